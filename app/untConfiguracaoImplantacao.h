@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// Values that belong to the deployment, not to the program: kept in one INI file of the user's
+// configuration folder (or the file named by MIRAX_DIDUVU_IMPLANTACAO), section [IMPLANTACAO].
+// The file holds passwords, so it must be readable by its owner only.
+struct TConfiguracaoImplantacao {
+    QString SenhaAdministradorFirebird;
+    QString EmailSuporteSMTP;
+    QString EmailSuporteEndereco;
+    QString EmailSuporteSenha;
+    QString EmailSuportePorta = QStringLiteral("587");
+    QString EmailSuporteAutenticacao = QStringLiteral("S");
+    QString HostServidorAtualizacao;
+    QString UsuarioServidorAtualizacao;
+    QString SenhaServidorAtualizacao;
+    QString ArquivoVersaoClientePesquisa;
+    QString SenhaTrilhaAuditoria;
+    QString EnderecoSiteAjuda;
+    QString EnderecoSiteSuporte;
+    QString NomeProcessoFirebird = QStringLiteral("firebird");
+
+    // The settings in force; loaded from CaminhoPadrao() on first use.
+    static const TConfiguracaoImplantacao& Atual();
+    // Loads the file (a missing file gives the defaults). Raises ErroConfiguracaoImplantacao
+    // when others may read or write it.
+    static void Carrega(const QString& p_Caminho);
+    static void Define(const TConfiguracaoImplantacao& p_Configuracao);
+    static QString CaminhoPadrao();
+};
+
+class ErroConfiguracaoImplantacao : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

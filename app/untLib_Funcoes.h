@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Appends "hh:mm:ss", two blanks and the text to the day's log file of LOG in the program's
+// folder, only when p_Ativo is exactly "S". Raises std::runtime_error when it cannot write.
+void GravaLog(const QString& p_Texto, const QString& p_Ativo = QStringLiteral("S"),
+              bool p_LogServidor = false);
+
+// Whether a process runs whose executable is named p_Executavel (case ignored).
+bool ProcessoAtivo(const QString& p_Executavel);
+
+QString LeIni(const QString& p_Arquivo, const QString& p_Secao, const QString& p_Chave,
+              const QString& p_Padrao);
+
+// The folder of the program's executable, with its trailing separator.
+QString PastaAplicacao();
+// Tests and tools that run the program's routines from another folder point it here.
+void DefinePastaAplicacao(const QString& p_Pasta);
+
+// "yyyy/mm/dd hh:mm:ss", the form the suite's SQL statements take.
+QString FormataDataHoraBanco(const QDateTime& p_DataHora);
+
+// "hh:mm" as hours with a decimal fraction; the empty field "  :  " is 0.
+// Raises std::invalid_argument for characters that are not a number.
+double HoraParaDecimal(const QString& p_Hora);
+
+// Drops the mouse input waiting in the queue, so clicks made during long work do nothing.
+void DescartaMensagensMouse();

@@ -1,0 +1,3 @@
+#include "app/untPrograma.h"
+
+int main(int argc, char* argv[]) { return ExecutaPrograma(argc, argv); }
