@@ -126,6 +126,14 @@ void DefinePastaAplicacao(const QString& p_Pasta) {
     pastaDefinida() = p_Pasta.isEmpty() ? QString() : comBarraFinal(p_Pasta);
 }
 
+QString TipoSistemaDaPasta(const QString& p_Pasta) {
+    const QString pasta = p_Pasta.toUpper();
+    for (const char* tipo : {"PRYNE", "NORVEL", "TABRIM", "ZUQA"})
+        if (pasta.contains(QLatin1String(tipo)))
+            return QString::fromLatin1(tipo);
+    return QString();
+}
+
 QString FormataDataHoraBanco(const QDateTime& p_DataHora) {
     return p_DataHora.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
 }

@@ -19,6 +19,10 @@ QString PastaAplicacao();
 // Tests and tools that run the program's routines from another folder point it here.
 void DefinePastaAplicacao(const QString& p_Pasta);
 
+// The product line of an installation: the first of "PRYNE", "NORVEL", "TABRIM", "ZUQA" found in
+// the folder's path, upper-cased; empty when none is.
+QString TipoSistemaDaPasta(const QString& p_Pasta);
+
 // "yyyy/mm/dd hh:mm:ss", the form the suite's SQL statements take.
 QString FormataDataHoraBanco(const QDateTime& p_DataHora);
 

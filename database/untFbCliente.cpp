@@ -1,0 +1,748 @@
+#include "database/untFbCliente.h"
+
+#include "platform/Windows1252.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstring>
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+using namespace Firebird;
+
+namespace fb {
+namespace {
+
+IMaster* master() {
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+IProvider* provedor() {
+    static IProvider* p = master()->getDispatcher();
+    return p;
+}
+
+IUtil* util() { return master()->getUtilInterface(); }
+
+// A status object for one call sequence, disposed with its scope.
+class Status {
+public:
+    Status() : FStatus(master()->getStatus()), FWrapper(FStatus) {}
+    ~Status() { FStatus->dispose(); }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+    ThrowStatusWrapper* operator->() { return &FWrapper; }
+    ThrowStatusWrapper* get() { return &FWrapper; }
+
+private:
+    IStatus* FStatus;
+    ThrowStatusWrapper FWrapper;
+};
+
+ErroBanco erroDe(const FbException& e) {
+    char texto[2048];
+    util()->formatStatus(texto, sizeof texto, e.getStatus());
+    const intptr_t* erros = e.getStatus()->getErrors();
+    const long codigo = (erros[0] == isc_arg_gds) ? static_cast<long>(erros[1]) : 0;
+    return ErroBanco(QString::fromUtf8(texto).trimmed(), codigo);
+}
+
+// Runs a client library call, turning its exception into ours.
+template <typename F> auto chama(F&& f) {
+    try {
+        return f();
+    } catch (const FbException& e) {
+        throw erroDe(e);
+    }
+}
+
+class Construtor {
+public:
+    explicit Construtor(unsigned tipo) {
+        chama([&] { FXpb = util()->getXpbBuilder(FStatus.get(), tipo, nullptr, 0); });
+    }
+    ~Construtor() { FXpb->dispose(); }
+    Construtor(const Construtor&) = delete;
+    Construtor& operator=(const Construtor&) = delete;
+    void tag(unsigned char t) {
+        chama([&] { FXpb->insertTag(FStatus.get(), t); });
+    }
+    void texto(unsigned char t, const QByteArray& v) {
+        chama([&] { FXpb->insertString(FStatus.get(), t, v.constData()); });
+    }
+    void numero(unsigned char t, int v) {
+        chama([&] { FXpb->insertInt(FStatus.get(), t, v); });
+    }
+    unsigned tamanho() {
+        return chama([&] { return FXpb->getBufferLength(FStatus.get()); });
+    }
+    const unsigned char* buffer() {
+        return chama([&] { return FXpb->getBuffer(FStatus.get()); });
+    }
+
+private:
+    Status FStatus;
+    IXpbBuilder* FXpb = nullptr;
+};
+
+void preencheConexao(Construtor& dpb, const ParametrosConexao& p) {
+    dpb.texto(isc_dpb_user_name, p.usuario.toUtf8());
+    dpb.texto(isc_dpb_password, p.senha.toUtf8());
+    if (!p.charset.isEmpty())
+        dpb.texto(isc_dpb_lc_ctype, p.charset.toLatin1());
+    dpb.numero(isc_dpb_sql_dialect, p.dialeto);
+}
+
+enum class Codigo { Latin1, Windows1252, Utf8 };
+
+Codigo codigoDe(const QString& charset) {
+    const QString c = charset.toUpper();
+    if (c == QLatin1String("UTF8") || c == QLatin1String("UNICODE_FSS"))
+        return Codigo::Utf8;
+    if (c == QLatin1String("WIN1252"))
+        return Codigo::Windows1252;
+    return Codigo::Latin1;
+}
+
+// Replaces each ":NAME" outside quotes and comments by "?", collecting the names in order.
+QString trocaParametros(const QString& sql, QStringList& nomes) {
+    QString saida;
+    saida.reserve(sql.size());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype fim = sql.indexOf(c, i + 1);
+            const qsizetype ate = fim < 0 ? n : fim + 1;
+            saida += sql.mid(i, ate - i);
+            i = ate - 1;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype fim = sql.indexOf(u'\n', i);
+            const qsizetype ate = fim < 0 ? n : fim;
+            saida += sql.mid(i, ate - i);
+            i = ate - 1;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype fim = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype ate = fim < 0 ? n : fim + 2;
+            saida += sql.mid(i, ate - i);
+            i = ate - 1;
+        } else if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
+            qsizetype fim = i + 1;
+            while (fim < n && (sql[fim].isLetterOrNumber() || sql[fim] == u'_'))
+                ++fim;
+            nomes << sql.mid(i + 1, fim - i - 1);
+            saida += u'?';
+            i = fim - 1;
+        } else {
+            saida += c;
+        }
+    }
+    return saida;
+}
+
+unsigned idCharset(const QString& charset) {
+    switch (codigoDe(charset)) {
+    case Codigo::Utf8:
+        return 4;
+    case Codigo::Windows1252:
+        return 53;
+    case Codigo::Latin1:
+        break;
+    }
+    return charset.compare(QLatin1String("ISO8859_1"), Qt::CaseInsensitive) == 0 ? 21 : 0;
+}
+
+template <typename T> void escreve(std::vector<unsigned char>& buf, unsigned offset, T valor) {
+    std::memcpy(buf.data() + offset, &valor, sizeof(T));
+}
+
+template <typename T> T le(const std::vector<unsigned char>& buf, unsigned offset) {
+    T valor;
+    std::memcpy(&valor, buf.data() + offset, sizeof(T));
+    return valor;
+}
+
+ISC_TIMESTAMP paraTimestamp(const QDateTime& dh) {
+    const QDate d = dh.date();
+    const QTime t = dh.time();
+    ISC_TIMESTAMP ts;
+    ts.timestamp_date = util()->encodeDate(d.year(), d.month(), d.day());
+    ts.timestamp_time = util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
+    return ts;
+}
+
+QDate deData(ISC_DATE data) {
+    unsigned a, m, d;
+    util()->decodeDate(data, &a, &m, &d);
+    return QDate(static_cast<int>(a), static_cast<int>(m), static_cast<int>(d));
+}
+
+QTime deHora(ISC_TIME hora) {
+    unsigned h, m, s, f;
+    util()->decodeTime(hora, &h, &m, &s, &f);
+    return QTime(static_cast<int>(h), static_cast<int>(m), static_cast<int>(s),
+                 static_cast<int>(f / 10));
+}
+
+double escala(qint64 valor, int escalaSql) {
+    double r = static_cast<double>(valor);
+    for (int i = 0; i < -escalaSql; ++i)
+        r /= 10.0;
+    return r;
+}
+} // namespace
+
+ErroBanco::ErroBanco(const QString& p_Mensagem, long p_Codigo)
+    : std::runtime_error(p_Mensagem.toStdString()), FCodigo(p_Codigo) {}
+
+// ---------------------------------------------------------------------------------------------
+
+Anexo::Anexo(const ParametrosConexao& p_Parametros)
+    : FCharset(p_Parametros.charset), FDialeto(p_Parametros.dialeto) {
+    Construtor dpb(IXpbBuilder::DPB);
+    preencheConexao(dpb, p_Parametros);
+    Status st;
+    const QByteArray banco = p_Parametros.banco.toUtf8();
+    FAnexo = chama([&] {
+        return provedor()->attachDatabase(st.get(), banco.constData(), dpb.tamanho(),
+                                          dpb.buffer());
+    });
+}
+
+Anexo::~Anexo() {
+    try {
+        fecha();
+    } catch (const ErroBanco&) {
+        // A detach that fails (server gone) leaves nothing to free but the handle.
+    }
+}
+
+void Anexo::criaBanco(const ParametrosConexao& p_Parametros) {
+    Construtor dpb(IXpbBuilder::DPB);
+    preencheConexao(dpb, p_Parametros);
+    dpb.numero(isc_dpb_page_size, 8192);
+    if (!p_Parametros.charset.isEmpty())
+        dpb.texto(isc_dpb_set_db_charset, p_Parametros.charset.toLatin1());
+    Status st;
+    const QByteArray banco = p_Parametros.banco.toUtf8();
+    IAttachment* novo = chama([&] {
+        return provedor()->createDatabase(st.get(), banco.constData(), dpb.tamanho(),
+                                          dpb.buffer());
+    });
+    chama([&] { novo->detach(st.get()); });
+}
+
+void Anexo::fecha() {
+    if (!FAnexo)
+        return;
+    IAttachment* anexo = FAnexo;
+    FAnexo = nullptr;
+    Status st;
+    try {
+        anexo->detach(st.get());
+    } catch (const FbException& e) {
+        anexo->release();
+        throw erroDe(e);
+    }
+}
+
+void Anexo::removeBanco() {
+    if (!FAnexo)
+        return;
+    Status st;
+    chama([&] { FAnexo->dropDatabase(st.get()); });
+    FAnexo = nullptr;
+}
+
+QByteArray Anexo::codifica(const QString& p_Texto) const {
+    switch (codigoDe(FCharset)) {
+    case Codigo::Utf8:
+        return p_Texto.toUtf8();
+    case Codigo::Windows1252:
+        return Windows1252::codifica(p_Texto);
+    case Codigo::Latin1:
+        break;
+    }
+    return p_Texto.toLatin1();
+}
+
+QString Anexo::decodifica(const QByteArray& p_Bytes) const {
+    switch (codigoDe(FCharset)) {
+    case Codigo::Utf8:
+        return QString::fromUtf8(p_Bytes);
+    case Codigo::Windows1252:
+        return Windows1252::decodifica(p_Bytes);
+    case Codigo::Latin1:
+        break;
+    }
+    return QString::fromLatin1(p_Bytes);
+}
+
+void Anexo::executaDireto(Transacao& p_Transacao, const QString& p_SQL) {
+    Status st;
+    const QByteArray sql = codifica(p_SQL);
+    chama([&] {
+        FAnexo->execute(st.get(), p_Transacao.interface(), static_cast<unsigned>(sql.size()),
+                        sql.constData(), static_cast<unsigned>(FDialeto), nullptr, nullptr,
+                        nullptr, nullptr);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Transacao::Transacao(Anexo& p_Anexo, const OpcoesTransacao& p_Opcoes) {
+    Construtor tpb(IXpbBuilder::TPB);
+    tpb.tag(isc_tpb_write);
+    if (p_Opcoes.leituraConfirmada) {
+        tpb.tag(isc_tpb_read_committed);
+        tpb.tag(isc_tpb_rec_version);
+    } else {
+        tpb.tag(isc_tpb_concurrency);
+    }
+    tpb.tag(p_Opcoes.esperaBloqueios ? isc_tpb_wait : isc_tpb_nowait);
+    Status st;
+    FTransacao = chama([&] {
+        return p_Anexo.interface()->startTransaction(st.get(), tpb.tamanho(), tpb.buffer());
+    });
+}
+
+Transacao::~Transacao() {
+    try {
+        rollback();
+    } catch (const ErroBanco&) {
+        // Nothing more to undo once the server refuses the rollback.
+    }
+}
+
+void Transacao::commit() {
+    if (!FTransacao)
+        return;
+    Status st;
+    chama([&] { FTransacao->commit(st.get()); });
+    FTransacao = nullptr;
+}
+
+void Transacao::rollback() {
+    if (!FTransacao)
+        return;
+    ITransaction* t = FTransacao;
+    FTransacao = nullptr;
+    Status st;
+    try {
+        t->rollback(st.get());
+    } catch (const FbException& e) {
+        t->release();
+        throw erroDe(e);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Comando::Comando(Anexo& p_Anexo, Transacao& p_Transacao, const QString& p_SQL)
+    : FAnexo(p_Anexo), FTransacao(p_Transacao) {
+    const QByteArray sql = FAnexo.codifica(trocaParametros(p_SQL, FNomesParametros));
+    FValores.resize(static_cast<std::size_t>(FNomesParametros.size()));
+    Status st;
+    chama([&] {
+        FComando = FAnexo.interface()->prepare(
+            st.get(), FTransacao.interface(), static_cast<unsigned>(sql.size()), sql.constData(),
+            static_cast<unsigned>(FAnexo.dialeto()), IStatement::PREPARE_PREFETCH_METADATA);
+        FMetaEntrada = FComando->getInputMetadata(st.get());
+        FMetaSaida = FComando->getOutputMetadata(st.get());
+        FBufferSaida.assign(FMetaSaida->getMessageLength(st.get()), 0);
+        const unsigned colunas = FMetaSaida->getCount(st.get());
+        for (unsigned i = 0; i < colunas; ++i)
+            FNomesCampos << FAnexo.decodifica(QByteArray(FMetaSaida->getAlias(st.get(), i)));
+    });
+}
+
+Comando::~Comando() {
+    try {
+        fecha();
+    } catch (const ErroBanco&) {
+        // Closing a cursor of a lost attachment has nothing left to free.
+    }
+    if (FMetaEntrada)
+        FMetaEntrada->release();
+    if (FMetaSaida)
+        FMetaSaida->release();
+    if (FComando)
+        FComando->release();
+}
+
+void Comando::defineParametro(const QString& p_Nome, const QVariant& p_Valor) {
+    bool achou = false;
+    for (qsizetype i = 0; i < FNomesParametros.size(); ++i)
+        if (FNomesParametros[i].compare(p_Nome, Qt::CaseInsensitive) == 0) {
+            FValores[static_cast<std::size_t>(i)] = p_Valor;
+            achou = true;
+        }
+    if (!achou)
+        throw ErroBanco(QStringLiteral("Parâmetro %1 não encontrado.").arg(p_Nome));
+}
+
+// The parameters' message is described by the values themselves; the server converts.
+void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
+    Status st;
+    const unsigned n = chama([&] { return FMetaEntrada->getCount(st.get()); });
+    if (n == 0)
+        return;
+    std::vector<QByteArray> textos(n);
+    IMetadataBuilder* construtor = chama([&] { return FMetaEntrada->getBuilder(st.get()); });
+    IMessageMetadata* meta = nullptr;
+    try {
+        chama([&] {
+            for (unsigned i = 0; i < n; ++i) {
+                const QVariant& v = FValores[i];
+                const int tipoOriginal = static_cast<int>(FMetaEntrada->getType(st.get(), i));
+                if (v.isNull()) {
+                    construtor->setType(st.get(), i, static_cast<unsigned>(tipoOriginal | 1));
+                    continue;
+                }
+                switch (v.typeId()) {
+                case QMetaType::QByteArray:
+                    construtor->setType(st.get(), i, SQL_BLOB + 1);
+                    construtor->setSubType(st.get(), i, 0);
+                    break;
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Long:
+                case QMetaType::Short:
+                    construtor->setType(st.get(), i, SQL_INT64 + 1);
+                    construtor->setScale(st.get(), i, 0);
+                    break;
+                case QMetaType::Bool:
+                    construtor->setType(st.get(), i,
+                                        tipoOriginal == SQL_BOOLEAN ? SQL_BOOLEAN + 1
+                                                                    : SQL_INT64 + 1);
+                    construtor->setScale(st.get(), i, 0);
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    construtor->setType(st.get(), i, SQL_DOUBLE + 1);
+                    construtor->setScale(st.get(), i, 0);
+                    break;
+                case QMetaType::QDateTime:
+                    construtor->setType(st.get(), i, SQL_TIMESTAMP + 1);
+                    break;
+                case QMetaType::QDate:
+                    construtor->setType(st.get(), i, SQL_TYPE_DATE + 1);
+                    break;
+                case QMetaType::QTime:
+                    construtor->setType(st.get(), i, SQL_TYPE_TIME + 1);
+                    break;
+                default:
+                    textos[i] = FAnexo.codifica(v.toString());
+                    construtor->setType(st.get(), i, SQL_VARYING + 1);
+                    construtor->setLength(st.get(), i,
+                                          static_cast<unsigned>(std::max<qsizetype>(
+                                              1, textos[i].size())));
+                    construtor->setCharSet(st.get(), i, idCharset(FAnexo.charset()));
+                    break;
+                }
+            }
+            meta = construtor->getMetadata(st.get());
+        });
+    } catch (...) {
+        construtor->release();
+        throw;
+    }
+    construtor->release();
+    FMetaEntrada->release();
+    FMetaEntrada = meta;
+
+    chama([&] {
+        p_Buffer.assign(meta->getMessageLength(st.get()), 0);
+        for (unsigned i = 0; i < n; ++i) {
+            const QVariant& v = FValores[i];
+            const unsigned off = meta->getOffset(st.get(), i);
+            escreve<short>(p_Buffer, meta->getNullOffset(st.get(), i), v.isNull() ? -1 : 0);
+            if (v.isNull())
+                continue;
+            switch (meta->getType(st.get(), i)) {
+            case SQL_BLOB: {
+                ISC_QUAD id{};
+                IBlob* blob = FAnexo.interface()->createBlob(st.get(), FTransacao.interface(), &id,
+                                                             0, nullptr);
+                const QByteArray dados = v.toByteArray();
+                try {
+                    for (qsizetype pos = 0; pos < dados.size(); pos += 32768) {
+                        const auto parte = static_cast<unsigned>(
+                            std::min<qsizetype>(32768, dados.size() - pos));
+                        blob->putSegment(st.get(), parte, dados.constData() + pos);
+                    }
+                    blob->close(st.get());
+                } catch (...) {
+                    blob->release();
+                    throw;
+                }
+                escreve(p_Buffer, off, id);
+                break;
+            }
+            case SQL_INT64:
+                escreve<qint64>(p_Buffer, off, v.toLongLong());
+                break;
+            case SQL_BOOLEAN:
+                escreve<unsigned char>(p_Buffer, off, v.toBool() ? 1 : 0);
+                break;
+            case SQL_DOUBLE:
+                escreve<double>(p_Buffer, off, v.toDouble());
+                break;
+            case SQL_TIMESTAMP:
+                escreve(p_Buffer, off, paraTimestamp(v.toDateTime()));
+                break;
+            case SQL_TYPE_DATE:
+                escreve(p_Buffer, off, paraTimestamp(v.toDate().startOfDay()).timestamp_date);
+                break;
+            case SQL_TYPE_TIME:
+                escreve(p_Buffer, off,
+                        paraTimestamp(QDateTime(QDate(2000, 1, 1), v.toTime())).timestamp_time);
+                break;
+            default: {
+                const QByteArray& t = textos[i];
+                escreve<unsigned short>(p_Buffer, off, static_cast<unsigned short>(t.size()));
+                std::memcpy(p_Buffer.data() + off + sizeof(unsigned short), t.constData(),
+                            static_cast<std::size_t>(t.size()));
+                break;
+            }
+            }
+        }
+    });
+}
+
+void Comando::executa() {
+    fecha();
+    std::vector<unsigned char> entrada;
+    preparaEntrada(entrada);
+    Status st;
+    const bool select = chama([&] {
+        return FComando->getType(st.get()) == isc_info_sql_stmt_select ||
+               FComando->getType(st.get()) == isc_info_sql_stmt_select_for_upd;
+    });
+    IMessageMetadata* metaEntrada = entrada.empty() ? nullptr : FMetaEntrada;
+    void* bufferEntrada = entrada.empty() ? nullptr : entrada.data();
+    if (select) {
+        chama([&] {
+            IResultSet* cursor = FComando->openCursor(st.get(), FTransacao.interface(),
+                                                      metaEntrada, bufferEntrada, FMetaSaida, 0);
+            try {
+                FTemLinha = cursor->fetchNext(st.get(), FBufferSaida.data()) == IStatus::RESULT_OK;
+                cursor->close(st.get());
+            } catch (...) {
+                cursor->release();
+                throw;
+            }
+        });
+        return;
+    }
+    chama([&] {
+        FComando->execute(st.get(), FTransacao.interface(), metaEntrada, bufferEntrada,
+                          FMetaSaida, FBufferSaida.data());
+    });
+    FTemLinha = !FNomesCampos.isEmpty();
+}
+
+void Comando::abre() {
+    fecha();
+    std::vector<unsigned char> entrada;
+    preparaEntrada(entrada);
+    Status st;
+    chama([&] {
+        FCursor = FComando->openCursor(st.get(), FTransacao.interface(),
+                                       entrada.empty() ? nullptr : FMetaEntrada,
+                                       entrada.empty() ? nullptr : entrada.data(), FMetaSaida, 0);
+    });
+}
+
+bool Comando::proximo() {
+    if (!FCursor)
+        return FTemLinha = false;
+    Status st;
+    FTemLinha =
+        chama([&] { return FCursor->fetchNext(st.get(), FBufferSaida.data()) == IStatus::RESULT_OK; });
+    return FTemLinha;
+}
+
+void Comando::fecha() {
+    FTemLinha = false;
+    if (!FCursor)
+        return;
+    IResultSet* cursor = FCursor;
+    FCursor = nullptr;
+    Status st;
+    try {
+        cursor->close(st.get());
+    } catch (const FbException& e) {
+        cursor->release();
+        throw erroDe(e);
+    }
+}
+
+QStringList Comando::nomesCampos() const { return FNomesCampos; }
+
+int Comando::indiceCampo(const QString& p_Nome) const {
+    for (qsizetype i = 0; i < FNomesCampos.size(); ++i)
+        if (FNomesCampos[i].compare(p_Nome, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    throw ErroBanco(QStringLiteral("Campo %1 não encontrado.").arg(p_Nome));
+}
+
+QVariant Comando::campo(const QString& p_Nome) const { return campo(indiceCampo(p_Nome)); }
+
+QVariant Comando::campo(int p_Indice) const {
+    if (!FTemLinha)
+        throw ErroBanco(QStringLiteral("Não há registro corrente."));
+    Status st;
+    return chama([&]() -> QVariant {
+        const auto i = static_cast<unsigned>(p_Indice);
+        if (le<short>(FBufferSaida, FMetaSaida->getNullOffset(st.get(), i)) != 0)
+            return QVariant();
+        const unsigned off = FMetaSaida->getOffset(st.get(), i);
+        const int sqlEscala = FMetaSaida->getScale(st.get(), i);
+        const bool octetos = FMetaSaida->getCharSet(st.get(), i) == 1;
+        switch (FMetaSaida->getType(st.get(), i)) {
+        case SQL_TEXT: {
+            const QByteArray bytes(reinterpret_cast<const char*>(FBufferSaida.data() + off),
+                                   FMetaSaida->getLength(st.get(), i));
+            return octetos ? QVariant(bytes) : QVariant(FAnexo.decodifica(bytes));
+        }
+        case SQL_VARYING: {
+            const auto tamanho = le<unsigned short>(FBufferSaida, off);
+            const QByteArray bytes(
+                reinterpret_cast<const char*>(FBufferSaida.data() + off + sizeof(unsigned short)),
+                tamanho);
+            return octetos ? QVariant(bytes) : QVariant(FAnexo.decodifica(bytes));
+        }
+        case SQL_SHORT: {
+            const auto v = le<short>(FBufferSaida, off);
+            return sqlEscala < 0 ? QVariant(escala(v, sqlEscala)) : QVariant(int(v));
+        }
+        case SQL_LONG: {
+            const auto v = le<int>(FBufferSaida, off);
+            return sqlEscala < 0 ? QVariant(escala(v, sqlEscala)) : QVariant(v);
+        }
+        case SQL_INT64: {
+            const auto v = le<qint64>(FBufferSaida, off);
+            return sqlEscala < 0 ? QVariant(escala(v, sqlEscala)) : QVariant(v);
+        }
+        case SQL_FLOAT:
+            return QVariant(double(le<float>(FBufferSaida, off)));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return QVariant(le<double>(FBufferSaida, off));
+        case SQL_BOOLEAN:
+            return QVariant(le<unsigned char>(FBufferSaida, off) != 0);
+        case SQL_TIMESTAMP: {
+            const auto ts = le<ISC_TIMESTAMP>(FBufferSaida, off);
+            return QVariant(QDateTime(deData(ts.timestamp_date), deHora(ts.timestamp_time)));
+        }
+        case SQL_TYPE_DATE:
+            return QVariant(deData(le<ISC_DATE>(FBufferSaida, off)));
+        case SQL_TYPE_TIME:
+            return QVariant(deHora(le<ISC_TIME>(FBufferSaida, off)));
+        case SQL_BLOB: {
+            ISC_QUAD id = le<ISC_QUAD>(FBufferSaida, off);
+            IBlob* blob =
+                FAnexo.interface()->openBlob(st.get(), FTransacao.interface(), &id, 0, nullptr);
+            QByteArray dados;
+            try {
+                char parte[32768];
+                unsigned lidos = 0;
+                for (;;) {
+                    const int r = blob->getSegment(st.get(), sizeof parte, parte, &lidos);
+                    if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT)
+                        break;
+                    dados.append(parte, lidos);
+                }
+                blob->close(st.get());
+            } catch (...) {
+                blob->release();
+                throw;
+            }
+            if (FMetaSaida->getSubType(st.get(), i) == 1)
+                return QVariant(FAnexo.decodifica(dados));
+            return QVariant(dados);
+        }
+        default:
+            throw ErroBanco(QStringLiteral("Tipo de campo não suportado: %1")
+                                .arg(FMetaSaida->getType(st.get(), i)));
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Servico::Servico(const QString& p_Host, const QString& p_Usuario, const QString& p_Senha) {
+    Construtor spb(IXpbBuilder::SPB_ATTACH);
+    spb.texto(isc_spb_user_name, p_Usuario.toUtf8());
+    spb.texto(isc_spb_password, p_Senha.toUtf8());
+    const QByteArray nome =
+        (p_Host.isEmpty() ? QString() : p_Host + u':').toUtf8() + QByteArray("service_mgr");
+    Status st;
+    FServico = chama([&] {
+        return provedor()->attachServiceManager(st.get(), nome.constData(), spb.tamanho(),
+                                                spb.buffer());
+    });
+}
+
+Servico::~Servico() {
+    try {
+        fecha();
+    } catch (const ErroBanco&) {
+        // The service attachment of a stopped server has nothing left to free.
+    }
+}
+
+void Servico::inicia(unsigned char p_Acao, const std::vector<ItemServico>& p_Itens) {
+    Construtor spb(IXpbBuilder::SPB_START);
+    spb.tag(p_Acao);
+    for (const ItemServico& item : p_Itens) {
+        if (const auto* texto = std::get_if<QString>(&item.valor))
+            spb.texto(item.tag, texto->toUtf8());
+        else if (const auto* numero = std::get_if<unsigned>(&item.valor))
+            spb.numero(item.tag, static_cast<int>(*numero));
+        else
+            spb.tag(item.tag);
+    }
+    Status st;
+    chama([&] { FServico->start(st.get(), spb.tamanho(), spb.buffer()); });
+}
+
+bool Servico::proximaLinha(QString& p_Linha) {
+    const unsigned char pedido[] = {isc_info_svc_line};
+    std::vector<unsigned char> resposta(65536);
+    Status st;
+    chama([&] {
+        FServico->query(st.get(), 0, nullptr, sizeof pedido, pedido,
+                        static_cast<unsigned>(resposta.size()), resposta.data());
+    });
+    p_Linha.clear();
+    if (resposta[0] != isc_info_svc_line)
+        return false;
+    const unsigned tamanho = resposta[1] | (unsigned(resposta[2]) << 8);
+    if (tamanho == 0)
+        return false;
+    p_Linha = QString::fromUtf8(reinterpret_cast<const char*>(resposta.data() + 3),
+                                static_cast<qsizetype>(tamanho));
+    return true;
+}
+
+void Servico::fecha() {
+    if (!FServico)
+        return;
+    IService* s = FServico;
+    FServico = nullptr;
+    Status st;
+    try {
+        s->detach(st.get());
+    } catch (const FbException& e) {
+        s->release();
+        throw erroDe(e);
+    }
+}
+
+} // namespace fb

@@ -1,0 +1,160 @@
+#pragma once
+
+// A small RAII layer over the Firebird client library's OO API: attachments, transactions,
+// statements with named parameters, BLOBs and the service manager. Every failure raises
+// fb::ErroBanco with the server's own message.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+class IService;
+} // namespace Firebird
+
+namespace fb {
+
+class ErroBanco : public std::runtime_error {
+public:
+    explicit ErroBanco(const QString& p_Mensagem, long p_Codigo = 0);
+    QString mensagem() const { return QString::fromStdString(what()); }
+    // The first Firebird error code of the status vector (isc_...), 0 when none.
+    long codigo() const { return FCodigo; }
+
+private:
+    long FCodigo;
+};
+
+struct ParametrosConexao {
+    QString banco; // host:path or alias, as the client library takes it
+    QString usuario;
+    QString senha;
+    QString charset;
+    int dialeto = 3;
+    QString papel;
+};
+
+class Anexo {
+public:
+    explicit Anexo(const ParametrosConexao& p_Parametros);
+    ~Anexo();
+    Anexo(const Anexo&) = delete;
+    Anexo& operator=(const Anexo&) = delete;
+
+    // Creates a new, empty database; used by the test tooling and the demo.
+    static void criaBanco(const ParametrosConexao& p_Parametros);
+
+    void fecha();
+    // Drops the database and ends the attachment.
+    void removeBanco();
+    Firebird::IAttachment* interface() const { return FAnexo; }
+    const QString& charset() const { return FCharset; }
+    int dialeto() const { return FDialeto; }
+    QByteArray codifica(const QString& p_Texto) const;
+    QString decodifica(const QByteArray& p_Bytes) const;
+    // Runs one statement without parameters inside the transaction.
+    void executaDireto(class Transacao& p_Transacao, const QString& p_SQL);
+
+private:
+    Firebird::IAttachment* FAnexo = nullptr;
+    QString FCharset;
+    int FDialeto;
+};
+
+struct OpcoesTransacao {
+    bool leituraConfirmada = true; // read committed, record version
+    bool esperaBloqueios = true;
+};
+
+class Transacao {
+public:
+    Transacao(Anexo& p_Anexo, const OpcoesTransacao& p_Opcoes = {});
+    ~Transacao();
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+    void commit();
+    void rollback();
+    bool ativa() const { return FTransacao != nullptr; }
+    Firebird::ITransaction* interface() const { return FTransacao; }
+
+private:
+    Firebird::ITransaction* FTransacao = nullptr;
+};
+
+// A prepared statement. Parameters are written ":NOME" in the text; a QByteArray value goes to
+// a binary BLOB, a QString to text, a null QVariant to NULL.
+class Comando {
+public:
+    Comando(Anexo& p_Anexo, Transacao& p_Transacao, const QString& p_SQL);
+    ~Comando();
+    Comando(const Comando&) = delete;
+    Comando& operator=(const Comando&) = delete;
+
+    const QStringList& nomesParametros() const { return FNomesParametros; }
+    void defineParametro(const QString& p_Nome, const QVariant& p_Valor);
+
+    // Runs a statement that returns at most one row (or none); the row is readable with campo.
+    void executa();
+    // Opens the cursor of a SELECT; proximo() moves to each row in turn.
+    void abre();
+    bool proximo();
+    void fecha();
+
+    QStringList nomesCampos() const;
+    QVariant campo(const QString& p_Nome) const;
+    QVariant campo(int p_Indice) const;
+    bool temLinha() const { return FTemLinha; }
+
+private:
+    void preparaEntrada(std::vector<unsigned char>& p_Buffer);
+    int indiceCampo(const QString& p_Nome) const;
+
+    Anexo& FAnexo;
+    Transacao& FTransacao;
+    Firebird::IStatement* FComando = nullptr;
+    Firebird::IResultSet* FCursor = nullptr;
+    Firebird::IMessageMetadata* FMetaSaida = nullptr;
+    Firebird::IMessageMetadata* FMetaEntrada = nullptr;
+    std::vector<unsigned char> FBufferSaida;
+    QStringList FNomesParametros;
+    std::vector<QVariant> FValores;
+    QStringList FNomesCampos;
+    bool FTemLinha = false;
+};
+
+// One item of a service parameter block: a tag alone, with a text or with a number.
+struct ItemServico {
+    unsigned char tag;
+    std::variant<std::monostate, QString, unsigned> valor;
+};
+
+class Servico {
+public:
+    // p_Host: the server's host name; the password goes only into the parameter block.
+    Servico(const QString& p_Host, const QString& p_Usuario, const QString& p_Senha);
+    ~Servico();
+    Servico(const Servico&) = delete;
+    Servico& operator=(const Servico&) = delete;
+
+    void inicia(unsigned char p_Acao, const std::vector<ItemServico>& p_Itens);
+    // Next line of the running service's output; false when the output has ended.
+    // A failure of the service raises ErroBanco.
+    bool proximaLinha(QString& p_Linha);
+    void fecha();
+
+private:
+    Firebird::IService* FServico = nullptr;
+};
+
+} // namespace fb
