@@ -27,8 +27,7 @@ bool mesmoExecutavel(const QString& procurado, const QString& candidato) {
     if (candidato.isEmpty())
         return false;
     return QString::compare(procurado, candidato, Qt::CaseInsensitive) == 0 ||
-           QString::compare(procurado, QFileInfo(candidato).fileName(), Qt::CaseInsensitive) ==
-               0;
+           QString::compare(procurado, QFileInfo(candidato).fileName(), Qt::CaseInsensitive) == 0;
 }
 
 // The executable's path where the kernel lets us read it, else the process's own view of it.

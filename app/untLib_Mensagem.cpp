@@ -30,11 +30,24 @@ void caixa(const QString& titulo, const QString& texto, QMessageBox::Icon icone)
 }
 } // namespace
 
+// Referencing the resources here links them into every program that shows a message.
+void CarregaRecursosMirax() {
+    Q_INIT_RESOURCE(mirax);
+}
+
 namespace SeamMensagens {
-void instala(Respondedor r) { respondedor() = std::move(r); }
-void remove() { respondedor() = nullptr; }
-bool ativo() { return static_cast<bool>(respondedor()); }
-int responde(const MensagemExibida& mensagem) { return respondedor()(mensagem); }
+void instala(Respondedor r) {
+    respondedor() = std::move(r);
+}
+void remove() {
+    respondedor() = nullptr;
+}
+bool ativo() {
+    return static_cast<bool>(respondedor());
+}
+int responde(const MensagemExibida& mensagem) {
+    return respondedor()(mensagem);
+}
 } // namespace SeamMensagens
 
 void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone) {

@@ -11,11 +11,11 @@ enum class IconeSistema { Informacao, Erro, Aviso, Pergunta };
 
 struct MensagemExibida {
     enum class Tipo {
-        Dialogo,       // MostraMensagem
-        CaixaSistema,  // plain system box, caption "MIRAX"
-        AvisoSimples,  // the framework's plain message (no icon)
-        ErroPadrao,    // the standard error box for an error nobody caught
-        Alerta,        // the fading desktop alert
+        Dialogo,      // MostraMensagem
+        CaixaSistema, // plain system box, caption "MIRAX"
+        AvisoSimples, // the framework's plain message (no icon)
+        ErroPadrao,   // the standard error box for an error nobody caught
+        Alerta,       // the fading desktop alert
     };
     Tipo tipo = Tipo::Dialogo;
     QString texto;
@@ -56,5 +56,8 @@ void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone);
 void MensagemSimples(const QString& p_Texto);
 // The standard error box for an error that reached the event loop uncaught.
 void MensagemErroPadrao(const QString& p_Texto);
+// Registers the program's pictures; programs call it once before their first window.
+void CarregaRecursosMirax();
+
 // The fading desktop alert at the bottom right of the screen.
 void MostraAlerta(const QString& p_Texto, int p_TempoExibicao);

@@ -1,8 +1,27 @@
 #include "app/untPrograma.h"
 
-#include <QApplication>
+#include "app/ufrmPrincipal.h"
+#include "app/untAplicacao.h"
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Mensagem.h"
+#include "database/untDMLocal_Server.h"
+#include "platform/untInstanciaUnica.h"
 
 int ExecutaPrograma(int argc, char* argv[]) {
-    QApplication aplicacao(argc, argv);
-    return 0;
+    TAplicacao aplicacao(argc, argv);
+    TInstanciaUnica instancia;
+    if (!instancia.Registra())
+        return 0;
+    try {
+        TConfiguracaoImplantacao::Atual();
+    } catch (const ErroConfiguracaoImplantacao& e) {
+        MensagemSistema(QString::fromStdString(e.what()), IconeSistema::Erro);
+        return 1;
+    }
+    TFrmPrincipal principal;
+    TDMLocal_Server servidor;
+    TDMLocal_Server_Usuario servidorUsuario;
+    instancia.DefineAcao([&principal] { return principal.ConfigurarExecutar1Click(); });
+    principal.show();
+    return aplicacao.exec();
 }

@@ -13,7 +13,9 @@ QDateTime agora() {
     return gFixo.isValid() ? gFixo : QDateTime::currentDateTime();
 }
 
-QDate hoje() { return agora().date(); }
+QDate hoje() {
+    return agora().date();
+}
 
 void define(const QDateTime& momento) {
     std::lock_guard trava(gMutex);

@@ -155,7 +155,9 @@ void TSQLQuery::Close() {
     terminaTransacaoPropria(true);
 }
 
-bool TSQLQuery::Eof() const { return !FComando || !FComando->temLinha(); }
+bool TSQLQuery::Eof() const {
+    return !FComando || !FComando->temLinha();
+}
 
 void TSQLQuery::Next() {
     if (FComando)

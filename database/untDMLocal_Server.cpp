@@ -43,11 +43,13 @@ TDMLocal_Server::~TDMLocal_Server() {
         gServidor = nullptr;
 }
 
-TDMLocal_Server* TDMLocal_Server::Instancia() { return gServidor; }
+TDMLocal_Server* TDMLocal_Server::Instancia() {
+    return gServidor;
+}
 
 bool TDMLocal_Server::CriaConexaoComBanco_ServerLocal(const QString& p_ServerCharset) {
-    const bool conectou = TFirebird::CriaConexao(SQLCon_Local_Server, p_ServerCharset, false,
-                                                 QString(), true);
+    const bool conectou =
+        TFirebird::CriaConexao(SQLCon_Local_Server, p_ServerCharset, false, QString(), true);
     TFirebird::DesconectaBanco(SQLCon_Local_Server);
     return conectou;
 }
@@ -55,8 +57,8 @@ bool TDMLocal_Server::CriaConexaoComBanco_ServerLocal(const QString& p_ServerCha
 QDateTime TDMLocal_Server::RetornaData_HoraServidor() {
     SQLDSConsulta_Data_Hora.Close();
     SQLDSConsulta_Data_Hora.Open();
-    const QDateTime agora = SQLDSConsulta_Data_Hora.FieldByName(QStringLiteral("DATA_HORA"))
-                                .toDateTime();
+    const QDateTime agora =
+        SQLDSConsulta_Data_Hora.FieldByName(QStringLiteral("DATA_HORA")).toDateTime();
     SQLDSConsulta_Data_Hora.Close();
     return agora;
 }
@@ -74,9 +76,8 @@ qint64 TDMLocal_Server::RetornaValorGenerator(const QString& p_NomeGenerator, in
     }
     try {
         return consultaNovo(SQLDSGenerator, QStringLiteral("SELECT NOVO FROM GERACODIGO(") +
-                                                textoSQL(p_NomeGenerator) +
-                                                QStringLiteral(", ") + incremento +
-                                                QStringLiteral(")"));
+                                                textoSQL(p_NomeGenerator) + QStringLiteral(", ") +
+                                                incremento + QStringLiteral(")"));
     } catch (const std::exception&) {
         SQLDSGenerator.Close();
         MensagemSimples(QStringLiteral("Generator não existe no banco de dados: ") +
@@ -95,12 +96,14 @@ TDMLocal_Server_Usuario::~TDMLocal_Server_Usuario() {
         gServidorUsuario = nullptr;
 }
 
-TDMLocal_Server_Usuario* TDMLocal_Server_Usuario::Instancia() { return gServidorUsuario; }
+TDMLocal_Server_Usuario* TDMLocal_Server_Usuario::Instancia() {
+    return gServidorUsuario;
+}
 
 bool TDMLocal_Server_Usuario::CriaConexaoComBanco_ServerLocal_Usuario(
     const QString& p_ServerCharset) {
-    const bool conectou = TFirebird::CriaConexao(SQLCon_Local_Server_Usuario, p_ServerCharset,
-                                                 true, QString(), true);
+    const bool conectou =
+        TFirebird::CriaConexao(SQLCon_Local_Server_Usuario, p_ServerCharset, true, QString(), true);
     TFirebird::DesconectaBanco(SQLCon_Local_Server_Usuario);
     return conectou;
 }

@@ -24,7 +24,9 @@ IProvider* provedor() {
     return p;
 }
 
-IUtil* util() { return master()->getUtilInterface(); }
+IUtil* util() {
+    return master()->getUtilInterface();
+}
 
 // A status object for one call sequence, disposed with its scope.
 class Status {
@@ -206,8 +208,7 @@ Anexo::Anexo(const ParametrosConexao& p_Parametros)
     Status st;
     const QByteArray banco = p_Parametros.banco.toUtf8();
     FAnexo = chama([&] {
-        return provedor()->attachDatabase(st.get(), banco.constData(), dpb.tamanho(),
-                                          dpb.buffer());
+        return provedor()->attachDatabase(st.get(), banco.constData(), dpb.tamanho(), dpb.buffer());
     });
 }
 
@@ -228,8 +229,7 @@ void Anexo::criaBanco(const ParametrosConexao& p_Parametros) {
     Status st;
     const QByteArray banco = p_Parametros.banco.toUtf8();
     IAttachment* novo = chama([&] {
-        return provedor()->createDatabase(st.get(), banco.constData(), dpb.tamanho(),
-                                          dpb.buffer());
+        return provedor()->createDatabase(st.get(), banco.constData(), dpb.tamanho(), dpb.buffer());
     });
     chama([&] { novo->detach(st.get()); });
 }
@@ -285,8 +285,8 @@ void Anexo::executaDireto(Transacao& p_Transacao, const QString& p_SQL) {
     const QByteArray sql = codifica(p_SQL);
     chama([&] {
         FAnexo->execute(st.get(), p_Transacao.interface(), static_cast<unsigned>(sql.size()),
-                        sql.constData(), static_cast<unsigned>(FDialeto), nullptr, nullptr,
-                        nullptr, nullptr);
+                        sql.constData(), static_cast<unsigned>(FDialeto), nullptr, nullptr, nullptr,
+                        nullptr);
     });
 }
 
@@ -416,9 +416,8 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
                     construtor->setScale(st.get(), i, 0);
                     break;
                 case QMetaType::Bool:
-                    construtor->setType(st.get(), i,
-                                        tipoOriginal == SQL_BOOLEAN ? SQL_BOOLEAN + 1
-                                                                    : SQL_INT64 + 1);
+                    construtor->setType(
+                        st.get(), i, tipoOriginal == SQL_BOOLEAN ? SQL_BOOLEAN + 1 : SQL_INT64 + 1);
                     construtor->setScale(st.get(), i, 0);
                     break;
                 case QMetaType::Double:
@@ -438,9 +437,9 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
                 default:
                     textos[i] = FAnexo.codifica(v.toString());
                     construtor->setType(st.get(), i, SQL_VARYING + 1);
-                    construtor->setLength(st.get(), i,
-                                          static_cast<unsigned>(std::max<qsizetype>(
-                                              1, textos[i].size())));
+                    construtor->setLength(
+                        st.get(), i,
+                        static_cast<unsigned>(std::max<qsizetype>(1, textos[i].size())));
                     construtor->setCharSet(st.get(), i, idCharset(FAnexo.charset()));
                     break;
                 }
@@ -471,8 +470,8 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
                 const QByteArray dados = v.toByteArray();
                 try {
                     for (qsizetype pos = 0; pos < dados.size(); pos += 32768) {
-                        const auto parte = static_cast<unsigned>(
-                            std::min<qsizetype>(32768, dados.size() - pos));
+                        const auto parte =
+                            static_cast<unsigned>(std::min<qsizetype>(32768, dados.size() - pos));
                         blob->putSegment(st.get(), parte, dados.constData() + pos);
                     }
                     blob->close(st.get());
@@ -527,8 +526,8 @@ void Comando::executa() {
     void* bufferEntrada = entrada.empty() ? nullptr : entrada.data();
     if (select) {
         chama([&] {
-            IResultSet* cursor = FComando->openCursor(st.get(), FTransacao.interface(),
-                                                      metaEntrada, bufferEntrada, FMetaSaida, 0);
+            IResultSet* cursor = FComando->openCursor(st.get(), FTransacao.interface(), metaEntrada,
+                                                      bufferEntrada, FMetaSaida, 0);
             try {
                 FTemLinha = cursor->fetchNext(st.get(), FBufferSaida.data()) == IStatus::RESULT_OK;
                 cursor->close(st.get());
@@ -540,8 +539,8 @@ void Comando::executa() {
         return;
     }
     chama([&] {
-        FComando->execute(st.get(), FTransacao.interface(), metaEntrada, bufferEntrada,
-                          FMetaSaida, FBufferSaida.data());
+        FComando->execute(st.get(), FTransacao.interface(), metaEntrada, bufferEntrada, FMetaSaida,
+                          FBufferSaida.data());
     });
     FTemLinha = !FNomesCampos.isEmpty();
 }
@@ -562,8 +561,8 @@ bool Comando::proximo() {
     if (!FCursor)
         return FTemLinha = false;
     Status st;
-    FTemLinha =
-        chama([&] { return FCursor->fetchNext(st.get(), FBufferSaida.data()) == IStatus::RESULT_OK; });
+    FTemLinha = chama(
+        [&] { return FCursor->fetchNext(st.get(), FBufferSaida.data()) == IStatus::RESULT_OK; });
     return FTemLinha;
 }
 
@@ -582,7 +581,9 @@ void Comando::fecha() {
     }
 }
 
-QStringList Comando::nomesCampos() const { return FNomesCampos; }
+QStringList Comando::nomesCampos() const {
+    return FNomesCampos;
+}
 
 int Comando::indiceCampo(const QString& p_Nome) const {
     for (qsizetype i = 0; i < FNomesCampos.size(); ++i)
@@ -591,7 +592,9 @@ int Comando::indiceCampo(const QString& p_Nome) const {
     throw ErroBanco(QStringLiteral("Campo %1 não encontrado.").arg(p_Nome));
 }
 
-QVariant Comando::campo(const QString& p_Nome) const { return campo(indiceCampo(p_Nome)); }
+QVariant Comando::campo(const QString& p_Nome) const {
+    return campo(indiceCampo(p_Nome));
+}
 
 QVariant Comando::campo(int p_Indice) const {
     if (!FTemLinha)

@@ -15,8 +15,7 @@ QString gCaminhoBancoAtual;
 
 const QString kCarregar = QStringLiteral("CARREGAR");
 
-QString mensagemFalha(const QString& inicio, const TSQLConnection& conexao,
-                      const QString& erro) {
+QString mensagemFalha(const QString& inicio, const TSQLConnection& conexao, const QString& erro) {
     return inicio + QStringLiteral("\r\n") + conexao.ParamValue(QStringLiteral("Database")) +
            QStringLiteral("\r\n") + QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") +
            erro;
@@ -78,8 +77,7 @@ void TFirebird::ConfiguraConexao(TSQLConnection& p_SQLConnection, const QString&
         QStringLiteral("commitretain=False"),
         QStringLiteral("Database=") + p_Banco,
         QStringLiteral("localecode=0000"),
-        QStringLiteral("Password=") +
-            TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
+        QStringLiteral("Password=") + TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
         QStringLiteral("rolename=RoleName"),
         QStringLiteral("sqldialect=3"),
         QStringLiteral("isolationlevel=ReadCommitted"),

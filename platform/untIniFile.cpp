@@ -49,7 +49,9 @@ bool ehChave(const QString& linha, QString* chave, QString* valor) {
 }
 } // namespace
 
-TIniFile::TIniFile(QString caminho) : FCaminho(std::move(caminho)) { carrega(); }
+TIniFile::TIniFile(QString caminho) : FCaminho(std::move(caminho)) {
+    carrega();
+}
 
 void TIniFile::carrega() {
     QFile arquivo(FCaminho);
@@ -164,7 +166,9 @@ bool TIniFile::ReadBool(const QString& secao, const QString& chave, bool padrao)
     return ReadInteger(secao, chave, padrao ? 1 : 0) != 0;
 }
 
-bool TIniFile::SectionExists(const QString& secao) const { return linhaSecao(secao) >= 0; }
+bool TIniFile::SectionExists(const QString& secao) const {
+    return linhaSecao(secao) >= 0;
+}
 
 bool TIniFile::ValueExists(const QString& secao, const QString& chave) const {
     return linhaChave(secao, chave) >= 0;

@@ -16,5 +16,7 @@ void EncerraProcessoImediatamente(int p_Codigo) {
 }
 
 namespace SeamEncerramento {
-void instalaExcecao(bool p_Instalar) { gLancaExcecao = p_Instalar; }
+void instalaExcecao(bool p_Instalar) {
+    gLancaExcecao = p_Instalar;
+}
 } // namespace SeamEncerramento

@@ -48,14 +48,17 @@ private slots:
                                            "[PRYNE]\r\nDatabase=srvp:MIRAX\r\n[ZUQA]\r\n"
                                            "Database=srvz:D:\\Z\\MIRAX.FDB\r\n");
         QTest::newRow("cliente vence dbx")
-            << "Sistemas/NORVEL" << "[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO=C:\\MIRAX\\DADOS\\MIRAX.FDB"
-            << dbx << "srv:C:\\MIRAX\\DADOS\\MIRAX.FDB";
-        QTest::newRow("cliente sem chaves") << "X" << "[CLIENTE]\r\n" << QString() << ":";
-        QTest::newRow("dbx TABRIM") << "tabrim/sistema" << QString() << dbx
-                                    << "srvt:/dados/TABRIM.FDB";
+            << "Sistemas/NORVEL"
+            << "[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO=C:\\MIRAX\\DADOS\\MIRAX.FDB" << dbx
+            << "srv:C:\\MIRAX\\DADOS\\MIRAX.FDB";
+        QTest::newRow("cliente sem chaves") << "X"
+                                            << "[CLIENTE]\r\n"
+                                            << QString() << ":";
+        QTest::newRow("dbx TABRIM")
+            << "tabrim/sistema" << QString() << dbx << "srvt:/dados/TABRIM.FDB";
         QTest::newRow("dbx NORVEL") << "Norvel" << QString() << dbx << "srvn:C:\\N\\MIRAX.FDB";
-        QTest::newRow("dbx PRYNE antes de NORVEL") << "PRYNE_NORVEL" << QString() << dbx
-                                                   << "srvp:MIRAX";
+        QTest::newRow("dbx PRYNE antes de NORVEL")
+            << "PRYNE_NORVEL" << QString() << dbx << "srvp:MIRAX";
         QTest::newRow("dbx ZUQA") << "zuqa" << QString() << dbx << "srvz:D:\\Z\\MIRAX.FDB";
         QTest::newRow("dbx sem tipo") << "OUTRO" << QString() << dbx << "";
     }
@@ -84,10 +87,14 @@ private slots:
         QTest::addColumn<QString>("usuario");
         QTest::newRow("barra invertida") << "srv:C:\\MIRAX\\DADOS\\MIRAX.FDB"
                                          << "srv:C:\\MIRAX\\DADOS\\USUARIO.FDB";
-        QTest::newRow("barra") << "srv:/dados/mirax.fdb" << "srv:/dados/USUARIO.FDB";
-        QTest::newRow("alias") << "srv:MIRAX" << "srv:USUARIO";
-        QTest::newRow("alias minúsculo fica") << "srv:mirax" << "srv:mirax";
-        QTest::newRow("mistura, última barra") << "srv:C:\\a/b\\MIRAX.FDB" << "srv:C:\\a/b\\USUARIO.FDB";
+        QTest::newRow("barra") << "srv:/dados/mirax.fdb"
+                               << "srv:/dados/USUARIO.FDB";
+        QTest::newRow("alias") << "srv:MIRAX"
+                               << "srv:USUARIO";
+        QTest::newRow("alias minúsculo fica") << "srv:mirax"
+                                              << "srv:mirax";
+        QTest::newRow("mistura, última barra") << "srv:C:\\a/b\\MIRAX.FDB"
+                                               << "srv:C:\\a/b\\USUARIO.FDB";
     }
 
     void bancoUsuario() {
@@ -119,7 +126,7 @@ private slots:
         BancoTeste principal;
         QTemporaryDir raiz;
         const QString pasta = criaPasta(raiz, QStringLiteral("NORVEL"));
-        const QString dirBanco = QFileInfo(principal.caminho()).path() + u'/';
+        const QString dirBanco = principal.pasta();
         // The user database lives beside the main one, as USUARIO.FDB.
         escreveCliente(pasta, QStringLiteral("127.0.0.1"), principal.caminho());
         GravadorMensagens gravador;
@@ -139,11 +146,13 @@ private slots:
 
         TSQLConnection semReinicio;
         TFirebird::CriaConexao(semReinicio, QStringLiteral("ISO8859_1"), false, pasta, false);
-        QVERIFY(semReinicio.ParamValue(QStringLiteral("Database")).endsWith(QStringLiteral("USUARIO.FDB")));
+        QVERIFY(semReinicio.ParamValue(QStringLiteral("Database"))
+                    .endsWith(QStringLiteral("USUARIO.FDB")));
 
         TFirebird::SetCaminhoBancoAtual(QStringLiteral("CARREGAR"));
         TSQLConnection reiniciada;
-        QVERIFY(TFirebird::CriaConexao(reiniciada, QStringLiteral("ISO8859_1"), false, pasta, true));
+        QVERIFY(
+            TFirebird::CriaConexao(reiniciada, QStringLiteral("ISO8859_1"), false, pasta, true));
         QCOMPARE(reiniciada.ParamValue(QStringLiteral("Database")), principal.textoConexao());
         QVERIFY(gravador.doTipo(MensagemExibida::Tipo::Dialogo).size() == 0);
     }
@@ -155,13 +164,14 @@ private slots:
         TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
         conexao.Open();
         conexao.StartTransaction();
-        TSQLQuery q(conexao,
-                    QStringLiteral("SELECT A.MON$CHARACTER_SET_ID AS CS, T.MON$ISOLATION_MODE AS ISO, "
-                                   "T.MON$LOCK_TIMEOUT AS ESPERA, A.MON$USER AS USUARIO "
-                                   "FROM MON$ATTACHMENTS A JOIN MON$TRANSACTIONS T ON "
-                                   "T.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID "
-                                   "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION "
-                                   "AND T.MON$TRANSACTION_ID = CURRENT_TRANSACTION"));
+        TSQLQuery q(
+            conexao,
+            QStringLiteral("SELECT A.MON$CHARACTER_SET_ID AS CS, T.MON$ISOLATION_MODE AS ISO, "
+                           "T.MON$LOCK_TIMEOUT AS ESPERA, A.MON$USER AS USUARIO "
+                           "FROM MON$ATTACHMENTS A JOIN MON$TRANSACTIONS T ON "
+                           "T.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID "
+                           "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                           "AND T.MON$TRANSACTION_ID = CURRENT_TRANSACTION"));
         q.Open();
         QVERIFY(!q.Eof());
         QCOMPARE(q.FieldByName(QStringLiteral("CS")).toInt(), 21); // ISO8859_1
@@ -191,9 +201,10 @@ private slots:
         QCOMPARE(m.numero, 2);
         QCOMPARE(m.tipoMensagem, 16);
         QCOMPARE(m.tempoEspera, 8000);
-        QVERIFY(m.texto.startsWith(QStringLiteral(
-            "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +
-                                   banco.textoConexao() + QStringLiteral("\r\nErro ocorrido:\r\n")));
+        QVERIFY(m.texto.startsWith(
+            QStringLiteral(
+                "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +
+            banco.textoConexao() + QStringLiteral("\r\nErro ocorrido:\r\n")));
         QVERIFY2(m.texto.contains(QStringLiteral("password")), qPrintable(m.texto));
         QVERIFY(!m.texto.contains(kSenhaErrada));
     }
@@ -227,10 +238,11 @@ private slots:
 
         QCOMPARE(dm.RetornaValorGenerator(QStringLiteral("NAO_EXISTE_GEN"), 1), 0);
         QCOMPARE(dm.RetornaValorGenerator(QStringLiteral("X') ; DROP TABLE CODIGOS; --"), 1), 0);
-        QCOMPARE(gravador.textos(),
-                 QStringList({QStringLiteral("Generator não existe no banco de dados: NAO_EXISTE_GEN"),
-                              QStringLiteral("Generator não existe no banco de dados: X') ; DROP "
-                                             "TABLE CODIGOS; --")}));
+        QCOMPARE(
+            gravador.textos(),
+            QStringList({QStringLiteral("Generator não existe no banco de dados: NAO_EXISTE_GEN"),
+                         QStringLiteral("Generator não existe no banco de dados: X') ; DROP "
+                                        "TABLE CODIGOS; --")}));
         QCOMPARE(banco.valor(QStringLiteral("SELECT COUNT(*) FROM CODIGOS")).toInt(), 1);
 
         const QDateTime servidor = dm.RetornaData_HoraServidor();

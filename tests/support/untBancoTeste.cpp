@@ -5,13 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QUuid>
 #include <stdexcept>
 
 namespace {
-void falha(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
+void falha(const QString& texto) {
+    throw std::runtime_error(texto.toStdString());
+}
 
 bool escutando() {
     QTcpSocket s;
@@ -63,8 +66,8 @@ QString senhaSysdba() {
 void garanteAtivo() {
     if (escutando())
         return;
-    const int codigo = QProcess::execute(QStringLiteral(MIRAX_SOURCE_DIR "/scripts/start-firebird"),
-                                         {});
+    const int codigo =
+        QProcess::execute(QStringLiteral(MIRAX_SOURCE_DIR "/scripts/start-firebird"), {});
     if (codigo != 0 || !escutando())
         falha(QStringLiteral("O servidor Firebird não está ativo em 127.0.0.1:3050."));
 }
@@ -84,13 +87,17 @@ void configuraImplantacao(const QString& p_SenhaFirebird) {
 }
 } // namespace ServidorFirebirdTeste
 
-BancoTeste::BancoTeste(Esquema p_Esquema, const QString& p_NomeArquivo) {
+BancoTeste::BancoTeste(Esquema p_Esquema, const QString& p_Pasta, const QString& p_NomeArquivo) {
     ServidorFirebirdTeste::garanteAtivo();
-    const QString nome = p_NomeArquivo.isEmpty()
-                             ? QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                                   QStringLiteral(".fdb")
-                             : p_NomeArquivo;
-    FCaminho = ServidorFirebirdTeste::pastaBancos() + u'/' + nome;
+    QString pasta = p_Pasta;
+    if (pasta.isEmpty()) {
+        pasta = ServidorFirebirdTeste::pastaBancos() + u'/' +
+                QUuid::createUuid().toString(QUuid::WithoutBraces) + u'/';
+        QDir().mkpath(pasta);
+        QFile::setPermissions(pasta, QFileDevice::Permissions(0x7777));
+        FPastaPropria = true;
+    }
+    FCaminho = pasta + p_NomeArquivo;
     fb::Anexo::criaBanco(parametros(textoConexao()));
     switch (p_Esquema) {
     case Esquema::Principal:
@@ -112,9 +119,17 @@ BancoTeste::~BancoTeste() {
     } catch (const std::exception&) {
         QFile::remove(FCaminho);
     }
+    if (FPastaPropria)
+        QDir().rmdir(pasta());
 }
 
-QString BancoTeste::textoConexao() const { return QStringLiteral("127.0.0.1:") + FCaminho; }
+QString BancoTeste::pasta() const {
+    return QFileInfo(FCaminho).path() + u'/';
+}
+
+QString BancoTeste::textoConexao() const {
+    return QStringLiteral("127.0.0.1:") + FCaminho;
+}
 
 std::unique_ptr<fb::Anexo> BancoTeste::anexa() const {
     return std::make_unique<fb::Anexo>(parametros(textoConexao()));

@@ -18,17 +18,20 @@ void configuraImplantacao(const QString& p_SenhaFirebird = QString());
 } // namespace ServidorFirebirdTeste
 
 // A fresh database of its own for one test, made from the suite's stand-in schema and
-// dropped at the end.
+// dropped at the end. Each lives in a folder of its own unless given one (the user database
+// goes beside the main one).
 class BancoTeste {
 public:
     enum class Esquema { Principal, Usuario, Vazio };
-    explicit BancoTeste(Esquema p_Esquema = Esquema::Principal,
-                        const QString& p_NomeArquivo = QString());
+    explicit BancoTeste(Esquema p_Esquema = Esquema::Principal, const QString& p_Pasta = QString(),
+                        const QString& p_NomeArquivo = QStringLiteral("MIRAX.FDB"));
     ~BancoTeste();
     BancoTeste(const BancoTeste&) = delete;
     BancoTeste& operator=(const BancoTeste&) = delete;
 
     const QString& caminho() const { return FCaminho; }
+    // The folder of the database file, with its trailing separator.
+    QString pasta() const;
     // "127.0.0.1:" + path, as a connection file gives it.
     QString textoConexao() const;
     std::unique_ptr<fb::Anexo> anexa() const;
@@ -39,4 +42,5 @@ public:
 
 private:
     QString FCaminho;
+    bool FPastaPropria = false;
 };

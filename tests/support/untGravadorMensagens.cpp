@@ -11,7 +11,9 @@ GravadorMensagens::GravadorMensagens(int p_RespostaPadrao) : FRespostaPadrao(p_R
     });
 }
 
-GravadorMensagens::~GravadorMensagens() { SeamMensagens::remove(); }
+GravadorMensagens::~GravadorMensagens() {
+    SeamMensagens::remove();
+}
 
 QStringList GravadorMensagens::textos() const {
     QStringList t;

@@ -1,0 +1,23 @@
+#include "backup/untEstadoBackup.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> gFazendoBackup{false};
+std::atomic<bool> gIncremental{false};
+} // namespace
+
+namespace EstadoBackup {
+bool FazendoBackup() {
+    return gFazendoBackup;
+}
+void DefineFazendoBackup(bool p_Valor) {
+    gFazendoBackup = p_Valor;
+}
+bool BackupIncrementalEmExecucao() {
+    return gIncremental;
+}
+void DefineBackupIncrementalEmExecucao(bool p_Valor) {
+    gIncremental = p_Valor;
+}
+} // namespace EstadoBackup

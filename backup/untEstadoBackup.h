@@ -1,0 +1,9 @@
+#pragma once
+
+// The running flags that keep a full and an incremental backup apart and make navigation wait.
+namespace EstadoBackup {
+bool FazendoBackup();
+void DefineFazendoBackup(bool p_Valor);
+bool BackupIncrementalEmExecucao();
+void DefineBackupIncrementalEmExecucao(bool p_Valor);
+} // namespace EstadoBackup

@@ -1,0 +1,165 @@
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Funcoes.h"
+#include "app/untRelogio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray conteudo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TstFuncoes : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FPasta;
+
+private slots:
+    void initTestCase() { DefinePastaAplicacao(FPasta.path()); }
+    void cleanup() { Relogio::define(QDateTime()); }
+
+    void logDoDiaEmCrLf() {
+        Relogio::define(QDateTime(QDate(2013, 5, 21), QTime(14, 3, 9)));
+        GravaLog(QStringLiteral("Acesso ao sistema: ação"));
+        Relogio::define(QDateTime(QDate(2013, 5, 21), QTime(23, 59, 59)));
+        GravaLog(QStringLiteral("MIRAX DIDUVU - SISTEMA FINALIZADO"), QStringLiteral("S"));
+        GravaLog(QStringLiteral("servidor"), QStringLiteral("S"), true);
+        const QString pasta = FPasta.filePath(QStringLiteral("LOG/"));
+        QCOMPARE(conteudo(pasta + QStringLiteral("Log_21052013.txt")),
+                 QByteArray("14:03:09  Acesso ao sistema: a\xE7\xE3o\r\n"
+                            "23:59:59  MIRAX DIDUVU - SISTEMA FINALIZADO\r\n   \r\n"));
+        QCOMPARE(conteudo(pasta + QStringLiteral("Log_Srv21052013.txt")),
+                 QByteArray("23:59:59  servidor\r\n"));
+    }
+
+    void logInativoNaoCriaNada() {
+        QTemporaryDir outra;
+        DefinePastaAplicacao(outra.path());
+        GravaLog(QStringLiteral("x"), QStringLiteral("N"));
+        GravaLog(QStringLiteral("x"), QStringLiteral("s"));
+        QVERIFY(!QDir(outra.filePath(QStringLiteral("LOG"))).exists());
+        DefinePastaAplicacao(FPasta.path());
+    }
+
+    void logSemPermissaoLevantaErro() {
+        QTemporaryDir outra;
+        QFile bloqueio(outra.filePath(QStringLiteral("LOG")));
+        QVERIFY(bloqueio.open(QIODevice::WriteOnly)); // a file where the folder should be
+        bloqueio.close();
+        DefinePastaAplicacao(outra.path());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, GravaLog(QStringLiteral("x")));
+        DefinePastaAplicacao(FPasta.path());
+    }
+
+    void formataDataHoraBanco_data() {
+        QTest::addColumn<QDateTime>("momento");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("exemplo") << QDateTime(QDate(2013, 5, 21), QTime(14, 3, 9))
+                                 << "2013/05/21 14:03:09";
+        QTest::newRow("meia-noite")
+            << QDateTime(QDate(2024, 1, 31), QTime(0, 0, 0)) << "2024/01/31 00:00:00";
+        QTest::newRow("fim do ano")
+            << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)) << "1999/12/31 23:59:59";
+    }
+
+    void formataDataHoraBanco() {
+        QFETCH(QDateTime, momento);
+        QFETCH(QString, esperado);
+        QCOMPARE(FormataDataHoraBanco(momento), esperado);
+    }
+
+    void horaParaDecimal_data() {
+        QTest::addColumn<QString>("hora");
+        QTest::addColumn<double>("esperado");
+        QTest::addColumn<bool>("erro");
+        QTest::newRow("08:30") << "08:30" << 8.5 << false;
+        QTest::newRow("campo vazio") << "  :  " << 0.0 << false;
+        QTest::newRow("23:45") << "23:45" << 23.75 << false;
+        QTest::newRow("00:00") << "00:00" << 0.0 << false;
+        QTest::newRow("letras") << "ab:cd" << 0.0 << true;
+        QTest::newRow("meio vazio") << "08:  " << 0.0 << true;
+        QTest::newRow("vazio") << "" << 0.0 << true;
+    }
+
+    void horaParaDecimal() {
+        QFETCH(QString, hora);
+        QFETCH(double, esperado);
+        QFETCH(bool, erro);
+        if (erro) {
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HoraParaDecimal(hora));
+            return;
+        }
+        QCOMPARE(HoraParaDecimal(hora), esperado);
+    }
+
+    void processoAtivoIgnoraCaixa() {
+        QTemporaryDir pasta;
+        const QString nome = QStringLiteral("fbteste_%1").arg(QCoreApplication::applicationPid());
+        const QString executavel = pasta.filePath(nome);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), executavel));
+        QVERIFY(!ProcessoAtivo(nome.toUpper()));
+        QProcess processo;
+        processo.start(executavel, {QStringLiteral("30")});
+        QVERIFY(processo.waitForStarted());
+        QVERIFY(ProcessoAtivo(nome.toUpper()));
+        QVERIFY(ProcessoAtivo(nome));
+        processo.kill();
+        processo.waitForFinished();
+        QVERIFY(!ProcessoAtivo(nome));
+    }
+
+    void tipoSistema_data() {
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("norvel") << "/srv/Norvel/"
+                                << "NORVEL";
+        QTest::newRow("norvel e tabrim") << "/srv/TABRIM/NORVEL/"
+                                         << "NORVEL";
+        QTest::newRow("pryne primeiro") << "/srv/NORVEL_PRYNE/"
+                                        << "PRYNE";
+        QTest::newRow("zuqa") << "/opt/zuqa/"
+                              << "ZUQA";
+        QTest::newRow("nenhum") << "/opt/mirax/"
+                                << "";
+    }
+
+    void tipoSistema() {
+        QFETCH(QString, pasta);
+        QFETCH(QString, tipo);
+        QCOMPARE(TipoSistemaDaPasta(pasta), tipo);
+    }
+
+    void implantacaoLegivelPorOutrosERecusada() {
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("implantacao.ini"));
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[IMPLANTACAO]\r\nSenhaAdministradorFirebird=segredo\r\n");
+        f.close();
+        QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadOther);
+        try {
+            TConfiguracaoImplantacao::Carrega(caminho);
+            QFAIL("um arquivo legível por outros foi aceito");
+        } catch (const ErroConfiguracaoImplantacao& e) {
+            const QString texto = QString::fromStdString(e.what());
+            QVERIFY(texto.contains(caminho));
+            QVERIFY(!texto.contains(QStringLiteral("segredo")));
+        }
+        QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TConfiguracaoImplantacao::Carrega(caminho);
+        QCOMPARE(TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
+                 QStringLiteral("segredo"));
+        QCOMPARE(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird,
+                 QStringLiteral("firebird"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFuncoes)
+#include "tst_Funcoes.moc"
