@@ -6,6 +6,7 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
 #include <curl/curl.h>
 #include <new>
 
@@ -81,13 +82,13 @@ QByteArray enderecoCabecalho(const QString& p_Nome, const QString& p_Endereco) {
     return p_Nome.trimmed().isEmpty() ? endereco : nomeCabecalho(p_Nome) + ' ' + endereco;
 }
 
-// The address as the SMTP commands carry it. Anything that could end the command line or the
-// address early is refused.
+// The address as the SMTP commands carry it: plain ASCII, nothing that could end the command
+// line or the address early.
 QString enderecoEnvelope(const QString& p_Endereco) {
     const QString endereco = p_Endereco.trimmed();
     const bool valido =
         !endereco.isEmpty() && std::all_of(endereco.begin(), endereco.end(), [](QChar c) {
-            return c.unicode() > 0x20 && c.unicode() != 0x7F && c != u'<' && c != u'>';
+            return c.unicode() > 0x20 && c.unicode() < 0x7F && c != u'<' && c != u'>';
         });
     if (!valido)
         throw ErroEnviaEmail(QStringLiteral("Endereço de e-mail inválido: \"%1\"")
@@ -110,7 +111,6 @@ QString semSegredo(QString p_Texto, const QString& p_Senha) {
     return p_Texto.replace(p_Senha, oculto)
         .replace(QString::fromLatin1(p_Senha.toUtf8().toBase64()), oculto);
 }
-
 } // namespace
 
 // What curl points at during one send. curl is told to forget it before it is freed.
@@ -187,6 +187,7 @@ private:
     curl_slist* FDestinatarios = nullptr;
     char FErro[CURL_ERROR_SIZE];
 };
+
 TEnviaEmail::TEnviaEmail() : FSmtp(curl_easy_init()) {
     if (!FSmtp)
         throw ErroEnviaEmail("Não foi possível iniciar o cliente SMTP.");
