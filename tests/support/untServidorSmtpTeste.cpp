@@ -1,0 +1,155 @@
+#include "tests/support/untServidorSmtpTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <stdexcept>
+
+namespace {
+constexpr int kEsperaMs = 15000;
+
+QByteArray leArquivo(const QString& p_Caminho) {
+    QFile arquivo(p_Caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw std::runtime_error("não foi possível ler " + p_Caminho.toStdString());
+    return arquivo.readAll();
+}
+
+void executa(const QString& p_Programa, const QStringList& p_Argumentos) {
+    QProcess processo;
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    processo.start(p_Programa, p_Argumentos);
+    if (!processo.waitForFinished(kEsperaMs) || processo.exitCode() != 0)
+        throw std::runtime_error(p_Programa.toStdString() +
+                                 " falhou: " + processo.readAll().toStdString());
+}
+
+const char* nomeModo(ServidorSmtpTeste::Seguranca p_Seguranca) {
+    switch (p_Seguranca) {
+    case ServidorSmtpTeste::Seguranca::StartTls:
+        return "starttls";
+    case ServidorSmtpTeste::Seguranca::TlsImplicito:
+        return "implicito";
+    case ServidorSmtpTeste::Seguranca::SemTls:
+        return "semtls";
+    }
+    return "starttls";
+}
+} // namespace
+
+QString ServidorSmtpTeste::Mensagem::assunto() const {
+    return dados["assunto"].toString();
+}
+
+QStringList ServidorSmtpTeste::Mensagem::destinatarios() const {
+    QStringList lista;
+    for (const QJsonValue& v : dados["destinatarios"].toArray())
+        lista << v.toString();
+    return lista;
+}
+
+QStringList ServidorSmtpTeste::Mensagem::cabecalho(const QString& p_Nome) const {
+    QStringList valores;
+    for (const QJsonValue& v : dados["cabecalhos"].toArray()) {
+        const QJsonArray par = v.toArray();
+        if (par.at(0).toString().compare(p_Nome, Qt::CaseInsensitive) == 0)
+            valores << par.at(1).toString();
+    }
+    return valores;
+}
+
+QJsonObject ServidorSmtpTeste::Mensagem::parteTexto() const {
+    for (const QJsonValue& v : dados["partes"].toArray())
+        if (v.toObject()["arquivo"].isNull())
+            return v.toObject();
+    return {};
+}
+
+QJsonArray ServidorSmtpTeste::Mensagem::anexos() const {
+    QJsonArray lista;
+    for (const QJsonValue& v : dados["partes"].toArray())
+        if (!v.toObject()["arquivo"].isNull())
+            lista << v;
+    return lista;
+}
+
+QByteArray ServidorSmtpTeste::Mensagem::cabecalhosBrutos() const {
+    return bruta.left(bruta.indexOf("\r\n\r\n"));
+}
+
+ServidorSmtpTeste::ServidorSmtpTeste(Seguranca p_Seguranca, const QString& p_Usuario,
+                                     const QString& p_Senha)
+    : FSeguranca(p_Seguranca), FUsuario(p_Usuario), FSenha(p_Senha) {}
+
+ServidorSmtpTeste::~ServidorSmtpTeste() {
+    if (FProcesso.state() == QProcess::NotRunning)
+        return;
+    FProcesso.closeWriteChannel();
+    if (!FProcesso.waitForFinished(kEsperaMs)) {
+        FProcesso.kill();
+        FProcesso.waitForFinished(kEsperaMs);
+    }
+}
+
+QString ServidorSmtpTeste::certificado() const {
+    return FPasta.filePath(QStringLiteral("certificado.pem"));
+}
+
+QString ServidorSmtpTeste::caixa() const {
+    return FPasta.filePath(QStringLiteral("caixa"));
+}
+
+void ServidorSmtpTeste::inicia() {
+    const QString chave = FPasta.filePath(QStringLiteral("chave.pem"));
+    executa(QStringLiteral("openssl"),
+            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-days", "2", "-subj", "/CN=localhost", "-addext",
+             "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", chave, "-out", certificado()});
+    QDir().mkpath(caixa());
+
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("SMTP_TESTE_SENHA"), FSenha);
+    FProcesso.setProcessEnvironment(ambiente);
+    // Debian's aiosmtpd is seen by the system's interpreter only.
+    FProcesso.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(MIRAX_SOURCE_DIR "/tests/support/servidor_smtp.py"), "--pasta",
+                     caixa(), "--usuario", FUsuario, "--certificado", certificado(), "--chave",
+                     chave, "--modo", QString::fromLatin1(nomeModo(FSeguranca))});
+    while (!FProcesso.canReadLine() && FProcesso.waitForReadyRead(kEsperaMs)) {
+    }
+    const QByteArray linha = FProcesso.readLine().trimmed();
+    if (!linha.startsWith("PORTA "))
+        throw std::runtime_error("o servidor SMTP de teste não iniciou: " + linha.toStdString() +
+                                 FProcesso.readAllStandardError().toStdString());
+    FPorta = quint16(linha.mid(6).toUInt());
+}
+
+std::vector<ServidorSmtpTeste::Mensagem> ServidorSmtpTeste::mensagens() const {
+    std::vector<Mensagem> lista;
+    const QDir pasta(caixa());
+    for (const QString& nome :
+         pasta.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        const QString base = pasta.filePath(nome.chopped(5));
+        lista.push_back(
+            {leArquivo(base + QStringLiteral(".eml")),
+             QJsonDocument::fromJson(leArquivo(base + QStringLiteral(".json"))).object()});
+    }
+    return lista;
+}
+
+QJsonArray ServidorSmtpTeste::autenticacoes() const {
+    QFile registro(QDir(caixa()).filePath(QStringLiteral("autenticacoes.jsonl")));
+    QJsonArray lista;
+    if (!registro.open(QIODevice::ReadOnly))
+        return lista;
+    for (const QByteArray& linha : registro.readAll().split('\n'))
+        if (!linha.trimmed().isEmpty())
+            lista << QJsonDocument::fromJson(linha).object();
+    return lista;
+}
+
+void ServidorSmtpTeste::limpa() {
+    QDir pasta(caixa());
+    for (const QString& nome : pasta.entryList(QDir::Files))
+        pasta.remove(nome);
+}
