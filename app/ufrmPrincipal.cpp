@@ -3,6 +3,7 @@
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
+#include "app/untLib_Rede.h"
 #include "backup/untEstadoBackup.h"
 #include "database/untDMLocal_Server.h"
 #include "versao_programa.h"
@@ -47,6 +48,7 @@ void TFrmPrincipal::FormCreate() {
 
     gv_IniciaLiberacaoSupervisor = false;
     gv_TrilhaAuditoriaAtiva = false;
+    gv_NomeComputadorComMacAddres = RetornaNomeComputadorComMacAddress();
     gv_TemBancoUsuario = true;
     gv_SistemaJaIniciado = false;
     gv_AtualizacaoLocal = false;
