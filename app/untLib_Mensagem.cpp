@@ -31,22 +31,31 @@ void caixa(const QString& titulo, const QString& texto, QMessageBox::Icon icone)
 } // namespace
 
 namespace SeamMensagens {
-void instala(Respondedor r) { respondedor() = std::move(r); }
-void remove() { respondedor() = nullptr; }
-bool ativo() { return static_cast<bool>(respondedor()); }
-int responde(const MensagemExibida& mensagem) { return respondedor()(mensagem); }
+void instala(Respondedor r) {
+    respondedor() = std::move(r);
+}
+void remove() {
+    respondedor() = nullptr;
+}
+bool ativo() {
+    return static_cast<bool>(respondedor());
+}
+int responde(const MensagemExibida& mensagem) {
+    return respondedor()(mensagem);
+}
 } // namespace SeamMensagens
 
-void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone) {
+void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone, const QString& p_Titulo) {
     MensagemExibida m;
     m.tipo = MensagemExibida::Tipo::CaixaSistema;
     m.texto = p_Texto;
     m.icone = p_Icone;
+    m.titulo = p_Titulo;
     if (SeamMensagens::ativo()) {
         SeamMensagens::responde(m);
         return;
     }
-    caixa(QStringLiteral("MIRAX"), p_Texto, iconeQt(p_Icone));
+    caixa(p_Titulo, p_Texto, iconeQt(p_Icone));
 }
 
 void MensagemSimples(const QString& p_Texto) {
