@@ -31,18 +31,10 @@ void caixa(const QString& titulo, const QString& texto, QMessageBox::Icon icone)
 } // namespace
 
 namespace SeamMensagens {
-void instala(Respondedor r) {
-    respondedor() = std::move(r);
-}
-void remove() {
-    respondedor() = nullptr;
-}
-bool ativo() {
-    return static_cast<bool>(respondedor());
-}
-int responde(const MensagemExibida& mensagem) {
-    return respondedor()(mensagem);
-}
+void instala(Respondedor r) { respondedor() = std::move(r); }
+void remove() { respondedor() = nullptr; }
+bool ativo() { return static_cast<bool>(respondedor()); }
+int responde(const MensagemExibida& mensagem) { return respondedor()(mensagem); }
 } // namespace SeamMensagens
 
 void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone, const QString& p_Titulo) {

@@ -11,11 +11,11 @@ enum class IconeSistema { Informacao, Erro, Aviso, Pergunta };
 
 struct MensagemExibida {
     enum class Tipo {
-        Dialogo,      // MostraMensagem
-        CaixaSistema, // plain system box, caption "MIRAX"
-        AvisoSimples, // the framework's plain message (no icon)
-        ErroPadrao,   // the standard error box for an error nobody caught
-        Alerta,       // the fading desktop alert
+        Dialogo,       // MostraMensagem
+        CaixaSistema,  // plain system box, caption "MIRAX"
+        AvisoSimples,  // the framework's plain message (no icon)
+        ErroPadrao,    // the standard error box for an error nobody caught
+        Alerta,        // the fading desktop alert
     };
     Tipo tipo = Tipo::Dialogo;
     QString texto;
@@ -51,8 +51,8 @@ int MostraMensagem(int p_Numero, const QString& p_Texto, int p_Tipo,
                    const QStringList& p_Legendas = QStringList(), int p_BotaoPadrao = 0,
                    bool p_ManterCursorSeta = false, const QString& p_SQL = QString());
 
-// The plain system message box of early or fatal messages; some routines give it a caption of
-// their own.
+// The plain system message box of early or fatal messages; a few routines give it a caption
+// of their own.
 void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone,
                      const QString& p_Titulo = QStringLiteral("MIRAX"));
 // The framework's plain message box.
