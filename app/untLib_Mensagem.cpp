@@ -50,16 +50,17 @@ int responde(const MensagemExibida& mensagem) {
 }
 } // namespace SeamMensagens
 
-void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone) {
+void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone, const QString& p_Titulo) {
     MensagemExibida m;
     m.tipo = MensagemExibida::Tipo::CaixaSistema;
     m.texto = p_Texto;
     m.icone = p_Icone;
+    m.titulo = p_Titulo;
     if (SeamMensagens::ativo()) {
         SeamMensagens::responde(m);
         return;
     }
-    caixa(QStringLiteral("MIRAX"), p_Texto, iconeQt(p_Icone));
+    caixa(p_Titulo, p_Texto, iconeQt(p_Icone));
 }
 
 void MensagemSimples(const QString& p_Texto) {

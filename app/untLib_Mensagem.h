@@ -31,6 +31,7 @@ struct MensagemExibida {
     QString sql;
     // CaixaSistema
     IconeSistema icone = IconeSistema::Informacao;
+    QString titulo;
     // Alerta
     int tempoExibicao = 0;
 };
@@ -50,8 +51,10 @@ int MostraMensagem(int p_Numero, const QString& p_Texto, int p_Tipo,
                    const QStringList& p_Legendas = QStringList(), int p_BotaoPadrao = 0,
                    bool p_ManterCursorSeta = false, const QString& p_SQL = QString());
 
-// The plain system message box of early or fatal messages.
-void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone);
+// The plain system message box of early or fatal messages; a few routines give it a caption
+// of their own.
+void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone,
+                     const QString& p_Titulo = QStringLiteral("MIRAX"));
 // The framework's plain message box.
 void MensagemSimples(const QString& p_Texto);
 // The standard error box for an error that reached the event loop uncaught.
