@@ -6,11 +6,12 @@
 #include "app/untLib_Rede.h"
 #include "backup/untEstadoBackup.h"
 #include "database/untDMLocal_Server.h"
-#include "versao_programa.h"
+#include "update/untVersao.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -87,7 +88,7 @@ void TFrmPrincipal::FormCreate() {
         gv_TemBancoUsuario = false;
 
     setWindowTitle(QStringLiteral("MIRAX Diduvu - Versão: ") +
-                   QStringLiteral(MIRAX_VERSAO_PROGRAMA));
+                   VersaoArquivo(QCoreApplication::applicationFilePath(), QStringLiteral("BUILD")));
     setWindowIcon(QIcon(QStringLiteral(":/mirax/icone.svg")));
 
     TimerHide = new QTimer(this);
@@ -217,6 +218,34 @@ void TFrmPrincipal::EncerraNaInicializacao() {
     close();
 }
 
+QString TFrmPrincipal::NomeArquivoPrograma() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
+}
+
+QString TFrmPrincipal::RetornaVersaoModulo(const QString& p_Executavel) {
+    TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
+    conexao.Open();
+    TSQLQuery consulta(conexao,
+                       QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
+                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
+                           TextoSQL(p_Executavel.toUpper()));
+    consulta.Open();
+    const QString versao =
+        consulta.Eof() ? QString() : consulta.FieldByName(QStringLiteral("VERSAO")).toString();
+    consulta.Close();
+    conexao.Close();
+    return versao;
+}
+
+bool TFrmPrincipal::ExisteVersaoMaisNova() {
+    const QString registrada = RetornaVersaoModulo(NomeArquivoPrograma());
+    if (registrada.isEmpty())
+        return false;
+    return ComparaVersao(
+        VersaoArquivo(QCoreApplication::applicationFilePath(), QStringLiteral("BUILD")),
+        registrada);
+}
+
 void TFrmPrincipal::FormShow() {
     if (!EsperaServidorFirebird())
         return EncerraNaInicializacao();
@@ -229,5 +258,8 @@ void TFrmPrincipal::FormShow() {
         !TDMLocal_Server_Usuario::Instancia()->CriaConexaoComBanco_ServerLocal_Usuario(
             QStringLiteral("ISO8859_1")))
         return EncerraNaInicializacao();
+    if (ExisteVersaoMaisNova())
+        GravaLog(QStringLiteral(
+            "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
     TimerHide->start();
 }

@@ -16,6 +16,8 @@ public:
 
     // The window the program created; null before it.
     static TFrmPrincipal* Instancia();
+    // The program's file name, upper-cased, as the suite's module table records it.
+    static QString NomeArquivoPrograma();
 
     // Whether navigation may go on; alerts and answers false while a backup runs.
     bool BackupEmExecucao();
@@ -59,6 +61,9 @@ private:
     void FormCreate();
     void FormShow();
     bool EsperaServidorFirebird();
+    // Whether the suite's database records a newer version of this program than the running one.
+    bool ExisteVersaoMaisNova();
+    static QString RetornaVersaoModulo(const QString& p_Executavel);
     void EncerraNaInicializacao();
     void criaBandeja();
     QWidget* criaPagina(const QString& p_Nome, const QString& p_Legenda);

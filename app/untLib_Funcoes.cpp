@@ -133,6 +133,10 @@ QString TipoSistemaDaPasta(const QString& p_Pasta) {
     return QString();
 }
 
+QString TextoSQL(const QString& p_Valor) {
+    return u'\'' + QString(p_Valor).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
 QString FormataDataHoraBanco(const QDateTime& p_DataHora) {
     return p_DataHora.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
 }

@@ -23,6 +23,9 @@ void DefinePastaAplicacao(const QString& p_Pasta);
 // the folder's path, upper-cased; empty when none is.
 QString TipoSistemaDaPasta(const QString& p_Pasta);
 
+// The value as an SQL string literal: single quotes doubled, the whole enclosed in quotes.
+QString TextoSQL(const QString& p_Valor);
+
 // "yyyy/mm/dd hh:mm:ss", the form the suite's SQL statements take.
 QString FormataDataHoraBanco(const QDateTime& p_DataHora);
 

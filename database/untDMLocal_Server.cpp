@@ -1,5 +1,6 @@
 #include "database/untDMLocal_Server.h"
 
+#include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "database/untFirebird.h"
 
@@ -8,10 +9,6 @@
 namespace {
 TDMLocal_Server* gServidor = nullptr;
 TDMLocal_Server_Usuario* gServidorUsuario = nullptr;
-
-QString textoSQL(const QString& valor) {
-    return u'\'' + QString(valor).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
 
 // Generator names are put into the statement as they are, so only a plain identifier may be.
 bool ehIdentificador(const QString& nome) {
@@ -76,7 +73,7 @@ qint64 TDMLocal_Server::RetornaValorGenerator(const QString& p_NomeGenerator, in
     }
     try {
         return consultaNovo(SQLDSGenerator, QStringLiteral("SELECT NOVO FROM GERACODIGO(") +
-                                                textoSQL(p_NomeGenerator) + QStringLiteral(", ") +
+                                                TextoSQL(p_NomeGenerator) + QStringLiteral(", ") +
                                                 incremento + QStringLiteral(")"));
     } catch (const std::exception&) {
         SQLDSGenerator.Close();

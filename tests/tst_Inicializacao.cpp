@@ -117,6 +117,38 @@ private slots:
         QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join(u'|')));
     }
 
+    void versaoRegistradaMaisNovaGravaOLog_data() {
+        QTest::addColumn<QString>("registrada");
+        QTest::addColumn<bool>("gravaLinha");
+        QTest::newRow("mais nova") << "9.0.0.0" << true;
+        QTest::newRow("nenhuma") << "" << false;
+    }
+
+    void versaoRegistradaMaisNovaGravaOLog() {
+        QFETCH(QString, registrada);
+        QFETCH(bool, gravaLinha);
+        PastaSuiteTeste suite(QStringLiteral("TABRIM"), false);
+        if (!registrada.isEmpty())
+            suite.principal().executa(
+                QStringLiteral("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES "
+                               "(1, 1, '%1')")
+                    .arg(registrada));
+        suite.principal().executa(QStringLiteral("UPDATE UC_MODULOS SET NOMEEXECUTAVEL = '%1'")
+                                      .arg(TFrmPrincipal::NomeArquivoPrograma()));
+        DefinePastaAplicacao(suite.pasta());
+        configura(QStringLiteral("firebird"));
+        GravadorMensagens gravador;
+        Programa p;
+        p.principal.PausaEsperaServidorMs = 1;
+        p.principal.show();
+        QTRY_VERIFY_WITH_TIMEOUT(p.principal.TimerHide->isActive() || !p.principal.isVisible(),
+                                 30000);
+        const QByteArray log = todosOsArquivos(suite.pasta() + QStringLiteral("LOG"));
+        QCOMPARE(log.contains("  Acesso ao sistema: FrmPrincipal.FormShow (Existe atualiza\xE7\xE3o "
+                              "de vers\xE3o)\r\n"),
+                 gravaLinha);
+    }
+
     void bancoUsuarioAusenteEncerraComMensagem2() {
         PastaSuiteTeste suite(QStringLiteral("NORVEL"), false);
         DefinePastaAplicacao(suite.pasta());
