@@ -71,7 +71,7 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none;
     border: 1px solid #0C5A86; border-radius: 3px; padding: 0 6px; }
 #BtnOpcao1:hover, #BtnOpcao2:hover, #BtnOpcao3:hover { background: #E6F0F8; }
 #BtnOpcao1:pressed, #BtnOpcao2:pressed, #BtnOpcao3:pressed { background: #CFE1EF; }
-#BtnOpcao1:focus, #BtnOpcao2:focus, #BtnOpcao3:focus { border: 2px solid #F2B632; }
+#BtnOpcao1:default, #BtnOpcao2:default, #BtnOpcao3:default { border: 2px solid #F2B632; }
 #BtnOpcao1:disabled, #BtnOpcao2:disabled, #BtnOpcao3:disabled { background: #5B95C0;
     color: #A9C8DF; border-color: #4D86B0; }
 )";
@@ -103,7 +103,9 @@ bool eTeclaEnter(const QKeyEvent* evento) {
     return evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
 }
 
-bool respostaRetida(int resposta) { return resposta == 1 || resposta == 4 || resposta == 6; }
+bool respostaRetida(int resposta) {
+    return resposta == 1 || resposta == 4 || resposta == 6;
+}
 
 // The screen cursor is the top of the application's override stack (no override: the arrow).
 class CursorDaTela {
@@ -154,8 +156,7 @@ QString ImagemIcone(TIconeMensagem p_Icone) {
     return QStringLiteral("informacao.svg");
 }
 
-TBotoesMensagem MontaBotoes(int p_CodigoBotoes, const QStringList& p_Legendas,
-                            int p_BotaoPadrao) {
+TBotoesMensagem MontaBotoes(int p_CodigoBotoes, const QStringList& p_Legendas, int p_BotaoPadrao) {
     const TBotaoOpcao nenhum;
     const auto botao = [](const QString& legenda, int resposta) {
         return TBotaoOpcao{true, legenda, resposta};
@@ -388,8 +389,7 @@ QFrame* TFrmMensagem::criaFaixaBotoes() {
     QPushButton* ajuda = criaBotaoFaixa(QStringLiteral("BtnAjuda"), QStringLiteral("ajuda.svg"),
                                         QStringLiteral("Ir para página de ajuda"));
     connect(ajuda, &QPushButton::clicked, this, [this] { BtnAjudaClick(); });
-    QPushButton* copiar = criaBotaoFaixa(QStringLiteral("BtnCopiar"),
-                                         QStringLiteral("copiar.svg"),
+    QPushButton* copiar = criaBotaoFaixa(QStringLiteral("BtnCopiar"), QStringLiteral("copiar.svg"),
                                          QStringLiteral("Copiar mensagem"));
     connect(copiar, &QPushButton::clicked, this, [this] {
         Copia(FMmMensagem->toPlainText(),
@@ -430,7 +430,8 @@ void TFrmMensagem::Prepara(const MensagemExibida& p_Mensagem) {
     if (botoes.respostaAutomatica)
         FTmrTempoEspera->setInterval(std::max(p_Mensagem.tempoEspera, 0));
 
-    FImgIcone->setPixmap(ImagemRecurso(ImagemIcone(tipo.icone), QSize(kTamanhoIcone, kTamanhoIcone)));
+    FImgIcone->setPixmap(
+        ImagemRecurso(ImagemIcone(tipo.icone), QSize(kTamanhoIcone, kTamanhoIcone)));
     FMmMensagem->setPlainText(quebrasDeLinha(p_Mensagem.texto));
     FLblNumero->setText(QString::number(p_Mensagem.numero));
     FChkBxConfirmacao->setText(p_Mensagem.confirmacao);
@@ -491,8 +492,7 @@ void TFrmMensagem::AjustaAltura() {
     FMmMensagem->ensurePolished();
     const int barra = FMmMensagem->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                         FMmMensagem->verticalScrollBar());
-    const qreal largura =
-        kLarguraMemo - barra - 2 * FMmMensagem->document()->documentMargin();
+    const qreal largura = kLarguraMemo - barra - 2 * FMmMensagem->document()->documentMargin();
     const int linhas = LinhasExibidas(FMmMensagem->toPlainText(), FMmMensagem->font(), largura);
     setFixedSize(kLarguraDialogo, AlturaDialogo(linhas, !FPnlMensagemChkBx->isHidden()));
     if (const QScreen* tela = screen())

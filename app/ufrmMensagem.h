@@ -42,8 +42,7 @@ struct TBotoesMensagem {
 };
 // A code that would yield no button (2, above 5, negative) gets the buttons of code 0, so that
 // the dialog can always be answered.
-TBotoesMensagem MontaBotoes(int p_CodigoBotoes, const QStringList& p_Legendas,
-                            int p_BotaoPadrao);
+TBotoesMensagem MontaBotoes(int p_CodigoBotoes, const QStringList& p_Legendas, int p_BotaoPadrao);
 
 // With this confirmation caption the box means "answer the rest of the list the same way", and
 // BtnOpcao2 is not held back by it.

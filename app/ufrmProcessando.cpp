@@ -51,8 +51,9 @@ TfrmProcessando::TfrmProcessando(QWidget* p_Dono) : QWidget(p_Dono) {
     FPpMnProcessando = new QMenu(this);
     FPpMnProcessando->setObjectName(QStringLiteral("PpMnProcessando"));
     FPpMnProcessando->addAction(QStringLiteral("Fechar"), this, &QWidget::close);
-    connect(FLblMensagem, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& ponto) { FPpMnProcessando->popup(FLblMensagem->mapToGlobal(ponto)); });
+    connect(FLblMensagem, &QWidget::customContextMenuRequested, this, [this](const QPoint& ponto) {
+        FPpMnProcessando->popup(FLblMensagem->mapToGlobal(ponto));
+    });
 
     FGgProgressao = new QProgressBar;
     FGgProgressao->setObjectName(QStringLiteral("GgProgressao"));
@@ -87,8 +88,8 @@ void TfrmProcessando::changeEvent(QEvent* p_Evento) {
         repaint();
 }
 
-TfrmProcessando* MostraProcessando(QWidget* p_Dono, const QString& p_Texto,
-                                   bool p_MostraPercentual, int p_Maximo) {
+TfrmProcessando* MostraProcessando(QWidget* p_Dono, const QString& p_Texto, bool p_MostraPercentual,
+                                   int p_Maximo) {
     try {
         auto janela = std::make_unique<TfrmProcessando>(p_Dono);
         if (p_MostraPercentual)

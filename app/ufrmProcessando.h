@@ -30,5 +30,5 @@ private:
 
 // Shows the progress window with p_Texto, not modal; the caller closes and deletes it when its
 // work ends (p_Dono deletes it otherwise). Nothing is shown and nullptr answered on any error.
-TfrmProcessando* MostraProcessando(QWidget* p_Dono, const QString& p_Texto,
-                                   bool p_MostraPercentual, int p_Maximo);
+TfrmProcessando* MostraProcessando(QWidget* p_Dono, const QString& p_Texto, bool p_MostraPercentual,
+                                   int p_Maximo);

@@ -7,7 +7,9 @@ TAcaoClickMensagem::Tratador& tratador() {
 }
 } // namespace
 
-void TAcaoClickMensagem::DefineTratador(Tratador p_Tratador) { tratador() = std::move(p_Tratador); }
+void TAcaoClickMensagem::DefineTratador(Tratador p_Tratador) {
+    tratador() = std::move(p_Tratador);
+}
 
 void TAcaoClickMensagem::MostraTela() {
     if (tratador())

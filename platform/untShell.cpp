@@ -32,6 +32,10 @@ void AbreNoShell(const QString& p_EnderecoOuCaminho) {
 }
 
 namespace SeamShell {
-void instala(Gancho p_Gancho) { gancho() = std::move(p_Gancho); }
-void remove() { gancho() = nullptr; }
+void instala(Gancho p_Gancho) {
+    gancho() = std::move(p_Gancho);
+}
+void remove() {
+    gancho() = nullptr;
+}
 } // namespace SeamShell

@@ -122,8 +122,8 @@ private slots:
         QTest::newRow("um no canto") << QList<QRect>{canto} << acima;
         QTest::newRow("dois empilhados") << QList<QRect>{acima, canto} << acima2;
         QTest::newRow("só o de cima") << QList<QRect>{acima} << canto;
-        QTest::newRow("um mais alto")
-            << QList<QRect>{QRect(canto.left(), 880, 320, 120)} << QRect(canto.left(), 782, 320, 90);
+        QTest::newRow("um mais alto") << QList<QRect>{QRect(canto.left(), 880, 320, 120)}
+                                      << QRect(canto.left(), 782, 320, 90);
         QTest::newRow("outra coluna") << QList<QRect>{QRect(0, 898, 320, 90)} << canto;
         QTest::newRow("coluna cheia") << QList<QRect>{QRect(canto.left(), 0, 320, 1000)} << canto;
     }

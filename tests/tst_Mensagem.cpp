@@ -157,8 +157,8 @@ private slots:
         QTest::newRow("17 seletor 1")
             << 17 << 1 << nenhuma << I::Erro << okCancelar << 3 << QList<int>{0, 1, 2};
         QTest::newRow("65 legendas")
-            << 65 << 0 << legendas << I::Informacao << QStringList{"", "&Gravar", "&Descartar"}
-            << 2 << QList<int>{0, 1, 2};
+            << 65 << 0 << legendas << I::Informacao << QStringList{"", "&Gravar", "&Descartar"} << 2
+            << QList<int>{0, 1, 2};
         QTest::newRow("35 seletor 0")
             << 35 << 0 << nenhuma << I::Pergunta << simNaoCancelar << 1 << QList<int>{6, 7, 2};
         QTest::newRow("35 seletor 256")
@@ -176,9 +176,8 @@ private slots:
         QTest::newRow("36 legendas")
             << 36 << 0 << QStringList{"Continuar", "Parar", "Sobra"} << I::Pergunta
             << QStringList{"", "&Continuar", "&Parar"} << 2 << QList<int>{0, 6, 7};
-        QTest::newRow("36 uma legenda só")
-            << 36 << 0 << QStringList{"Continuar"} << I::Pergunta << simNao << 2
-            << QList<int>{0, 6, 7};
+        QTest::newRow("36 uma legenda só") << 36 << 0 << QStringList{"Continuar"} << I::Pergunta
+                                           << simNao << 2 << QList<int>{0, 6, 7};
         QTest::newRow("53 repetir")
             << 53 << 0 << nenhuma << I::Aviso << QStringList{"", "&Repetir", "&Cancelar"} << 2
             << QList<int>{0, 4, 2};
@@ -299,9 +298,9 @@ private slots:
             const QCursor* c = QApplication::overrideCursor();
             durante = c ? int(c->shape()) : -1;
         });
-        QCOMPARE(MostraMensagem(0, kTexto, 64, QString(), QString(), 50, QStringList(), 0,
-                                manterSeta),
-                 1);
+        QCOMPARE(
+            MostraMensagem(0, kTexto, 64, QString(), QString(), 50, QStringList(), 0, manterSeta),
+            1);
         QCOMPARE(durante, comCursorDefinido ? int(Qt::ArrowCursor) : -1);
         const QCursor* c = QApplication::overrideCursor();
         QCOMPARE(c ? int(c->shape()) : -1, depois);
@@ -543,9 +542,11 @@ private slots:
         QTest::addColumn<QString>("botao");
         QTest::addColumn<QString>("copiado");
         QTest::addColumn<QString>("aviso");
-        QTest::newRow("mensagem") << "BtnCopiar" << "Primeira linha\nSegunda linha"
+        QTest::newRow("mensagem") << "BtnCopiar"
+                                  << "Primeira linha\nSegunda linha"
                                   << "Mensagem copiada para área de transferência.";
-        QTest::newRow("SQL") << "BtnSQL" << "SELECT 1 FROM RDB$DATABASE"
+        QTest::newRow("SQL") << "BtnSQL"
+                             << "SELECT 1 FROM RDB$DATABASE"
                              << "SQL copiado para área de transferência.";
     }
 
@@ -579,15 +580,14 @@ private slots:
         const QPoint antes = dialogo->pos();
         const QPointF local(40, 10);
         const QPointF global = titulo->mapToGlobal(local);
-        QMouseEvent aperta(QEvent::MouseButtonPress, local, global, Qt::LeftButton,
-                           Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent aperta(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
         QApplication::sendEvent(titulo, &aperta);
         QMouseEvent move(QEvent::MouseMove, local + QPointF(30, 20), global + QPointF(30, 20),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(titulo, &move);
         QMouseEvent solta(QEvent::MouseButtonRelease, local + QPointF(30, 20),
-                          global + QPointF(30, 20), Qt::LeftButton, Qt::NoButton,
-                          Qt::NoModifier);
+                          global + QPointF(30, 20), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(titulo, &solta);
         QCOMPARE(dialogo->pos(), antes + QPoint(30, 20));
         QCOMPARE(dialogo->Resposta(), -1);
@@ -599,8 +599,7 @@ private slots:
         QVERIFY(dialogo->windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(dialogo->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!dialogo->parentWidget());
-        QCOMPARE(controle<QPlainTextEdit>(*dialogo, "MmMensagem")->focusPolicy(),
-                 Qt::ClickFocus);
+        QCOMPARE(controle<QPlainTextEdit>(*dialogo, "MmMensagem")->focusPolicy(), Qt::ClickFocus);
         QVERIFY(controle<QPlainTextEdit>(*dialogo, "MmMensagem")->isReadOnly());
         QVERIFY(dialogo->findChild<QTimer*>(QStringLiteral("TmrTempoEspera")));
     }

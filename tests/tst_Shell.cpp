@@ -11,8 +11,8 @@ private slots:
         QTest::addColumn<QUrl>("esperado");
         QTest::newRow("http") << "http://ajuda.exemplo/mensagem/mensagem15.htm"
                               << QUrl("http://ajuda.exemplo/mensagem/mensagem15.htm");
-        QTest::newRow("https com consulta") << "https://a.exemplo/p?x=1&y=2"
-                                            << QUrl("https://a.exemplo/p?x=1&y=2");
+        QTest::newRow("https com consulta")
+            << "https://a.exemplo/p?x=1&y=2" << QUrl("https://a.exemplo/p?x=1&y=2");
         QTest::newRow("pasta") << "/srv/MIRAX/Backup" << QUrl::fromLocalFile("/srv/MIRAX/Backup");
         QTest::newRow("pasta com espaço e acento")
             << QStringLiteral("/srv/MIRAX/Backup Diário")
