@@ -275,7 +275,7 @@ TFrmMensagem::TFrmMensagem(QWidget* p_Dono) : QDialog(p_Dono) {
 }
 
 QFrame* TFrmMensagem::criaTitulo() {
-    FPnlTitulo = painel("PnlTitulo", kAlturaTitulo);
+    QFrame* faixa = painel("PnlTitulo", kAlturaTitulo);
     auto* titulo = new QLabel(QStringLiteral("MIRAX"));
     titulo->setObjectName(QStringLiteral("LblTitulo"));
     QFont fonte = fonteMensagem();
@@ -286,16 +286,16 @@ QFrame* TFrmMensagem::criaTitulo() {
     QFrame* regua1 = painel("LinhaTitulo1", 1);
     QFrame* regua2 = painel("LinhaTitulo2", 1);
 
-    auto* linha = new QHBoxLayout(FPnlTitulo);
+    auto* linha = new QHBoxLayout(faixa);
     linha->setContentsMargins(14, 0, 14, 0);
     linha->setSpacing(12);
     linha->addWidget(regua1, 1, Qt::AlignVCenter);
     linha->addWidget(titulo);
     linha->addWidget(regua2, 1, Qt::AlignVCenter);
-    for (QWidget* arrastavel : {static_cast<QWidget*>(FPnlTitulo), static_cast<QWidget*>(titulo),
+    for (QWidget* arrastavel : {static_cast<QWidget*>(faixa), static_cast<QWidget*>(titulo),
                                 static_cast<QWidget*>(regua1), static_cast<QWidget*>(regua2)})
         arrastavel->installEventFilter(this);
-    return FPnlTitulo;
+    return faixa;
 }
 
 QFrame* TFrmMensagem::criaCorpo() {

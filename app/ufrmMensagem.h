@@ -105,7 +105,6 @@ private:
     QPoint FArrasto;
     bool FArrastando = false;
 
-    QFrame* FPnlTitulo = nullptr;
     QLabel* FImgIcone = nullptr;
     QPlainTextEdit* FMmMensagem = nullptr;
     QPushButton* FBtnSQL = nullptr;
