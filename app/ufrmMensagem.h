@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/untLib_Mensagem.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QPoint>
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+// The dialog's four pictures, in the order of its image list.
+enum class TIconeMensagem { Erro = 0, Pergunta = 1, Aviso = 2, Informacao = 3 };
+
+// A message kind split into its icon group and the button code left after it.
+struct TTipoMensagem {
+    TIconeMensagem icone;
+    int codigoBotoes;
+};
+TTipoMensagem DecompoeTipo(int p_Tipo);
+
+// The resource picture of an icon.
+QString ImagemIcone(TIconeMensagem p_Icone);
+
+struct TBotaoOpcao {
+    bool visivel = false;
+    QString legenda;
+    int resposta = 0;
+};
+
+// What BtnOpcao1, BtnOpcao2 and BtnOpcao3 show for a button code.
+struct TBotoesMensagem {
+    std::array<TBotaoOpcao, 3> botoes;
+    int padrao = -1;                 // index of the default button; -1: none
+    bool respostaAutomatica = false; // whether the auto-answer interval applies
+};
+// A code that would yield no button (2, above 5, negative) gets the buttons of code 0, so that
+// the dialog can always be answered.
+TBotoesMensagem MontaBotoes(int p_CodigoBotoes, const QStringList& p_Legendas, int p_BotaoPadrao);
+
+// With this confirmation caption the box means "answer the rest of the list the same way", and
+// BtnOpcao2 is not held back by it.
+QString LegendaNaoPerguntarDemais();
+// Whether button p_Indice (0 = BtnOpcao1), answering p_Resposta, may be pressed: with a
+// confirmation caption, Ok, Repetir and Sim wait for the box to be ticked.
+bool BotaoLiberado(int p_Indice, int p_Resposta, const QString& p_Confirmacao, bool p_Marcado);
+
+// Lines that p_Texto ("\n" between paragraphs) takes when wrapped at p_Largura pixels.
+int LinhasExibidas(const QString& p_Texto, const QFont& p_Fonte, qreal p_Largura);
+// The dialog's height for a text of p_Linhas lines: 16 more for each line beyond 4, at most
+// 700; 22 less while the option band is hidden.
+int AlturaDialogo(int p_Linhas, bool p_FaixaOpcoesVisivel);
+
+// The help page of a message number, from MIRAX_CLIENTE.INI of the program's folder; nothing
+// when that file does not exist.
+std::optional<QString> EnderecoAjudaMensagem(const QString& p_Numero);
+
+// The program's modal message dialog; MostraMensagem shows it.
+class TFrmMensagem : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFrmMensagem(QWidget* p_Dono = nullptr);
+
+    // Icon, buttons, text, number, confirmation box, link and SQL text of one message.
+    void Prepara(const MensagemExibida& p_Mensagem);
+    // The pressed button's answer (10 with the box ticked); -1 until one is pressed.
+    int Resposta() const { return FResposta; }
+
+    // Closing without an answer is refused.
+    void done(int p_Resultado) override;
+
+protected:
+    void showEvent(QShowEvent* p_Evento) override;
+    void keyPressEvent(QKeyEvent* p_Evento) override;
+    bool eventFilter(QObject* p_Objeto, QEvent* p_Evento) override;
+
+private:
+    QFrame* criaTitulo();
+    QFrame* criaCorpo();
+    QFrame* criaFaixaOpcoes();
+    QFrame* criaFaixaBotoes();
+    static QPushButton* criaBotaoFaixa(const QString& p_Nome, const QString& p_Imagem,
+                                       const QString& p_Dica);
+
+    void FormShow();
+    void FocoInicial();
+    void AjustaAltura();
+    void LiberaBotoes();
+    void BtnOpcaoClick(int p_Indice);
+    void LblAbrirLocalArquivoClick();
+    void BtnAjudaClick();
+    void Copia(const QString& p_Texto, const QString& p_Aviso);
+
+    int FResposta = -1;
+    std::array<int, 3> FRespostas{};
+    std::array<QPushButton*, 3> FBtnOpcao{};
+    QString FCaminhoArquivo;
+    QPoint FArrasto;
+    bool FArrastando = false;
+
+    QLabel* FImgIcone = nullptr;
+    QPlainTextEdit* FMmMensagem = nullptr;
+    QPushButton* FBtnSQL = nullptr;
+    QFrame* FPnlMensagemChkBx = nullptr;
+    QCheckBox* FChkBxConfirmacao = nullptr;
+    QLabel* FLblAbrirLocalArquivo = nullptr;
+    QLabel* FLblNumero = nullptr;
+    QTimer* FTmrTempoEspera = nullptr;
+};

@@ -1,0 +1,136 @@
+// Developer tool for scripts/screenshots: shows one scene of the program's own windows over a
+// plain desktop, then prints "AREA x y largura altura" (the part worth cropping) and waits to be
+// ended.
+#include "app/ufrmAlerta.h"
+#include "app/ufrmMensagem.h"
+#include "app/ufrmProcessando.h"
+#include "app/untLib_Mensagem.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+class AreaDeTrabalho : public QWidget {
+public:
+    AreaDeTrabalho() {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient fundo(0, 0, 0, height());
+        fundo.setColorAt(0, QColor(0x5F, 0x77, 0x8A));
+        fundo.setColorAt(1, QColor(0x2E, 0x3E, 0x4C));
+        p.fillRect(rect(), fundo);
+    }
+};
+
+QString linhas(int quantidade) {
+    QStringList l;
+    for (int i = 1; i <= quantidade; ++i)
+        l << QStringLiteral("%1/12/2024 03:%2:00  Backup do banco MIRAX copiado para a pasta de "
+                            "destino.")
+                 .arg((i - 1) % 28 + 1, 2, 10, QLatin1Char('0'))
+                 .arg(i % 60, 2, 10, QLatin1Char('0'));
+    return l.join(QStringLiteral("\r\n"));
+}
+
+QWidget* dialogo(const MensagemExibida& m) {
+    auto* d = new TFrmMensagem;
+    d->Prepara(m);
+    d->show();
+    return d;
+}
+
+MensagemExibida mensagem(int numero, int tipo, const QString& texto) {
+    MensagemExibida m;
+    m.numero = numero;
+    m.tipoMensagem = tipo;
+    m.texto = texto;
+    return m;
+}
+
+using Cena = std::function<QList<QWidget*>()>;
+
+const std::map<QString, Cena>& cenas() {
+    static const std::map<QString, Cena> c{
+        {QStringLiteral("pergunta"),
+         [] {
+             return QList<QWidget*>{
+                 dialogo(mensagem(0, 36,
+                                  QStringLiteral("Existem computadores conectados no sistema.\r\n"
+                                                 "Atualizar o Banco de Dados assim mesmo?")))};
+         }},
+        {QStringLiteral("quarenta_linhas"),
+         [] { return QList<QWidget*>{dialogo(mensagem(2, 16, linhas(40)))}; }},
+        {QStringLiteral("informacao_confirmacao"),
+         [] {
+             MensagemExibida m =
+                 mensagem(15, 64, QStringLiteral("Dados gravados com sucesso.\r\n"));
+             m.confirmacao = QStringLiteral("Não mostrar esta mensagem novamente.");
+             return QList<QWidget*>{dialogo(m)};
+         }},
+        {QStringLiteral("processando"),
+         [] {
+             TfrmProcessando* p =
+                 MostraProcessando(nullptr, QStringLiteral("Processando"), true, 200);
+             p->GgProgressao()->setValue(90);
+             return QList<QWidget*>{p};
+         }},
+        {QStringLiteral("processando_aguarde"),
+         [] {
+             return QList<QWidget*>{
+                 MostraProcessando(nullptr, QStringLiteral("Processando"), false, 0)};
+         }},
+        {QStringLiteral("alerta"),
+         [] {
+             MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."), 600000);
+             MostraAlerta(QStringLiteral("O BACKUP das 12:00 começará em breve.\r\n"
+                                         "Não desligue o computador."),
+                          600000);
+             MostraAlerta(QStringLiteral("Existem atualizações disponíveis."), 600000);
+             QList<QWidget*> alertas;
+             for (QWidget* janela : QApplication::topLevelWidgets())
+                 if (qobject_cast<TFrmAlerta*>(janela))
+                     alertas << janela;
+             return alertas;
+         }},
+    };
+    return c;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication aplicacao(argc, argv);
+    const QString nome = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto cena = cenas().find(nome);
+    if (cena == cenas().end()) {
+        QStringList nomes;
+        for (const auto& [n, c] : cenas())
+            nomes << n;
+        std::fprintf(stderr, "uso: mirax_capturas <%s>\n", qPrintable(nomes.join(u'|')));
+        return 2;
+    }
+    AreaDeTrabalho fundo;
+    fundo.show();
+    QList<QWidget*> janelas;
+    QTimer::singleShot(200, [&] { janelas = cena->second(); });
+    // After the alerts' fading in.
+    QTimer::singleShot(900, [&] {
+        QRect area;
+        for (const QWidget* j : janelas)
+            area |= j->frameGeometry();
+        std::printf("AREA %d %d %d %d\n", area.x(), area.y(), area.width(), area.height());
+        std::fflush(stdout);
+    });
+    return aplicacao.exec();
+}
