@@ -2,6 +2,7 @@
 
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
+#include "app/untLib_Imagens.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
 #include "backup/untEstadoBackup.h"
@@ -89,7 +90,7 @@ void TFrmPrincipal::FormCreate() {
 
     setWindowTitle(QStringLiteral("MIRAX Diduvu - Versão: ") +
                    VersaoArquivo(QCoreApplication::applicationFilePath(), QStringLiteral("BUILD")));
-    setWindowIcon(QIcon(QStringLiteral(":/mirax/icone.svg")));
+    setWindowIcon(QIcon(ImagemRecurso(QStringLiteral("icone.svg"), QSize(64, 64))));
 
     TimerHide = new QTimer(this);
     TimerHide->setObjectName(QStringLiteral("TimerHide"));

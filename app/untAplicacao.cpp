@@ -7,7 +7,6 @@
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("MIRAX_DIDUVU"));
     setQuitOnLastWindowClosed(false);
-    CarregaRecursosMirax();
 }
 
 bool TAplicacao::notify(QObject* p_Receptor, QEvent* p_Evento) {

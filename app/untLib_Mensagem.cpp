@@ -30,11 +30,6 @@ void caixa(const QString& titulo, const QString& texto, QMessageBox::Icon icone)
 }
 } // namespace
 
-// Referencing the resources here links them into every program that shows a message.
-void CarregaRecursosMirax() {
-    Q_INIT_RESOURCE(mirax);
-}
-
 namespace SeamMensagens {
 void instala(Respondedor r) {
     respondedor() = std::move(r);

@@ -59,8 +59,5 @@ void MensagemSistema(const QString& p_Texto, IconeSistema p_Icone,
 void MensagemSimples(const QString& p_Texto);
 // The standard error box for an error that reached the event loop uncaught.
 void MensagemErroPadrao(const QString& p_Texto);
-// Registers the program's pictures; programs call it once before their first window.
-void CarregaRecursosMirax();
-
 // The fading desktop alert at the bottom right of the screen.
 void MostraAlerta(const QString& p_Texto, int p_TempoExibicao);
