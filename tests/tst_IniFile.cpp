@@ -29,29 +29,48 @@ private slots:
         QTest::addColumn<QString>("secao");
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("esperado");
-        const QByteArray base = "[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO=C:\\Sistema\\Dados\\MIRAX.FDB\r\n"
-                                "[PAR\xC2METROS]\r\nAJUDA=http://x/a;b\r\nNOME = Jo\xE3o \r\n";
-        QTest::newRow("barras invertidas") << base << "CLIENTE" << "BANCO"
+        const QByteArray base =
+            "[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO=C:\\Sistema\\Dados\\MIRAX.FDB\r\n"
+            "[PAR\xC2METROS]\r\nAJUDA=http://x/a;b\r\nNOME = Jo\xE3o \r\n";
+        QTest::newRow("barras invertidas") << base << "CLIENTE"
+                                           << "BANCO"
                                            << "C:\\Sistema\\Dados\\MIRAX.FDB";
-        QTest::newRow("ponto e vírgula no valor") << base << "PARÂMETROS" << "AJUDA"
+        QTest::newRow("ponto e vírgula no valor") << base << "PARÂMETROS"
+                                                  << "AJUDA"
                                                   << "http://x/a;b";
-        QTest::newRow("seção acentuada sem caixa") << base << "parâmetros" << "nome"
-                                                   << QStringLiteral("João");
-        QTest::newRow("chave sem caixa") << base << "cliente" << "servidor" << "srv";
-        QTest::newRow("chave ausente") << base << "CLIENTE" << "PORTA" << "padrao";
-        QTest::newRow("seção ausente") << base << "OUTRA" << "BANCO" << "padrao";
-        QTest::newRow("aspas externas") << QByteArray("[A]\nB=\"x y\"\n") << "A" << "B" << "x y";
-        QTest::newRow("finais LF") << QByteArray("[A]\nB=1\nC=2") << "A" << "C" << "2";
+        QTest::newRow("seção acentuada sem caixa") << base << "parâmetros"
+                                                   << "nome" << QStringLiteral("João");
+        QTest::newRow("chave sem caixa") << base << "cliente"
+                                         << "servidor"
+                                         << "srv";
+        QTest::newRow("chave ausente") << base << "CLIENTE"
+                                       << "PORTA"
+                                       << "padrao";
+        QTest::newRow("seção ausente") << base << "OUTRA"
+                                       << "BANCO"
+                                       << "padrao";
+        QTest::newRow("aspas externas") << QByteArray("[A]\nB=\"x y\"\n") << "A"
+                                        << "B"
+                                        << "x y";
+        QTest::newRow("finais LF") << QByteArray("[A]\nB=1\nC=2") << "A"
+                                   << "C"
+                                   << "2";
         QTest::newRow("BOM UTF-8") << QByteArray("\xEF\xBB\xBF[A]\r\nB=\xC3\xA7\r\n") << "A"
                                    << "B" << QStringLiteral("ç");
-        QTest::newRow("sem seções") << QByteArray("B=1\r\nC=2\r\n") << "A" << "B" << "padrao";
-        QTest::newRow("NUL no meio") << QByteArray("[A]\r\nB=1\0x\r\nC=2\r\n", 17) << "A" << "C"
+        QTest::newRow("sem seções") << QByteArray("B=1\r\nC=2\r\n") << "A"
+                                    << "B"
+                                    << "padrao";
+        QTest::newRow("NUL no meio") << QByteArray("[A]\r\nB=1\0x\r\nC=2\r\n", 17) << "A"
+                                     << "C"
                                      << "2";
-        QTest::newRow("lixo binário") << QByteArray("\x01\xFF\xFE\x00[\x80]=\r\n\r\r[A]\nB=3", 19)
-                                      << "A" << "B" << "3";
-        QTest::newRow("linha de 1 MB") << (QByteArray("[A]\r\nB=") + QByteArray(1 << 20, 'x') +
-                                           "\r\nC=fim\r\n")
-                                       << "A" << "C" << "fim";
+        QTest::newRow("lixo binário")
+            << QByteArray("\x01\xFF\xFE\x00[\x80]=\r\n\r\r[A]\nB=3", 19) << "A"
+            << "B"
+            << "3";
+        QTest::newRow("linha de 1 MB")
+            << (QByteArray("[A]\r\nB=") + QByteArray(1 << 20, 'x') + "\r\nC=fim\r\n") << "A"
+            << "C"
+            << "fim";
     }
 
     void leValores() {
@@ -85,8 +104,9 @@ private slots:
         ini.WriteString("GERAL", "NOVA", QStringLiteral("ação"));
         ini.WriteString("GERAL", "A", "2");
         ini.WriteString("NOVA", "K", "v");
-        QCOMPARE(le(caminho), QByteArray("[GERAL]\r\nA=2\r\nNOVA=a\xE7\xE3o\r\n\r\n[B]\r\nX=\xE9\r\n"
-                                         "[NOVA]\r\nK=v\r\n"));
+        QCOMPARE(le(caminho),
+                 QByteArray("[GERAL]\r\nA=2\r\nNOVA=a\xE7\xE3o\r\n\r\n[B]\r\nX=\xE9\r\n"
+                            "[NOVA]\r\nK=v\r\n"));
         QCOMPARE(TIniFile(caminho).ReadString("nova", "k", ""), QStringLiteral("v"));
     }
 
