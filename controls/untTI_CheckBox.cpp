@@ -2,7 +2,16 @@
 
 #include "controls/untTI_Estilo.h"
 
+#include <QPainter>
+#include <QPainterPath>
+
 using namespace EstiloTI;
+
+namespace {
+constexpr int kLadoCaixa = 13;
+constexpr int kMargem = 5;
+constexpr QRgb kTextoDesabilitado = 0x8D8D8D;
+} // namespace
 
 TTI_CheckBox::TTI_CheckBox(QWidget* p_Parent)
     : QCheckBox(QStringLiteral("CheckBox"), p_Parent),
@@ -12,10 +21,54 @@ TTI_CheckBox::TTI_CheckBox(QWidget* p_Parent)
       }) {
     resize(98, 19);
     setFont(Verdana(false));
-    // The focused border is one pixel thinner; the padding keeps the box and caption still.
-    setStyleSheet(QStringLiteral("TTI_CheckBox { background: transparent; color: %1;"
-                                 " border: 2px solid %2; padding-left: 2px; }"
-                                 "TTI_CheckBox:focus { background: %3; border: 1px solid %4;"
-                                 " padding-left: 3px; }")
-                      .arg(Css(TextoAzul), Css(BordaCheckBox), Css(FundoFoco), Css(BordaFoco)));
+}
+
+bool TTI_CheckBox::hitButton(const QPoint& p_Posicao) const {
+    return rect().contains(p_Posicao);
+}
+
+void TTI_CheckBox::pintaCaixa(QPainter& p_Pintor, const QRect& p_Caixa) const {
+    p_Pintor.fillRect(p_Caixa, isEnabled() ? QColor(Qt::white) : QColor(FundoSomenteLeitura));
+    p_Pintor.setPen(QColor(isEnabled() ? BordaCheckBox : kTextoDesabilitado));
+    p_Pintor.drawRect(p_Caixa.adjusted(0, 0, -1, -1));
+    const QColor marca(isEnabled() ? TextoAzul : kTextoDesabilitado);
+    if (checkState() == Qt::PartiallyChecked) {
+        p_Pintor.fillRect(p_Caixa.adjusted(3, 3, -3, -3), marca);
+    } else if (checkState() == Qt::Checked) {
+        const QRectF c(p_Caixa);
+        QPainterPath visto;
+        visto.moveTo(c.left() + 3, c.top() + c.height() * 0.5);
+        visto.lineTo(c.left() + c.width() * 0.42, c.bottom() - 3.5);
+        visto.lineTo(c.right() - 2.5, c.top() + 3);
+        p_Pintor.save();
+        p_Pintor.setRenderHint(QPainter::Antialiasing);
+        p_Pintor.setPen(QPen(marca, 2));
+        p_Pintor.drawPath(visto);
+        p_Pintor.restore();
+    }
+}
+
+void TTI_CheckBox::paintEvent(QPaintEvent*) {
+    QPainter pintor(this);
+    const QRect area = rect();
+    const bool foco = hasFocus();
+    if (foco)
+        pintor.fillRect(area, QColor(FundoFoco));
+
+    const QRect caixa(kMargem, (area.height() - kLadoCaixa) / 2, kLadoCaixa, kLadoCaixa);
+    pintaCaixa(pintor, caixa);
+
+    const QRect legenda = area.adjusted(caixa.right() + kMargem, 0, -kMargem, 0);
+    pintor.setFont(font());
+    pintor.setPen(QColor(isEnabled() ? TextoAzul : kTextoDesabilitado));
+    pintor.drawText(legenda, Qt::AlignLeft | Qt::AlignVCenter,
+                    fontMetrics().elidedText(text(), Qt::ElideRight, legenda.width()));
+
+    if (foco) {
+        pintor.setPen(QColor(BordaFoco));
+        pintor.drawRect(area.adjusted(0, 0, -1, -1));
+    } else {
+        pintor.setPen(QPen(QColor(BordaCheckBox), 2));
+        pintor.drawRect(QRectF(area).adjusted(1, 1, -1, -1));
+    }
 }

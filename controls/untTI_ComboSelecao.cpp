@@ -150,11 +150,12 @@ void TTI_ComboSelecao::pintaBotao(QPainter& p_Pintor, const QRect& p_Botao) cons
     const QPointF centro = QRectF(p_Botao).center() + QPointF(0.5, 0.5);
     const QPointF seta[] = {centro + QPointF(-3.5, -1.5), centro + QPointF(3.5, -1.5),
                             centro + QPointF(0, 2)};
+    p_Pintor.save();
     p_Pintor.setRenderHint(QPainter::Antialiasing);
     p_Pintor.setPen(Qt::NoPen);
     p_Pintor.setBrush(isEnabled() ? QColor(Qt::black) : QColor(kTextoDesabilitado));
     p_Pintor.drawPolygon(seta, 3);
-    p_Pintor.setRenderHint(QPainter::Antialiasing, false);
+    p_Pintor.restore();
 }
 
 void TTI_ComboSelecao::paintEvent(QPaintEvent*) {

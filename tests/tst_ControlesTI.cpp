@@ -276,6 +276,17 @@ private slots:
         QVERIFY(hora.font().bold() && combo.font().bold() && texto.font().bold());
     }
 
+    void checkBoxMarcadoPelaLegenda() {
+        Janela janela;
+        auto* check = new TTI_CheckBox(&janela.widget);
+        check->setGeometry(10, 10, 200, 19);
+        janela.mostra();
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(150, 9));
+        QVERIFY(check->isChecked());
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(1, 1));
+        QVERIFY(!check->isChecked());
+    }
+
     // ---- time edit -------------------------------------------------------------------------
 
     void horaNormalizada_data() {
@@ -400,6 +411,23 @@ private slots:
         edit->SetText(QStringLiteral("12:60"));
         janela.outro->setFocus();
         QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->Text(), QStringLiteral("  :  "));
+    }
+
+    void trocaDeJanelaNaoEhSaida() {
+        Janela janela;
+        auto* edit = new TTI_HoraEdit(&janela.widget);
+        janela.mostra();
+        edit->setFocus();
+        edit->SetText(QStringLiteral("12:60"));
+        QWidget outraJanela;
+        outraJanela.show();
+        QApplication::setActiveWindow(&outraJanela);
+        QVERIFY(!edit->hasFocus());
+        QCOMPARE(edit->Text(), QStringLiteral("12:60"));
+        QApplication::setActiveWindow(&janela.widget);
+        QVERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Tab);
         QCOMPARE(edit->Text(), QStringLiteral("  :  "));
     }
 
