@@ -4,6 +4,7 @@
 #include <QString>
 #include <Qt>
 #include <functional>
+#include <utility>
 
 // The events the kit's handlers occupy. A form may put its own handler in their place; the
 // kit's routines stay public members of the controls, so such a handler can still call them.

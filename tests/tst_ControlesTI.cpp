@@ -730,6 +730,15 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("Ana"));
     }
 
+    void manipuladorProprioDaTecla() {
+        TTI_TextEdit edit;
+        edit.SetOnKeyPress([](QObject*, QString& p_Key) {
+            p_Key = p_Key == QStringLiteral("x") ? QString() : p_Key.toUpper();
+        });
+        QTest::keyClicks(&edit, QStringLiteral("axb"));
+        QCOMPARE(edit.text(), QStringLiteral("AB"));
+    }
+
     void somenteLetrasDesligado() {
         GravadorMensagens gravador;
         TTI_TextEdit edit;
@@ -950,6 +959,19 @@ private slots:
         janela.mostra();
         edit->setFocus();
         QCOMPARE(edit->LookUpItems(), (QStringList{"ana", QStringLiteral("João"), "Bruno"}));
+    }
+
+    void lookUpCompletaODigitado() {
+        const QString caminho = arquivo("lookup_completa.txt");
+        escreve(caminho, "Ana\r\nBruno\r\n");
+        Janela janela;
+        auto* edit = new TTI_TextEdit(&janela.widget);
+        edit->SetArquivoLookUpItems(caminho);
+        janela.mostra();
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("br"));
+        QCOMPARE(edit->text(), QStringLiteral("bruno"));
+        QCOMPARE(edit->selectedText(), QStringLiteral("uno"));
     }
 
     void lookUpArquivoAusente() {
