@@ -283,11 +283,11 @@ QString Anexo::decodifica(const QByteArray& p_Bytes) const {
 void Anexo::executaDireto(Transacao& p_Transacao, const QString& p_SQL) {
     Status st;
     const QByteArray sql = codifica(p_SQL);
-    chama([&] {
-        FAnexo->execute(st.get(), p_Transacao.interface(), static_cast<unsigned>(sql.size()),
-                        sql.constData(), static_cast<unsigned>(FDialeto), nullptr, nullptr, nullptr,
-                        nullptr);
-    });
+    p_Transacao.assume(chama([&] {
+        return FAnexo->execute(st.get(), p_Transacao.interface(), static_cast<unsigned>(sql.size()),
+                               sql.constData(), static_cast<unsigned>(FDialeto), nullptr, nullptr,
+                               nullptr, nullptr);
+    }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -538,10 +538,10 @@ void Comando::executa() {
         });
         return;
     }
-    chama([&] {
-        FComando->execute(st.get(), FTransacao.interface(), metaEntrada, bufferEntrada, FMetaSaida,
-                          FBufferSaida.data());
-    });
+    FTransacao.assume(chama([&] {
+        return FComando->execute(st.get(), FTransacao.interface(), metaEntrada, bufferEntrada,
+                                 FMetaSaida, FBufferSaida.data());
+    }));
     FTemLinha = !FNomesCampos.isEmpty();
 }
 
