@@ -36,10 +36,10 @@ public:
         } catch (const fb::ErroBanco& erro) {
             // A commit the server refuses (deferred DDL, a unique index over duplicates) fails
             // the whole script as well.
-            if (FResultado == kOK) {
+            if (FResultado == kOK)
                 FResultado = kErroGeral;
+            if (FUltimoErroScript.isEmpty())
                 FUltimoErroScript = erro.mensagem();
-            }
             termina();
             throw ErroScript(erro, FResultado);
         }
