@@ -129,6 +129,24 @@ bool TGravacaoAtomica::Escreve(const char* p_Dados, qint64 p_Tamanho) {
     return true;
 }
 
+bool TGravacaoAtomica::CopiaDe(int p_Fonte) {
+    for (bool primeira = true;; primeira = false) {
+        const ssize_t copiado =
+            ::copy_file_range(p_Fonte, nullptr, FDescritor, nullptr, std::size_t(1) << 30, 0);
+        if (copiado > 0)
+            continue;
+        if (copiado < 0 && errno == EINTR)
+            continue;
+        // Files the kernel cannot copy between (other file systems, some special files) say
+        // so at the first call, before anything was written.
+        const bool semSuporte = copiado == 0 || errno == EXDEV || errno == EINVAL ||
+                                errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF;
+        if (primeira && semSuporte)
+            return copiaConteudo(p_Fonte, *this);
+        return copiado == 0;
+    }
+}
+
 bool TGravacaoAtomica::Conclui(mode_t p_Modo, const timespec& p_Modificacao, bool p_Substituir) {
     if (!Aberta())
         return false;
@@ -177,7 +195,7 @@ bool CopiaArquivo(const QString& p_Origem, const QString& p_Destino, bool p_Subs
     if (!p_Substituir && existe(Nativo(p_Destino)))
         return false;
     TGravacaoAtomica copia(p_Destino);
-    if (!copia.Aberta() || !copiaConteudo(fonte.fd(), copia))
+    if (!copia.Aberta() || !copia.CopiaDe(fonte.fd()))
         return false;
     return copia.Conclui(info.st_mode, info.st_mtim, p_Substituir);
 }

@@ -20,6 +20,9 @@ public:
 
     bool Aberta() const { return FDescritor >= 0; }
     bool Escreve(const char* p_Dados, qint64 p_Tamanho);
+    // Writes the rest of the open file p_Fonte: inside the kernel where the file systems allow
+    // it, else block by block.
+    bool CopiaDe(int p_Fonte);
     // Gives the file its permission bits and modification time, flushes it and puts it under
     // the target's name. Without p_Substituir it fails when the target exists.
     bool Conclui(mode_t p_Modo, const timespec& p_Modificacao, bool p_Substituir);
