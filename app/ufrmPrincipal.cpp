@@ -55,8 +55,7 @@ const char* const kEstilo = R"(
 #StstBrDiduvu { background: #EEF4F9; border-top: 1px solid #D6E3EE; color: #3A4A57;
                 min-height: 24px; }
 #StstBrDiduvu::item { border: none; }
-#PainelExecutandoEm { border-right: 1px solid #D6E3EE; padding: 0 6px 0 4px; }
-#PainelBancoDados { padding: 0 4px 0 6px; }
+#SeparadorStatus { background: #C9D8E4; margin: 4px 0; }
 )";
 
 QFont fonteJanela() {
@@ -403,7 +402,14 @@ QStatusBar* TFrmPrincipal::criaBarraStatus() {
     PainelExecutandoEm->setFixedWidth(250);
     PainelBancoDados = new TPainelStatus(StstBrDiduvu);
     PainelBancoDados->setObjectName(QStringLiteral("PainelBancoDados"));
+    for (QLabel* painel : {PainelExecutandoEm, PainelBancoDados})
+        painel->setContentsMargins(6, 0, 6, 0);
+    auto* separador = new QFrame(StstBrDiduvu);
+    separador->setObjectName(QStringLiteral("SeparadorStatus"));
+    separador->setAttribute(Qt::WA_StyledBackground);
+    separador->setFixedWidth(1);
     StstBrDiduvu->addWidget(PainelExecutandoEm);
+    StstBrDiduvu->addWidget(separador);
     StstBrDiduvu->addWidget(PainelBancoDados, 1);
     return StstBrDiduvu;
 }
