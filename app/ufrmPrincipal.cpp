@@ -31,6 +31,7 @@ constexpr int kLarguraCliente = 694;
 constexpr int kAlturaCliente = 492;
 constexpr int kLarguraMenu = 141;
 constexpr int kTempoAlertaBackup = 10000;
+constexpr int kLadoMarcaNova = 13;
 const QSize kTamanhoLogo(124, 48);
 const QSize kTamanhoInicial(468, 306);
 const QSize kTamanhoIconeBarra(18, 18);
@@ -240,11 +241,12 @@ QWidget* TFrmPrincipal::criaMenuLateral() {
     connect(BtBtnUsuariosConectados, &QAbstractButton::clicked, this,
             &TFrmPrincipal::BtBtnUsuariosConectadosClick);
 
-    // Beside the "Atualizações" caption, over the button: it marks the update terminal.
+    // On the "Atualizações" picture: it marks the update terminal.
     ImgNova = new QLabel(BtBtnAtualizacoes);
     ImgNova->setObjectName(QStringLiteral("ImgNova"));
-    ImgNova->setPixmap(ImagemRecurso(QStringLiteral("nova.svg"), QSize(18, 18)));
-    ImgNova->setGeometry(kLarguraMenu - 18 - 10, (BtBtnAtualizacoes->height() - 18) / 2, 18, 18);
+    ImgNova->setGeometry(BtBtnAtualizacoes->CantoImagem(kLadoMarcaNova));
+    ImgNova->setPixmap(
+        ImagemRecurso(QStringLiteral("nova.svg"), QSize(kLadoMarcaNova, kLadoMarcaNova)));
     ImgNova->setAttribute(Qt::WA_TransparentForMouseEvents);
     ImgNova->hide();
 

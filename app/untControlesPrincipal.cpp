@@ -45,6 +45,12 @@ QSize TBotaoMenu::sizeHint() const {
                  kAltura);
 }
 
+QRect TBotaoMenu::CantoImagem(int p_Lado) const {
+    const int topoImagem = (height() - kTamanhoImagem) / 2;
+    return QRect(kMargemImagem + kTamanhoImagem - p_Lado / 2 - 2, topoImagem - p_Lado / 2 + 2,
+                 p_Lado, p_Lado);
+}
+
 void TBotaoMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool sobre = isEnabled() && underMouse();

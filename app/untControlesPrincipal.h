@@ -18,6 +18,8 @@ public:
                QWidget* p_Pai = nullptr);
 
     QSize sizeHint() const override;
+    // Where a mark of p_Lado pixels sits on the picture's top-right corner, as a badge.
+    QRect CantoImagem(int p_Lado) const;
 
 protected:
     void paintEvent(QPaintEvent* p_Evento) override;
