@@ -20,6 +20,7 @@ struct TConfiguracaoImplantacao {
     QString SenhaTrilhaAuditoria;
     QString EnderecoSiteAjuda;
     QString EnderecoSiteSuporte;
+    QString TelefoneSuporte;
     QString NomeProcessoFirebird = QStringLiteral("firebird");
 
     // The settings in force; loaded from CaminhoPadrao() on first use.

@@ -3,7 +3,10 @@
 // ended.
 #include "app/ufrmAlerta.h"
 #include "app/ufrmMensagem.h"
+#include "app/ufrmPrincipal.h"
 #include "app/ufrmProcessando.h"
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 
 #include <QApplication>
@@ -59,6 +62,20 @@ MensagemExibida mensagem(int numero, int tipo, const QString& texto) {
     return m;
 }
 
+// The main window as a terminal of the suite shows it once its start-up is over.
+TFrmPrincipal* principal() {
+    TConfiguracaoImplantacao implantacao;
+    implantacao.TelefoneSuporte = QStringLiteral("(11) 4002-8922");
+    TConfiguracaoImplantacao::Define(implantacao);
+    DefinePastaAplicacao(QStringLiteral("/srv/MIRAX/NORVEL/"));
+    auto* janela = new TFrmPrincipal;
+    janela->gv_SistemaJaIniciado = true;
+    janela->PainelBancoDados->setText(
+        QStringLiteral("Banco de Dados: servidor:/srv/MIRAX/NORVEL/DADOS/MIRAX.FDB"));
+    janela->show();
+    return janela;
+}
+
 using Cena = std::function<QList<QWidget*>()>;
 
 const std::map<QString, Cena>& cenas() {
@@ -90,6 +107,13 @@ const std::map<QString, Cena>& cenas() {
          [] {
              return QList<QWidget*>{
                  MostraProcessando(nullptr, QStringLiteral("Processando"), false, 0)};
+         }},
+        {QStringLiteral("principal"), [] { return QList<QWidget*>{principal()}; }},
+        {QStringLiteral("principal_pagina"),
+         [] {
+             TFrmPrincipal* janela = principal();
+             janela->BtBtnConfiguracoesClick();
+             return QList<QWidget*>{janela};
          }},
         {QStringLiteral("alerta"),
          [] {
