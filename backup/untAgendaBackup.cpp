@@ -1,5 +1,12 @@
 #include "backup/untAgendaBackup.h"
 
+#include "app/untLib_Funcoes.h"
+#include "app/untLib_Mensagem.h"
+#include "app/untRelogio.h"
+#include "backup/untBackUp.h"
+#include "backup/untEstadoBackup.h"
+
+#include <QScopeGuard>
 #include <QTimer>
 #include <array>
 #include <utility>
@@ -17,7 +24,7 @@ const std::array<std::pair<QLatin1String, QLatin1String>, 4> kJanelasAviso{{
 namespace AgendaBackup {
 std::optional<QTime> HoraDoHorario(const QString& p_Horario) {
     const QString texto = p_Horario.trimmed();
-    for (const QString formato : {QStringLiteral("h:mm"), QStringLiteral("h:mm:ss")})
+    for (const QLatin1String formato : {QLatin1String("h:mm"), QLatin1String("h:mm:ss")})
         if (const QTime hora = QTime::fromString(texto, formato); hora.isValid())
             return hora;
     return std::nullopt;
@@ -58,3 +65,53 @@ QString TextoEmExecucao(const QString& p_Horario) {
            QStringLiteral(" está em execução.\r\nNão desligue o computador.");
 }
 } // namespace AgendaBackup
+
+namespace {
+void reiniciaCom(QTimer& p_Timer, int p_Intervalo) {
+    p_Timer.stop();
+    p_Timer.setInterval(p_Intervalo);
+    p_Timer.start();
+}
+
+// Announces an upcoming slot; when the slot is due, marks a full backup as running and says so.
+bool horarioDevido(int p_Numero, bool p_JanelaVisivel) {
+    const TBackUp::Horario horario = TBackUp::Slot(p_Numero);
+    if (!horario.ATIVO)
+        return false;
+    const QDateTime agora = Relogio::agora();
+    if (AgendaBackup::HoraDeAvisar(agora.time(), horario.HORARIO))
+        MostraAlerta(AgendaBackup::TextoAviso(horario.HORARIO), 10000);
+    if (!AgendaBackup::BackupDevido(agora, horario.HORARIO, true, horario.ULTIMO_BACKUP,
+                                    p_JanelaVisivel))
+        return false;
+    EstadoBackup::DefineBackupCompletoEmExecucao(true);
+    MostraAlerta(AgendaBackup::TextoEmExecucao(horario.HORARIO), 10000);
+    return true;
+}
+
+void executaHorario(int p_Numero) {
+    const auto limpa = qScopeGuard([] { EstadoBackup::DefineBackupCompletoEmExecucao(false); });
+    if (p_Numero == 1)
+        GravaLog(QStringLiteral("INICIAR BACKUP COMPLETO"));
+    // A run that ends before its first database must not repeat the text of an earlier run.
+    TBackUp::MensagemBackup.clear();
+    TBackUp::ExecutarBackup(TBackUp::Slot(p_Numero).PASTA_BACKUP, true, QString::number(p_Numero),
+                            nullptr);
+    if (!TBackUp::MensagemBackup.isEmpty())
+        MostraAlerta(TBackUp::MensagemBackup, 60000);
+}
+} // namespace
+
+void TimerBackupTimer(QTimer& p_TimerBackup, bool p_JanelaVisivel, bool p_IncrementalMarcado) {
+    if (p_IncrementalMarcado && EstadoBackup::BackupIncrementalEmExecucao()) {
+        reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloIncremental);
+        return;
+    }
+    if (p_TimerBackup.interval() == AgendaBackup::kIntervaloIncremental)
+        reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloNormal);
+    if (EstadoBackup::FazendoBackup())
+        return;
+    for (int numero = 1; numero <= 3; ++numero)
+        if (horarioDevido(numero, p_JanelaVisivel))
+            executaHorario(numero);
+}

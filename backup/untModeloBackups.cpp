@@ -44,18 +44,6 @@ const QList<TModeloBackups::Coluna>& TModeloBackups::Colunas() {
 
 TModeloBackups::TModeloBackups(QObject* p_Pai) : QAbstractTableModel(p_Pai) {}
 
-void TModeloBackups::Carrega(TSQLQuery& p_Consulta) {
-    const QStringList campos = p_Consulta.FieldNames();
-    QList<QVariantMap> linhas;
-    for (; !p_Consulta.Eof(); p_Consulta.Next()) {
-        QVariantMap linha;
-        for (const QString& campo : campos)
-            linha.insert(campo, p_Consulta.FieldByName(campo));
-        linhas << linha;
-    }
-    DefineLinhas(std::move(linhas));
-}
-
 void TModeloBackups::DefineLinhas(QList<QVariantMap> p_Linhas) {
     beginResetModel();
     FLinhas = std::move(p_Linhas);
@@ -76,11 +64,22 @@ QVariant TModeloBackups::data(const QModelIndex& p_Indice, int p_Papel) const {
     return TextoCampo(FLinhas.at(p_Indice.row()).value(Colunas().at(p_Indice.column()).campo));
 }
 
-QVariant TModeloBackups::headerData(int p_Secao, Qt::Orientation p_Orientacao,
-                                    int p_Papel) const {
+QVariant TModeloBackups::headerData(int p_Secao, Qt::Orientation p_Orientacao, int p_Papel) const {
     if (p_Orientacao != Qt::Horizontal || p_Papel != Qt::DisplayRole)
         return QAbstractTableModel::headerData(p_Secao, p_Orientacao, p_Papel);
     return Colunas().at(p_Secao).titulo;
+}
+
+QList<QVariantMap> LinhasDaConsulta(TSQLQuery& p_Consulta) {
+    const QStringList campos = p_Consulta.FieldNames();
+    QList<QVariantMap> linhas;
+    for (; !p_Consulta.Eof(); p_Consulta.Next()) {
+        QVariantMap linha;
+        for (const QString& campo : campos)
+            linha.insert(campo, p_Consulta.FieldByName(campo));
+        linhas << linha;
+    }
+    return linhas;
 }
 
 QString TextoCampo(const QVariant& p_Valor) {

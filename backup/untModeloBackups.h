@@ -21,8 +21,6 @@ public:
 
     explicit TModeloBackups(QObject* p_Pai = nullptr);
 
-    // Takes every row of an open query (fields by name) and leaves the query at its end.
-    void Carrega(TSQLQuery& p_Consulta);
     void DefineLinhas(QList<QVariantMap> p_Linhas);
     void Fecha() { DefineLinhas({}); }
     const QList<QVariantMap>& Linhas() const { return FLinhas; }
@@ -36,6 +34,9 @@ public:
 private:
     QList<QVariantMap> FLinhas;
 };
+
+// Every row of an open query, fields by name; leaves the query at its end.
+QList<QVariantMap> LinhasDaConsulta(TSQLQuery& p_Consulta);
 
 // A value of a grid cell as the suite shows it: dates as dd/mm/yyyy hh:mm:ss, times as
 // hh:mm:ss, a null as nothing.
