@@ -58,6 +58,7 @@ void TConfiguracaoImplantacao::Carrega(const QString& p_Caminho) {
         le("EnderecoSiteAjuda", c.EnderecoSiteAjuda);
         le("EnderecoSiteSuporte", c.EnderecoSiteSuporte);
         le("NomeProcessoFirebird", c.NomeProcessoFirebird);
+        le("MapeamentoCaminhos", c.MapeamentoCaminhos);
     }
     atual() = c;
 }
