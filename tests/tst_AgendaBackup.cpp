@@ -1,9 +1,14 @@
+#include "app/untLib_Funcoes.h"
 #include "app/untRelogio.h"
 #include "backup/untAgendaBackup.h"
 #include "backup/untBackUp.h"
+#include "backup/untCaminhosBackup.h"
 #include "backup/untEstadoBackup.h"
+#include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +31,23 @@ void defineHorario(int p_Numero, const QString& p_Hora, bool p_Ativo, const QStr
 void limpaHorarios() {
     for (int n = 1; n <= 3; ++n)
         defineHorario(n, QString(), false, QString());
+}
+
+// The backup files a run left in a destination.
+QStringList arquivos(const QString& p_Pasta) {
+    return QDir(p_Pasta).entryList(QDir::Files, QDir::Name);
+}
+
+QStringList arquivosDoDia(const QDate& p_Dia) {
+    return {QStringLiteral("MIRAX") + SufixoDiaSemana(p_Dia),
+            QStringLiteral("USUARIO") + SufixoDiaSemana(p_Dia)};
+}
+
+const QString kSucesso = QStringLiteral("Backup finalizado com sucesso!");
+
+QString emExecucao(const QString& p_Hora) {
+    return QStringLiteral("O backup das ") + p_Hora +
+           QStringLiteral(" está em execução.\r\nNão desligue o computador.");
 }
 
 QStringList alertas(const GravadorMensagens& p_Gravador) {
@@ -260,6 +282,147 @@ private slots:
         QCOMPARE(timer.interval(), depois);
         QVERIFY(timer.isActive());
         QCOMPARE(!gravador.mensagens().empty(), avisa);
+    }
+
+    // ---- with the engine, against a suite folder on the local server --------------------
+
+    void horarioDevidoRodaUmaVezPorDia() {
+        AmbienteBackupTeste ambiente;
+        const QString destino = ambiente.novoDestino();
+        defineHorario(1, QStringLiteral("08:00"), true, destino);
+        QTimer timer;
+        timer.setInterval(AgendaBackup::kIntervaloNormal);
+        GravadorMensagens gravador;
+
+        // Started late: the first tick catches up with the morning's slot.
+        Relogio::define(em("10:00:00.000"));
+        TimerBackupTimer(timer, false, false);
+        QCOMPARE(alertas(gravador), QStringList({emExecucao("08:00"), kSucesso}));
+        QCOMPARE(gravador.mensagens().at(0).tempoExibicao, 10000);
+        QCOMPARE(gravador.mensagens().at(1).tempoExibicao, 60000);
+        QCOMPARE(arquivos(destino), arquivosDoDia(kHoje));
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
+                 QStringLiteral("2024/12/16 10:00:00"));
+        QVERIFY(ambiente.log().contains(QStringLiteral("INICIAR BACKUP COMPLETO")));
+        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QVERIFY(!EstadoBackup::FazendoBackup());
+
+        // Not again that day.
+        for (const QString& f : arquivos(destino))
+            QFile::remove(QDir(destino).filePath(f));
+        gravador.limpa();
+        for (const char* hora : {"10:01:00.000", "23:59:59.000"}) {
+            Relogio::define(em(QString::fromLatin1(hora)));
+            TimerBackupTimer(timer, false, false);
+        }
+        QVERIFY(gravador.mensagens().empty());
+        QVERIFY(arquivos(destino).isEmpty());
+
+        // The next day at its time.
+        Relogio::define(em("08:00:00.000", kHoje.addDays(1)));
+        TimerBackupTimer(timer, false, false);
+        QCOMPARE(alertas(gravador), QStringList({emExecucao("08:00"), kSucesso}));
+        QCOMPARE(arquivos(destino), arquivosDoDia(kHoje.addDays(1)));
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
+                 QStringLiteral("2024/12/17 08:00:00"));
+    }
+
+    void janelaAbertaEspera() {
+        AmbienteBackupTeste ambiente;
+        const QString destino = ambiente.novoDestino();
+        defineHorario(2, QStringLiteral("08:00"), true, destino,
+                      em("08:00:05.000", kHoje.addDays(-1)));
+        QTimer timer;
+        GravadorMensagens gravador;
+        Relogio::define(em("08:00:00.000"));
+        TimerBackupTimer(timer, true, false);
+        Relogio::define(em("11:30:00.000"));
+        TimerBackupTimer(timer, true, false);
+        QVERIFY(gravador.mensagens().empty());
+        QVERIFY(arquivos(destino).isEmpty());
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")).isEmpty());
+
+        // Back in the tray: the next tick runs it.
+        Relogio::define(em("11:31:00.000"));
+        TimerBackupTimer(timer, false, false);
+        QCOMPARE(alertas(gravador), QStringList({emExecucao("08:00"), kSucesso}));
+        QCOMPARE(arquivos(destino), arquivosDoDia(kHoje));
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")),
+                 QStringLiteral("2024/12/16 11:31:00"));
+        // Only slot 1 writes the start line.
+        QVERIFY(!ambiente.log().contains(QStringLiteral("INICIAR BACKUP COMPLETO")));
+    }
+
+    // Slots 1 and 3 are due at the same tick and run one after the other, 1 first; the
+    // running flag is set from the moment each is found due until its run returns.
+    void doisHorariosNoMesmoTick() {
+        AmbienteBackupTeste ambiente;
+        const QString destino1 = ambiente.novoDestino();
+        const QString destino3 = ambiente.novoDestino();
+        defineHorario(1, QStringLiteral("06:00"), true, destino1);
+        defineHorario(2, QStringLiteral("07:00"), false, ambiente.novoDestino());
+        defineHorario(3, QStringLiteral("09:45"), true, destino3);
+        QStringList vistos;
+        SeamMensagens::instala([&](const MensagemExibida& m) {
+            vistos << m.texto + (EstadoBackup::BackupCompletoEmExecucao() ? " [em execução]" : "");
+            return 1;
+        });
+        const auto remove = qScopeGuard([] { SeamMensagens::remove(); });
+        Relogio::define(em("10:00:00.000"));
+        QTimer timer;
+        TimerBackupTimer(timer, false, false);
+        const QString marca = QStringLiteral(" [em execução]");
+        QCOMPARE(vistos, QStringList({emExecucao("06:00") + marca, kSucesso + marca,
+                                      emExecucao("09:45") + marca, kSucesso + marca}));
+        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QCOMPARE(arquivos(destino1), arquivosDoDia(kHoje));
+        QCOMPARE(arquivos(destino3), arquivosDoDia(kHoje));
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
+                 QStringLiteral("2024/12/16 10:00:00"));
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")).isEmpty());
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_3")),
+                 QStringLiteral("2024/12/16 10:00:00"));
+        QCOMPARE(ambiente.log().count(QStringLiteral("INICIAR BACKUP COMPLETO")), 1);
+    }
+
+    // A run that fails records nothing, so the slot is tried again at the next tick; the text
+    // of an earlier successful run is not shown for it.
+    void horarioQueFalhaTentaDeNovo() {
+        AmbienteBackupTeste ambiente;
+        defineHorario(1, QStringLiteral("08:00"), true, QStringLiteral("/proc/sem/destino"));
+        TBackUp::MensagemBackup = kSucesso;
+        GravadorMensagens gravador;
+        QTimer timer;
+        for (const char* hora : {"08:00:00.000", "08:01:00.000"}) {
+            Relogio::define(em(QString::fromLatin1(hora)));
+            TimerBackupTimer(timer, false, false);
+            QCOMPARE(gravador.mensagens().size(), std::size_t(2));
+            QCOMPARE(gravador.mensagens().at(0).texto, emExecucao("08:00"));
+            QCOMPARE(gravador.mensagens().at(1).tipo, MensagemExibida::Tipo::Dialogo);
+            QVERIFY(gravador.mensagens().at(1).texto.contains(
+                QStringLiteral("A pasta de destino do Backup não foi encontrada.")));
+            QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+            gravador.limpa();
+        }
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+    }
+
+    void erroDoBackupSaiDoTickSemOFlag() {
+        AmbienteBackupTeste ambiente;
+        defineHorario(1, QStringLiteral("08:00"), true, ambiente.novoDestino());
+        defineHorario(2, QStringLiteral("08:30"), true, ambiente.novoDestino());
+        QStringList& parametros = TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params;
+        for (QString& p : parametros)
+            if (p.startsWith(QLatin1String("Database="), Qt::CaseInsensitive))
+                p = QStringLiteral("Database=127.0.0.1:/nao/existe/MIRAX.FDB");
+        GravadorMensagens gravador;
+        Relogio::define(em("09:00:00.000"));
+        QTimer timer;
+        QVERIFY_THROWS_EXCEPTION(std::exception, TimerBackupTimer(timer, false, false));
+        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QVERIFY(!EstadoBackup::FazendoBackup());
+        // The error left the tick before slot 2.
+        QCOMPARE(alertas(gravador), QStringList{emExecucao("08:00")});
     }
 };
 

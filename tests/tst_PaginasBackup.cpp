@@ -1,3 +1,4 @@
+#include "app/untRelogio.h"
 #include "backup/ufrmPaginasBackup.h"
 #include "backup/untBackUp.h"
 #include "backup/untEstadoBackup.h"
@@ -5,16 +6,21 @@
 #include "backup/untSelecaoPastaBackup.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untFirebird.h"
+#include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untBancoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -58,6 +64,10 @@ struct JanelaDeTeste {
         return avulso()->isEnabled() && voltar.isEnabled() && minimizar.isEnabled();
     }
 };
+
+const QStringList kColunasUltimo{
+    QStringLiteral("ULTIMO_BACKUP_1"), QStringLiteral("ULTIMO_BACKUP_2"),
+    QStringLiteral("ULTIMO_BACKUP_3"), QStringLiteral("ULTIMO_BACKUP_AVULSO")};
 
 QVariantMap linha(const QVariant& p_Ultimo1, const QVariant& p_Ultimo2, const QVariant& p_Ultimo3,
                   const QVariant& p_UltimoAvulso, const QString& p_Prefixo) {
@@ -205,6 +215,117 @@ private slots:
         QVERIFY(j.memo()->toPlainText().isEmpty());
         QVERIFY(j.controlesHabilitados());
         QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+    }
+
+    // Each button runs its own slot (or the ad-hoc run) into its folder, with the report live
+    // in the memo, and records that slot only.
+    void botoesExecutamOBackup_data() {
+        QTest::addColumn<int>("indice");
+        QTest::newRow("horário 1") << 0;
+        QTest::newRow("horário 2") << 1;
+        QTest::newRow("horário 3") << 2;
+        QTest::newRow("avulso") << 3;
+    }
+
+    void botoesExecutamOBackup() {
+        QFETCH(int, indice);
+        AmbienteBackupTeste ambiente;
+        QStringList destinos;
+        for (int i = 0; i < 3; ++i)
+            destinos << ambiente.novoDestino();
+        // PASTA_BACKUP_AVULSO holds 50 characters.
+        QTemporaryDir avulso(QDir::tempPath() + QStringLiteral("/avulsoXXXXXX"));
+        QFile::setPermissions(avulso.path(), QFileDevice::Permissions(0x7777));
+        destinos << avulso.path();
+        definePastas(destinos[0], destinos[1], destinos[2]);
+        JanelaDeTeste j;
+        j.pagina.Prepara();
+        j.avulso()->SetText(destinos[3]);
+        Relogio::define(QDateTime(QDate(2024, 12, 18), QTime(14, 5, 30)));
+        const auto relogio = qScopeGuard([] { Relogio::define(QDateTime()); });
+        GravadorMensagens gravador;
+
+        QTest::mouseClick(j.botao(kBotoes[indice]), Qt::LeftButton);
+
+        for (int i = 0; i < 4; ++i) {
+            const QStringList arquivos = QDir(destinos[i]).entryList(QDir::Files);
+            QCOMPARE(arquivos.size(), i == indice ? 2 : 0);
+            QCOMPARE(ambiente.ultimoBackup(kColunasUltimo[i]),
+                     i == indice ? QStringLiteral("2024/12/18 14:05:30") : QString());
+        }
+        QVERIFY(QFile::exists(destinos[indice] + QStringLiteral("/MIRAX_QUA.FBK")));
+        if (indice == 3)
+            QCOMPARE(ambiente.suite()
+                         .principal()
+                         .valor(QStringLiteral("SELECT PASTA_BACKUP_AVULSO FROM UC_BACKUP"))
+                         .toString(),
+                     destinos[3]);
+        const QString relatorio = j.memo()->toPlainText();
+        QVERIFY2(relatorio.contains(QStringLiteral("gbak:")), qPrintable(relatorio));
+        QVERIFY(relatorio.endsWith(QStringLiteral("Backup finalizado com sucesso!")));
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+        QCOMPARE(gravador.mensagens().front().tipo, MensagemExibida::Tipo::Alerta);
+        QCOMPARE(gravador.mensagens().front().texto,
+                 QStringLiteral("Backup finalizado com sucesso!"));
+        QCOMPARE(gravador.mensagens().front().tempoExibicao, 10000);
+        QVERIFY(j.controlesHabilitados());
+    }
+
+    // While a run works the window is served: the report grows line by line, the run buttons,
+    // the ad-hoc folder, "Voltar" and "Minimizar" are held off, and the running flag is set
+    // when the incremental backup is enabled.
+    void controlesDuranteOBackup_data() {
+        QTest::addColumn<bool>("incrementalMarcado");
+        QTest::newRow("sem incremental") << false;
+        QTest::newRow("com incremental") << true;
+    }
+
+    void controlesDuranteOBackup() {
+        QFETCH(bool, incrementalMarcado);
+        AmbienteBackupTeste ambiente;
+        definePastas(ambiente.novoDestino(), QString(), QString());
+        JanelaDeTeste j;
+        j.incrementalMarcado = incrementalMarcado;
+        j.pagina.Prepara();
+        GravadorMensagens gravador;
+        QSet<int> linhasVistas;
+        bool sempreDesabilitados = true;
+        bool flagDuranteORun = true;
+        QTimer amostra;
+        amostra.setInterval(0);
+        connect(&amostra, &QTimer::timeout, [&] {
+            linhasVistas << j.memo()->document()->blockCount();
+            sempreDesabilitados = sempreDesabilitados && !j.botao(kBotoes[0])->isEnabled() &&
+                                  !j.botao(kBotoes[3])->isEnabled() && !j.avulso()->isEnabled() &&
+                                  !j.voltar.isEnabled() && !j.minimizar.isEnabled();
+            flagDuranteORun =
+                flagDuranteORun && EstadoBackup::BackupCompletoEmExecucao() == incrementalMarcado;
+        });
+        connect(j.botao(kBotoes[0]), &QToolButton::pressed, &amostra, qOverload<>(&QTimer::start));
+        QTest::mouseClick(j.botao(kBotoes[0]), Qt::LeftButton);
+        amostra.stop();
+        QVERIFY2(linhasVistas.size() > 3, qPrintable(QString::number(linhasVistas.size())));
+        QVERIFY(sempreDesabilitados);
+        QVERIFY(flagDuranteORun);
+        QVERIFY(j.controlesHabilitados());
+        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+    }
+
+    void erroDoBackupDevolveOsControles() {
+        AmbienteBackupTeste ambiente;
+        definePastas(ambiente.novoDestino(), QString(), QString());
+        JanelaDeTeste j;
+        j.incrementalMarcado = true;
+        j.pagina.Prepara();
+        for (QString& p : TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params)
+            if (p.startsWith(QLatin1String("Database="), Qt::CaseInsensitive))
+                p = QStringLiteral("Database=127.0.0.1:/nao/existe/MIRAX.FDB");
+        GravadorMensagens gravador;
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 j.pagina.SpdBtnExecutaBackupUmClick(j.botao(kBotoes[0])));
+        QVERIFY(j.controlesHabilitados());
+        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QVERIFY(gravador.mensagens().empty());
     }
 
     // ---- Backup Comp. page --------------------------------------------------------------
