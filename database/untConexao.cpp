@@ -56,9 +56,13 @@ fb::Anexo& TSQLConnection::anexo() {
 }
 
 void TSQLConnection::StartTransaction() {
+    StartTransaction(opcoesTransacao());
+}
+
+void TSQLConnection::StartTransaction(const fb::OpcoesTransacao& p_Opcoes) {
     if (InTransaction())
         throw fb::ErroBanco(QStringLiteral("A conexão já está em uma transação."));
-    FTransacao = std::make_unique<fb::Transacao>(anexo(), opcoesTransacao());
+    FTransacao = std::make_unique<fb::Transacao>(anexo(), p_Opcoes);
 }
 
 void TSQLConnection::Commit() {

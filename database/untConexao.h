@@ -33,7 +33,9 @@ public:
     bool Connected() const { return static_cast<bool>(FAnexo); }
 
     bool InTransaction() const { return FTransacao && FTransacao->ativa(); }
+    // With the isolation and lock waiting of the parameter list, or with the options given.
     void StartTransaction();
+    void StartTransaction(const fb::OpcoesTransacao& p_Opcoes);
     void Commit();
     void Rollback();
 

@@ -283,11 +283,11 @@ QString Anexo::decodifica(const QByteArray& p_Bytes) const {
 void Anexo::executaDireto(Transacao& p_Transacao, const QString& p_SQL) {
     Status st;
     const QByteArray sql = codifica(p_SQL);
-    chama([&] {
-        FAnexo->execute(st.get(), p_Transacao.interface(), static_cast<unsigned>(sql.size()),
-                        sql.constData(), static_cast<unsigned>(FDialeto), nullptr, nullptr, nullptr,
-                        nullptr);
-    });
+    p_Transacao.assume(chama([&] {
+        return FAnexo->execute(st.get(), p_Transacao.interface(), static_cast<unsigned>(sql.size()),
+                               sql.constData(), static_cast<unsigned>(FDialeto), nullptr, nullptr,
+                               nullptr, nullptr);
+    }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,14 +396,22 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
         chama([&] {
             for (unsigned i = 0; i < n; ++i) {
                 const QVariant& v = FValores[i];
+                // Types carry the nullable flag in their lowest bit.
                 const int tipoOriginal = static_cast<int>(FMetaEntrada->getType(st.get(), i));
                 if (v.isNull()) {
                     construtor->setType(st.get(), i, static_cast<unsigned>(tipoOriginal | 1));
                     continue;
                 }
+                // The builder keeps the length the statement described, so every fixed-size
+                // type states its own.
+                const auto fixo = [&](unsigned tipo, std::size_t tamanho) {
+                    construtor->setType(st.get(), i, tipo + 1);
+                    construtor->setLength(st.get(), i, static_cast<unsigned>(tamanho));
+                    construtor->setScale(st.get(), i, 0);
+                };
                 switch (v.typeId()) {
                 case QMetaType::QByteArray:
-                    construtor->setType(st.get(), i, SQL_BLOB + 1);
+                    fixo(SQL_BLOB, sizeof(ISC_QUAD));
                     construtor->setSubType(st.get(), i, 0);
                     break;
                 case QMetaType::Int:
@@ -412,27 +420,26 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
                 case QMetaType::ULongLong:
                 case QMetaType::Long:
                 case QMetaType::Short:
-                    construtor->setType(st.get(), i, SQL_INT64 + 1);
-                    construtor->setScale(st.get(), i, 0);
+                    fixo(SQL_INT64, sizeof(qint64));
                     break;
                 case QMetaType::Bool:
-                    construtor->setType(
-                        st.get(), i, tipoOriginal == SQL_BOOLEAN ? SQL_BOOLEAN + 1 : SQL_INT64 + 1);
-                    construtor->setScale(st.get(), i, 0);
+                    if ((tipoOriginal & ~1) == SQL_BOOLEAN)
+                        fixo(SQL_BOOLEAN, sizeof(unsigned char));
+                    else
+                        fixo(SQL_INT64, sizeof(qint64));
                     break;
                 case QMetaType::Double:
                 case QMetaType::Float:
-                    construtor->setType(st.get(), i, SQL_DOUBLE + 1);
-                    construtor->setScale(st.get(), i, 0);
+                    fixo(SQL_DOUBLE, sizeof(double));
                     break;
                 case QMetaType::QDateTime:
-                    construtor->setType(st.get(), i, SQL_TIMESTAMP + 1);
+                    fixo(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
                     break;
                 case QMetaType::QDate:
-                    construtor->setType(st.get(), i, SQL_TYPE_DATE + 1);
+                    fixo(SQL_TYPE_DATE, sizeof(ISC_DATE));
                     break;
                 case QMetaType::QTime:
-                    construtor->setType(st.get(), i, SQL_TYPE_TIME + 1);
+                    fixo(SQL_TYPE_TIME, sizeof(ISC_TIME));
                     break;
                 default:
                     textos[i] = FAnexo.codifica(v.toString());
@@ -462,7 +469,7 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
             escreve<short>(p_Buffer, meta->getNullOffset(st.get(), i), v.isNull() ? -1 : 0);
             if (v.isNull())
                 continue;
-            switch (meta->getType(st.get(), i)) {
+            switch (meta->getType(st.get(), i) & ~1u) {
             case SQL_BLOB: {
                 ISC_QUAD id{};
                 IBlob* blob = FAnexo.interface()->createBlob(st.get(), FTransacao.interface(), &id,
@@ -538,10 +545,10 @@ void Comando::executa() {
         });
         return;
     }
-    chama([&] {
-        FComando->execute(st.get(), FTransacao.interface(), metaEntrada, bufferEntrada, FMetaSaida,
-                          FBufferSaida.data());
-    });
+    FTransacao.assume(chama([&] {
+        return FComando->execute(st.get(), FTransacao.interface(), metaEntrada, bufferEntrada,
+                                 FMetaSaida, FBufferSaida.data());
+    }));
     FTemLinha = !FNomesCampos.isEmpty();
 }
 

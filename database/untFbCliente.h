@@ -89,6 +89,12 @@ public:
     Firebird::ITransaction* interface() const { return FTransacao; }
 
 private:
+    friend class Anexo;
+    friend class Comando;
+    // A statement such as COMMIT, ROLLBACK or SET TRANSACTION ends this transaction (the client
+    // library frees its object) or starts another: keep what the library handed back.
+    void assume(Firebird::ITransaction* p_Transacao) { FTransacao = p_Transacao; }
+
     Firebird::ITransaction* FTransacao = nullptr;
 };
 

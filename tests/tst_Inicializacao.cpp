@@ -26,6 +26,14 @@ struct Programa {
     TFrmPrincipal principal;
     TDMLocal_Server servidor;
     TDMLocal_Server_Usuario usuario;
+
+    explicit Programa(int p_PausaMs = 1) { principal.PausaEsperaServidorMs = p_PausaMs; }
+    // Shows the window and waits until the start-up has run to its end, either way.
+    bool iniciaAteOFim(int p_EsperaMs = 30000) {
+        principal.show();
+        return QTest::qWaitFor(
+            [&] { return principal.TimerHide->isActive() || !principal.isVisible(); }, p_EsperaMs);
+    }
 };
 
 QByteArray todosOsArquivos(const QString& pasta) {
@@ -57,17 +65,14 @@ private slots:
         configura(nome);
         GravadorMensagens gravador;
 
-        Programa p;
-        p.principal.PausaEsperaServidorMs = 500;
+        Programa p(500);
         // The start-up sleeps in the interface thread, so the server appears from another one.
         qint64 pid = 0;
         std::thread servidorAtrasado([&] {
             std::this_thread::sleep_for(std::chrono::seconds(3));
             QProcess::startDetached(executavel, {QStringLiteral("60")}, QString(), &pid);
         });
-        p.principal.show();
-        QTRY_VERIFY_WITH_TIMEOUT(p.principal.TimerHide->isActive() || !p.principal.isVisible(),
-                                 60000);
+        QVERIFY(p.iniciaAteOFim(60000));
         servidorAtrasado.join();
         ::kill(static_cast<pid_t>(pid), SIGKILL);
 
@@ -90,9 +95,7 @@ private slots:
             QStringLiteral("processo_que_nao_existe_%1").arg(QCoreApplication::applicationPid()));
         GravadorMensagens gravador;
         Programa p;
-        p.principal.PausaEsperaServidorMs = 1;
-        p.principal.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!gravador.mensagens().empty(), 30000);
+        QVERIFY(p.iniciaAteOFim());
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
         QCOMPARE(gravador.mensagens().front().tipo, MensagemExibida::Tipo::CaixaSistema);
         QCOMPARE(gravador.mensagens().front().texto,
@@ -109,11 +112,9 @@ private slots:
         configura(QStringLiteral("firebird"));
         GravadorMensagens gravador;
         Programa p;
-        p.principal.PausaEsperaServidorMs = 1;
         QVERIFY(!p.principal.gv_TemBancoUsuario);
-        p.principal.show();
-        QTRY_VERIFY_WITH_TIMEOUT(p.principal.TimerHide->isActive() || !p.principal.isVisible(),
-                                 30000);
+        QVERIFY(p.iniciaAteOFim());
+        QVERIFY(p.principal.TimerHide->isActive());
         QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join(u'|')));
     }
 
@@ -139,14 +140,12 @@ private slots:
         configura(QStringLiteral("firebird"));
         GravadorMensagens gravador;
         Programa p;
-        p.principal.PausaEsperaServidorMs = 1;
-        p.principal.show();
-        QTRY_VERIFY_WITH_TIMEOUT(p.principal.TimerHide->isActive() || !p.principal.isVisible(),
-                                 30000);
+        QVERIFY(p.iniciaAteOFim());
         const QByteArray log = todosOsArquivos(suite.pasta() + QStringLiteral("LOG"));
-        QCOMPARE(log.contains("  Acesso ao sistema: FrmPrincipal.FormShow (Existe atualiza\xE7\xE3o "
-                              "de vers\xE3o)\r\n"),
-                 gravaLinha);
+        QCOMPARE(
+            log.contains("  Acesso ao sistema: FrmPrincipal.FormShow (Existe atualiza\xE7\xE3o "
+                         "de vers\xE3o)\r\n"),
+            gravaLinha);
     }
 
     void bancoUsuarioAusenteEncerraComMensagem2() {
@@ -155,9 +154,8 @@ private slots:
         configura(QStringLiteral("firebird"));
         GravadorMensagens gravador;
         Programa p;
-        p.principal.PausaEsperaServidorMs = 1;
-        p.principal.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!gravador.mensagens().empty(), 30000);
+        QVERIFY(p.iniciaAteOFim());
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
         QCOMPARE(gravador.mensagens().front().numero, 2);
         QVERIFY(gravador.mensagens().front().texto.contains(QStringLiteral("USUARIO.FDB")));
         QTRY_VERIFY(!p.principal.isVisible());

@@ -43,7 +43,8 @@ fb::ParametrosConexao parametros(const QString& p_Banco) {
 } // namespace
 
 AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBancoUsuario)
-    : FSuite(p_Linha, p_ComBancoUsuario) {
+    : FDestinos(QDir::tempPath() + QStringLiteral("/bk-XXXXXX")),
+      FSuite(p_Linha, p_ComBancoUsuario) {
     abreAteATemp(FSuite.pasta());
     abreAteATemp(FDestinos.path());
     if (p_ComBancoUsuario)
@@ -88,16 +89,15 @@ AmbienteBackupTeste::~AmbienteBackupTeste() {
 }
 
 QString AmbienteBackupTeste::novoDestino() {
-    const QString pasta = FDestinos.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString pasta = FDestinos.filePath(QStringLiteral("d%1").arg(++FDestinosCriados));
     QDir().mkpath(pasta);
     QFile::setPermissions(pasta, kAberta);
     return pasta;
 }
 
 QString AmbienteBackupTeste::ultimoBackup(const QString& p_Coluna) const {
-    const QVariant valor =
-        FSuite.principal().valor(QStringLiteral("SELECT ") + p_Coluna +
-                                 QStringLiteral(" FROM UC_BACKUP"));
+    const QVariant valor = FSuite.principal().valor(QStringLiteral("SELECT ") + p_Coluna +
+                                                    QStringLiteral(" FROM UC_BACKUP"));
     return valor.isNull() ? QString() : FormataDataHoraBanco(valor.toDateTime());
 }
 

@@ -21,7 +21,7 @@ public:
     AmbienteBackupTeste& operator=(const AmbienteBackupTeste&) = delete;
 
     const PastaSuiteTeste& suite() const { return FSuite; }
-    // A new, empty destination folder.
+    // A new, empty destination folder, with a path short enough for UC_BACKUP's columns.
     QString novoDestino();
     // The text of one slot's last run in UC_BACKUP (its only row), empty when null.
     QString ultimoBackup(const QString& p_Coluna) const;
@@ -33,6 +33,7 @@ public:
 
 private:
     QTemporaryDir FDestinos;
+    int FDestinosCriados = 0;
     PastaSuiteTeste FSuite;
     TDMLocal_Server FServidor;
     TDMLocal_Server_Usuario FUsuario;
