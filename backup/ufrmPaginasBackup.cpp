@@ -21,12 +21,12 @@
 #include <algorithm>
 
 namespace {
-// The side panel's #008299 (the main window's 10060288) marks the pages' titles and buttons.
+// The side panel's #008299 (the main window's 10060288) marks the run buttons; the page's
+// caption is in the window's top bar.
 const char* const kEstilo = R"(
-#PaginaBackup, #PaginaGerenciarBackups { background: #F4F7F9; }
-#LblTitulo { color: #006C80; font-size: 13pt; font-weight: bold; }
-#LblSubtitulo { color: #5A6B78; }
-#PnlHorarios { background: white; border: 1px solid #C9D6DE; border-radius: 4px; }
+#PaginaBackup, #PaginaGerenciarBackups { background: white; }
+#LblIntroducao { color: #5A6B78; }
+#PnlHorarios { background: #F7FAFB; border: 1px solid #D6E3EE; border-radius: 4px; }
 #PnlHorarios QLabel { background: transparent; }
 .Legenda { color: #1E2A33; font-weight: bold; }
 .Hora { color: #006C80; font-weight: bold; }
@@ -59,18 +59,10 @@ QLabel* rotulo(const QString& p_Texto, const char* p_Classe, QWidget* p_Pai) {
     return r;
 }
 
-QWidget* titulo(const QString& p_Titulo, const QString& p_Subtitulo, QWidget* p_Pai) {
-    auto* bloco = new QWidget(p_Pai);
-    auto* layout = new QVBoxLayout(bloco);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    auto* t = new QLabel(p_Titulo, bloco);
-    t->setObjectName(QStringLiteral("LblTitulo"));
-    auto* s = new QLabel(p_Subtitulo, bloco);
-    s->setObjectName(QStringLiteral("LblSubtitulo"));
-    layout->addWidget(t);
-    layout->addWidget(s);
-    return bloco;
+QLabel* introducao(const QString& p_Texto, QWidget* p_Pai) {
+    auto* r = new QLabel(p_Texto, p_Pai);
+    r->setObjectName(QStringLiteral("LblIntroducao"));
+    return r;
 }
 
 // A white "play" triangle: the buttons are coloured, the style's icons are drawn for white.
@@ -136,10 +128,8 @@ TPaginaBackup::TPaginaBackup(TLigacoesPaginaBackup p_Ligacoes, QWidget* p_Pai)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
-    layout->addWidget(titulo(QStringLiteral("Backup"),
-                             QStringLiteral("Execute agora o backup de um horário ou um backup "
-                                            "avulso."),
-                             this));
+    layout->addWidget(introducao(
+        QStringLiteral("Execute agora o backup de um horário ou um backup avulso."), this));
 
     auto* painel = new QWidget(this);
     painel->setObjectName(QStringLiteral("PnlHorarios"));
@@ -270,10 +260,8 @@ TPaginaGerenciarBackups::TPaginaGerenciarBackups(QWidget* p_Pai)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
-    layout->addWidget(titulo(QStringLiteral("Backup dos computadores"),
-                             QStringLiteral("Horários, pastas e últimos backups de cada "
-                                            "computador."),
-                             this));
+    layout->addWidget(introducao(
+        QStringLiteral("Horários, pastas e últimos backups de cada computador do sistema."), this));
 
     auto* grade = new QGridLayout;
     grade->setHorizontalSpacing(10);

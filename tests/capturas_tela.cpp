@@ -70,6 +70,10 @@ QWidget* pagina(QWidget* p_Conteudo) {
     auto* quadro = new QWidget;
     quadro->setWindowFlags(Qt::FramelessWindowHint);
     quadro->setFixedSize(553, 440);
+    QFont fonte;
+    fonte.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+    fonte.setPointSize(9);
+    quadro->setFont(fonte);
     auto* layout = new QVBoxLayout(quadro);
     layout->setContentsMargins(0, 0, 0, 0);
     p_Conteudo->setParent(quadro);
