@@ -59,6 +59,7 @@ void TConfiguracaoImplantacao::Carrega(const QString& p_Caminho) {
         le("EnderecoSiteSuporte", c.EnderecoSiteSuporte);
         le("TelefoneSuporte", c.TelefoneSuporte);
         le("NomeProcessoFirebird", c.NomeProcessoFirebird);
+        le("MapeamentoCaminhos", c.MapeamentoCaminhos);
     }
     atual() = c;
 }

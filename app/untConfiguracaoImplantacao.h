@@ -22,6 +22,9 @@ struct TConfiguracaoImplantacao {
     QString EnderecoSiteSuporte;
     QString TelefoneSuporte;
     QString NomeProcessoFirebird = QStringLiteral("firebird");
+    // Windows shares and drives the suite names, each with the folder it is mounted on here:
+    // "\\SRV\MIRAX=/mnt/mirax;D:=/mnt/d".
+    QString MapeamentoCaminhos;
 
     // The settings in force; loaded from CaminhoPadrao() on first use.
     static const TConfiguracaoImplantacao& Atual();

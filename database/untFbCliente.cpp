@@ -724,13 +724,17 @@ void Servico::inicia(unsigned char p_Acao, const std::vector<ItemServico>& p_Ite
 
 bool Servico::proximaLinha(QString& p_Linha) {
     const unsigned char pedido[] = {isc_info_svc_line};
-    std::vector<unsigned char> resposta(65536);
+    // The wire protocol carries the buffer length in 16 bits: 65536 would reach the server as 0
+    // and every answer would come back truncated, ending the output before the service does.
+    std::vector<unsigned char> resposta(65535);
     Status st;
     chama([&] {
         FServico->query(st.get(), 0, nullptr, sizeof pedido, pedido,
                         static_cast<unsigned>(resposta.size()), resposta.data());
     });
     p_Linha.clear();
+    if (resposta[0] == isc_info_truncated)
+        throw ErroBanco(QStringLiteral("Resposta truncada do gerenciador de serviços."));
     if (resposta[0] != isc_info_svc_line)
         return false;
     const unsigned tamanho = resposta[1] | (unsigned(resposta[2]) << 8);

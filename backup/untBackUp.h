@@ -1,0 +1,89 @@
+#pragma once
+
+#include "update/untLib_Arquivos.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+class TUC_BackupCTR;
+
+// The pauses around the copy of a backup file into its destination, in milliseconds.
+struct TPausasCopiaBackup {
+    int AntesDaCopia = 1000;
+    int EntreTentativas = 2000;
+    int DepoisDaCopia = 2000;
+};
+
+// The full backup engine: the Firebird service manager backs a database up into the suite's
+// folder on the server under the weekday's name, the file is copied into the destination
+// folder, the run is recorded in UC_BACKUP and reported by e-mail. All state is class-level;
+// the one instance made at start-up lives until the program ends. The running flag is
+// EstadoBackup::FazendoBackup().
+class TBackUp {
+public:
+    // Finds the product line by the program folder; a folder that is not a suite folder shows
+    // the message and ends the program (exit code 0).
+    TBackUp();
+    ~TBackUp();
+    TBackUp(const TBackUp&) = delete;
+    TBackUp& operator=(const TBackUp&) = delete;
+
+    // Working settings of this terminal (loaded and stored by the two calls below).
+    static inline bool Habilitado = false;
+    static inline QString HORARIO_1, HORARIO_2, HORARIO_3; // "hh:mm"; empty or "00:00" unset
+    static inline bool ATIVO_1 = false, ATIVO_2 = false, ATIVO_3 = false;
+    static inline QString PASTA_BACKUP_1, PASTA_BACKUP_2, PASTA_BACKUP_3;
+    static inline QDateTime ULTIMO_BACKUP_1, ULTIMO_BACKUP_2, ULTIMO_BACKUP_3; // null: never
+    static inline QString UNID_PASTA_LINUX;
+    static inline QString TIPO_SERVIDOR = QStringLiteral("W");
+    static inline QString EMAILBACKUP;
+
+    // The settings of slot 1, 2 or 3.
+    struct Horario {
+        QString& HORARIO;
+        bool& ATIVO;
+        QString& PASTA_BACKUP;
+        QDateTime& ULTIMO_BACKUP;
+    };
+    static Horario Slot(int p_Numero);
+
+    // Set by the creation.
+    static inline QString Sistema;
+    static inline bool TemBancoUsuario = false;
+    static inline QString ArquivoIni;
+    // Set by the settings page: the suite folder as this terminal reaches it (ending in a
+    // separator), the database server's host ("LOCALHOST" on the server itself) and the
+    // separator of the server's paths.
+    static inline QString PastaServidor;
+    static inline QString Servidor;
+    static inline QString BarraPasta = QStringLiteral("/");
+    static inline TPausasCopiaBackup Pausas;
+
+    // Outcome of the last run: the server-side name of the last database backed up, and the
+    // text the callers show as an alert when it is not empty.
+    static inline QString ArquivoBackup;
+    static inline QString MensagemBackup;
+
+    static void CarregaConfigBackup(const QString& p_MacAddress, const QString& p_Computador);
+    static void GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador);
+
+    // One full run into p_DiretorioDestino for slot p_NumBackup ("1", "2", "3" or "AVULSO").
+    // Silent (p_Oculto) runs show no report and no message boxes except the one for a
+    // destination folder that cannot be created. Interactive runs add every line to
+    // p_MmRelatorio and process pending window events after each line and while the file is
+    // copied, so the window stays responsive.
+    static void ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
+                               const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio);
+    // Backs up "MIRAX" (main database) or "USUARIO" (user database) and copies the file into
+    // the destination; true only when the complete file is there.
+    static bool BackupBanco(const QString& p_Banco, const QString& p_DiretorioDestino,
+                            TMemoProgresso* p_MmRelatorio, bool p_Oculto);
+    static void GravaUltimoBackup(const QString& p_NumBackup, const QString& p_DiretorioDestino);
+    static void CopiaPastasSeparadas(const QString& p_DiretorioDestino, const QString& p_Tipo,
+                                     TMemoProgresso* p_MmRelatorio, qint64 p_UltimoCodigo,
+                                     bool p_Oculto);
+
+private:
+    std::unique_ptr<TUC_BackupCTR> FUC_BackupCTR;
+};

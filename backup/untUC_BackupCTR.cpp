@@ -1,0 +1,213 @@
+#include "backup/untUC_BackupCTR.h"
+
+#include "app/untLib_Funcoes.h"
+#include "backup/untAberturaConexao.h"
+#include "database/untDMLocal_Server.h"
+#include "database/untTransacoesBancoDados.h"
+#include "platform/untIniFile.h"
+
+#include <QRegularExpression>
+
+namespace {
+TRegistroUCBackup gRegistro;
+
+const QString kSecao = QStringLiteral("BACKUP");
+const QString kFormatoHora = QStringLiteral("hh:mm:ss");
+
+TSQLConnection& conexaoPrincipal() {
+    return TDMLocal_Server::Instancia()->SQLCon_Local_Server;
+}
+
+QString consultaBackup(const QString& p_Coluna, const QString& p_Valor) {
+    return QStringLiteral("SELECT ID_UCBACKUP, MACADRESS, COMPUTADOR, HORARIO_1, ATIVO_1, "
+                          "PASTA_BACKUP_1, ULTIMO_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, "
+                          "ULTIMO_BACKUP_2, HORARIO_3, ATIVO_3, PASTA_BACKUP_3, ULTIMO_BACKUP_3, "
+                          "UNID_PASTA_LINUX, TIPO_SERVIDOR, EMAILBACKUP FROM UC_BACKUP ") +
+           QStringLiteral("WHERE ") + p_Coluna + QStringLiteral(" = ") + TextoSQL(p_Valor);
+}
+
+QTime horaDe(const QVariant& p_Valor) {
+    const QTime hora = p_Valor.toTime();
+    return hora.isValid() ? hora : QTime(0, 0);
+}
+
+void copiaLinha(const TSQLQuery& p_Consulta, TRegistroUCBackup& p_Registro) {
+    auto texto = [&](const char* coluna) {
+        return p_Consulta.FieldByName(QString::fromLatin1(coluna)).toString();
+    };
+    p_Registro.ID_UCBACKUP = p_Consulta.FieldByName(QStringLiteral("ID_UCBACKUP")).toInt();
+    p_Registro.MACADRESS = texto("MACADRESS");
+    p_Registro.COMPUTADOR = texto("COMPUTADOR");
+    for (int n = 1; n <= 3; ++n) {
+        const QString sufixo = QString::number(n);
+        TRegistroUCBackup::Horario slot = p_Registro.Slot(n);
+        slot.HORARIO = horaDe(p_Consulta.FieldByName(QStringLiteral("HORARIO_") + sufixo));
+        slot.ATIVO = p_Consulta.FieldByName(QStringLiteral("ATIVO_") + sufixo).toString();
+        slot.PASTA_BACKUP =
+            p_Consulta.FieldByName(QStringLiteral("PASTA_BACKUP_") + sufixo).toString();
+        slot.ULTIMO_BACKUP =
+            p_Consulta.FieldByName(QStringLiteral("ULTIMO_BACKUP_") + sufixo).toDateTime();
+    }
+    p_Registro.UNID_PASTA_LINUX = texto("UNID_PASTA_LINUX");
+    p_Registro.TIPO_SERVIDOR = texto("TIPO_SERVIDOR");
+    if (p_Registro.TIPO_SERVIDOR.isEmpty())
+        p_Registro.TIPO_SERVIDOR = QStringLiteral("W");
+    p_Registro.EMAILBACKUP = texto("EMAILBACKUP");
+}
+
+// Loads the first row the query gives; false when it gives none.
+bool carregaLinha(const QString& p_SQL, TRegistroUCBackup& p_Registro) {
+    TSQLQuery consulta(conexaoPrincipal(), p_SQL);
+    consulta.Open();
+    if (consulta.Eof())
+        return false;
+    copiaLinha(consulta, p_Registro);
+    return true;
+}
+
+bool lePastasSeparadas() {
+    TSQLQuery consulta(
+        conexaoPrincipal(),
+        QStringLiteral("SELECT CONTEUDO FROM CONFIGURACAO WHERE MAQUINA = ") +
+            TextoSQL(QStringLiteral("#CONFIG_SISTEMA#")) + QStringLiteral(" AND IDENTIFICADOR = ") +
+            TextoSQL(QStringLiteral("PASTA_TABELIONATO")) + QStringLiteral(" AND PARAMETRO = ") +
+            TextoSQL(QStringLiteral("SEPARADAS")));
+    consulta.Open();
+    return !consulta.Eof() &&
+           consulta.FieldByName(QStringLiteral("CONTEUDO")).toString() == QLatin1String("S");
+}
+
+// The value written for a last-run column: the later of the stored and the recorded time, so
+// that settings loaded before a run never take the run's time back; without a recorded time
+// the stored one stays.
+QString valorUltimoBackup(int p_Numero, const QDateTime& p_Registrado, int p_Chave) {
+    const QString guardado = QStringLiteral("(SELECT ULTIMO_BACKUP_%1 FROM UC_BACKUP WHERE "
+                                            "ID_UCBACKUP = %2)")
+                                 .arg(p_Numero)
+                                 .arg(p_Chave);
+    if (!p_Registrado.isValid())
+        return guardado;
+    const QString registrado = QStringLiteral("CAST(") +
+                               TextoSQL(FormataDataHoraBanco(p_Registrado)) +
+                               QStringLiteral(" AS TIMESTAMP)");
+    return QStringLiteral("MAXVALUE(COALESCE(") + guardado + QStringLiteral(", ") + registrado +
+           QStringLiteral("), ") + registrado + u')';
+}
+
+QString comandoGravacao(const TRegistroUCBackup& p_Registro) {
+    TRegistroUCBackup r = p_Registro;
+    QStringList valores{QString::number(r.ID_UCBACKUP), TextoSQL(r.MACADRESS),
+                        TextoSQL(r.COMPUTADOR), TextoSQL(r.UNID_PASTA_LINUX)};
+    for (int n = 1; n <= 3; ++n) {
+        TRegistroUCBackup::Horario slot = r.Slot(n);
+        valores << TextoSQL(slot.HORARIO.toString(kFormatoHora)) << TextoSQL(slot.ATIVO)
+                << TextoSQL(slot.PASTA_BACKUP)
+                << valorUltimoBackup(n, slot.ULTIMO_BACKUP, r.ID_UCBACKUP);
+    }
+    valores << TextoSQL(r.TIPO_SERVIDOR) << TextoSQL(r.EMAILBACKUP.trimmed());
+    return QStringLiteral("UPDATE OR INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, "
+                          "UNID_PASTA_LINUX, HORARIO_1, ATIVO_1, PASTA_BACKUP_1, "
+                          "ULTIMO_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, "
+                          "ULTIMO_BACKUP_2, HORARIO_3, ATIVO_3, PASTA_BACKUP_3, "
+                          "ULTIMO_BACKUP_3, TIPO_SERVIDOR, EMAILBACKUP) VALUES (") +
+           valores.join(QStringLiteral(", ")) + QStringLiteral(") ") +
+           QStringLiteral("MATCHING (ID_UCBACKUP)");
+}
+
+void gravaIni(TRegistroUCBackup p_Registro) {
+    TIniFile ini(TUC_BackupCTR::ArquivoIni());
+    auto grava = [&](const QString& chave, const QString& valor) {
+        ini.WriteString(kSecao, chave, valor);
+    };
+    grava(QStringLiteral("ID_BACKUP"), QString::number(p_Registro.ID_UCBACKUP));
+    grava(QStringLiteral("MACADRESS"), p_Registro.MACADRESS);
+    grava(QStringLiteral("COMPUTADOR"), p_Registro.COMPUTADOR);
+    grava(QStringLiteral("UNID_PASTA_LINUX"), p_Registro.UNID_PASTA_LINUX);
+    for (int n = 1; n <= 3; ++n) {
+        const QString sufixo = QString::number(n);
+        TRegistroUCBackup::Horario slot = p_Registro.Slot(n);
+        grava(QStringLiteral("HORARIO_") + sufixo, slot.HORARIO.toString(kFormatoHora));
+        grava(QStringLiteral("ATIVO_") + sufixo, slot.ATIVO);
+        grava(QStringLiteral("PASTA_BACKUP_") + sufixo, slot.PASTA_BACKUP);
+    }
+    grava(QStringLiteral("TIPO_SERVIDOR"), p_Registro.TIPO_SERVIDOR);
+    grava(QStringLiteral("EMAILBACKUP"), p_Registro.EMAILBACKUP);
+}
+} // namespace
+
+TRegistroUCBackup::Horario TRegistroUCBackup::Slot(int p_Numero) {
+    switch (p_Numero) {
+    case 1:
+        return {HORARIO_1, ATIVO_1, PASTA_BACKUP_1, ULTIMO_BACKUP_1};
+    case 2:
+        return {HORARIO_2, ATIVO_2, PASTA_BACKUP_2, ULTIMO_BACKUP_2};
+    default:
+        return {HORARIO_3, ATIVO_3, PASTA_BACKUP_3, ULTIMO_BACKUP_3};
+    }
+}
+
+TUC_BackupCTR::TUC_BackupCTR() = default;
+
+TRegistroUCBackup& TUC_BackupCTR::Registro() {
+    return gRegistro;
+}
+
+QString TUC_BackupCTR::ArquivoIni() {
+    return PastaAplicacao() + QStringLiteral("MIRAX_DIDUVU.INI");
+}
+
+void TUC_BackupCTR::CarregaDadosBackup(const QString& p_MacAddress, const QString& p_Computador) {
+    TAberturaConexao aberta(conexaoPrincipal());
+    GravaLog(QStringLiteral("DIDUVU - CarregarDadosBackup = MacAddress = ") + p_MacAddress);
+    TRegistroUCBackup registro;
+    bool achou = carregaLinha(consultaBackup(QStringLiteral("MACADRESS"), p_MacAddress), registro);
+    if (!achou) {
+        GravaLog(QStringLiteral("DIDUVU - CarregarDadosBackup = Computador = ") + p_Computador);
+        achou = carregaLinha(consultaBackup(QStringLiteral("COMPUTADOR"), p_Computador), registro);
+    }
+    if (achou)
+        GravaLog(QStringLiteral("DIDUVU - CarregarDadosBackup = Ok : ID_UCBAKCUP = ") +
+                 QString::number(registro.ID_UCBACKUP));
+    else
+        GravaLog(QStringLiteral("DIDUVU - CarregarDadosBackup = Vazio"));
+    registro.PastasSeparadas = lePastasSeparadas();
+    gRegistro = registro;
+}
+
+bool TUC_BackupCTR::GravaDadosBackup(bool p_FazBackup) {
+    Q_UNUSED(p_FazBackup);
+    TAberturaConexao aberta(conexaoPrincipal());
+    if (gRegistro.ID_UCBACKUP <= 0) {
+        const qint64 chave = TDMLocal_Server::Instancia()->RetornaValorGenerator(
+            QStringLiteral("ID_UCBACKUP_GEN"), 1);
+        // No key means the generator could not be read (already reported): no row is written.
+        if (chave <= 0)
+            return false;
+        gRegistro.ID_UCBACKUP = static_cast<int>(chave);
+    }
+    QString resultado;
+    try {
+        TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(comandoGravacao(gRegistro),
+                                                        conexaoPrincipal(), &resultado);
+    } catch (const ErroScript& e) {
+        resultado = e.resultado();
+    }
+    GravaLog(QStringLiteral("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = ") + resultado);
+    const bool ok = resultado == QLatin1String("OK");
+    if (ok)
+        gravaIni(gRegistro);
+    return ok;
+}
+
+qint64 TUC_BackupCTR::RetornaGenerator(const QString& p_NomeGen) {
+    // The name goes into the statement as it is, so only a plain identifier may.
+    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    if (!identificador.match(p_NomeGen).hasMatch())
+        throw fb::ErroBanco(QStringLiteral("Nome de generator inválido: ") + p_NomeGen);
+    TAberturaConexao aberta(conexaoPrincipal());
+    TSQLQuery consulta(conexaoPrincipal(), QStringLiteral("SELECT GEN_ID(") + p_NomeGen +
+                                               QStringLiteral(", 0) AS NOVO ") +
+                                               QStringLiteral("FROM RDB$DATABASE"));
+    consulta.Open();
+    return consulta.FieldByName(QStringLiteral("NOVO")).toLongLong();
+}

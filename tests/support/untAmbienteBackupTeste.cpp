@@ -1,0 +1,187 @@
+#include "tests/support/untAmbienteBackupTeste.h"
+
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Funcoes.h"
+#include "app/untLib_Rede.h"
+#include "app/untRelogio.h"
+#include "backup/untEstadoBackup.h"
+#include "backup/untUC_BackupCTR.h"
+#include "database/untFbCliente.h"
+#include "database/untFirebird.h"
+#include "platform/Windows1252.h"
+#include "platform/untIniFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <ibase.h>
+#include <stdexcept>
+
+namespace {
+constexpr QFileDevice::Permissions kAberta = QFileDevice::Permissions(0x7777);
+
+// The server's user must reach the suite folder through every folder above it.
+void abreAteATemp(const QString& p_Pasta) {
+    QDir pasta(p_Pasta);
+    const QString temp = QDir(QDir::tempPath()).absolutePath();
+    while (pasta.absolutePath().startsWith(temp + u'/')) {
+        QFile::setPermissions(pasta.absolutePath(), kAberta);
+        pasta.cdUp();
+    }
+}
+
+fb::ParametrosConexao parametros(const QString& p_Banco) {
+    fb::ParametrosConexao p;
+    p.banco = p_Banco;
+    p.usuario = QStringLiteral("SYSDBA");
+    p.senha = ServidorFirebirdTeste::senhaSysdba();
+    p.charset = QStringLiteral("ISO8859_1");
+    return p;
+}
+
+} // namespace
+
+AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBancoUsuario)
+    : FDestinos(QDir::tempPath() + QStringLiteral("/bk-XXXXXX")),
+      FSuite(p_Linha, p_ComBancoUsuario) {
+    abreAteATemp(FSuite.pasta());
+    abreAteATemp(FDestinos.path());
+    if (p_ComBancoUsuario)
+        TIniFile(FSuite.pasta() + QStringLiteral("dbxconnections.ini"))
+            .WriteString(p_Linha, QStringLiteral("Database"), FSuite.principal().textoConexao());
+    DefinePastaAplicacao(FSuite.pasta());
+    TConfiguracaoImplantacao configuracao;
+    configuracao.SenhaAdministradorFirebird = ServidorFirebirdTeste::senhaSysdba();
+    TConfiguracaoImplantacao::Define(configuracao);
+    TFirebird::SetCaminhoBancoAtual(QString());
+    if (!FServidor.CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
+        throw std::runtime_error("Banco principal do teste inacessível.");
+    if (p_ComBancoUsuario &&
+        !FUsuario.CriaConexaoComBanco_ServerLocal_Usuario(QStringLiteral("ISO8859_1")))
+        throw std::runtime_error("Banco de usuários do teste inacessível.");
+    TFirebird::SetCaminhoBancoAtual(QString());
+    FMotor = std::make_unique<TBackUp>();
+
+    const QString pasta = FSuite.pasta();
+    TBackUp::PastaServidor = pasta;
+    TBackUp::Servidor = QStringLiteral("127.0.0.1");
+    TBackUp::TIPO_SERVIDOR = QStringLiteral("L");
+    TBackUp::UNID_PASTA_LINUX = pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
+    TBackUp::BarraPasta = QStringLiteral("/");
+    TBackUp::EMAILBACKUP.clear();
+    TBackUp::Pausas = {0, 0, 0};
+    for (int n = 1; n <= 3; ++n)
+        TBackUp::Slot(n).ULTIMO_BACKUP = QDateTime();
+    FSuite.principal().executa(
+        QStringLiteral("INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, HORARIO_1, "
+                       "ATIVO_1, PASTA_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, HORARIO_3, "
+                       "ATIVO_3, PASTA_BACKUP_3, TIPO_SERVIDOR) VALUES (1, ") +
+        TextoSQL(RetornaMacAddress()) + QStringLiteral(", ") + TextoSQL(RetornaNomeComputador()) +
+        QStringLiteral(", '08:00:00', 'S', '', '00:00:00', 'N', '', '00:00:00', 'N', '', 'L')"));
+}
+
+AmbienteBackupTeste::~AmbienteBackupTeste() {
+    FMotor.reset();
+    EstadoBackup::DefineFazendoBackup(false);
+    TBackUp::MensagemBackup.clear();
+    TBackUp::ArquivoBackup.clear();
+}
+
+QString AmbienteBackupTeste::novoDestino() {
+    const QString pasta = FDestinos.filePath(QStringLiteral("d%1").arg(++FDestinosCriados));
+    QDir().mkpath(pasta);
+    QFile::setPermissions(pasta, kAberta);
+    return pasta;
+}
+
+QString AmbienteBackupTeste::ultimoBackup(const QString& p_Coluna) const {
+    const QVariant valor = FSuite.principal().valor(QStringLiteral("SELECT ") + p_Coluna +
+                                                    QStringLiteral(" FROM UC_BACKUP"));
+    return valor.isNull() ? QString() : FormataDataHoraBanco(valor.toDateTime());
+}
+
+namespace {
+QString arquivoLog(const QString& p_Pasta) {
+    return p_Pasta + QStringLiteral("LOG/Log_") +
+           Relogio::agora().toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".txt");
+}
+} // namespace
+
+void AmbienteBackupTeste::limpaLog() const {
+    QFile::remove(arquivoLog(FSuite.pasta()));
+}
+
+QString AmbienteBackupTeste::log() const {
+    QFile arquivo(arquivoLog(FSuite.pasta()));
+    return arquivo.open(QIODevice::ReadOnly) ? Windows1252::decodifica(arquivo.readAll())
+                                             : QString();
+}
+
+void AmbienteBackupTeste::preencheDados(int p_Linhas) const {
+    FSuite.principal().executa(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                       "INSERT INTO UC_USUARIOS (UCIDUSER, UCLOGIN, UCUSERNAME) VALUES (:I, "
+                       "'login' || :I, 'Usuário ' || :I); I = I + 1; END END")
+            .arg(p_Linhas));
+    if (FSuite.usuario())
+        FSuite.usuario()->executa(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO "
+                           "BEGIN INSERT INTO MODULO (IDMODULO, NOMEMODULO, NOMEEXECUTAVEL) "
+                           "VALUES (:I, 'Módulo ' || :I, 'MOD' || :I || '.EXE'); I = I + 1; "
+                           "END END")
+                .arg(p_Linhas));
+}
+
+namespace RestauracaoTeste {
+QByteArray resumoTabela(const QString& p_Banco, const QString& p_Consulta) {
+    fb::Anexo anexo(parametros(p_Banco));
+    fb::Transacao t(anexo);
+    fb::Comando c(anexo, t, p_Consulta);
+    c.abre();
+    QCryptographicHash resumo(QCryptographicHash::Sha256);
+    int linhas = 0;
+    while (c.proximo()) {
+        ++linhas;
+        for (int i = 0; i < c.nomesCampos().size(); ++i)
+            resumo.addData(c.campo(i).toString().toUtf8() + '\x1f');
+        resumo.addData(QByteArrayView("\x1e"));
+    }
+    return QByteArray::number(linhas) + ':' + resumo.result().toHex();
+}
+
+QString restaura(const QString& p_ArquivoBackup) {
+    const QString pasta = ServidorFirebirdTeste::pastaBancos() + u'/' +
+                          QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(pasta);
+    QFile::setPermissions(pasta, kAberta);
+    const QString caminho = pasta + QStringLiteral("/RESTAURADO.FDB");
+    fb::Servico servico(QStringLiteral("127.0.0.1"), QStringLiteral("SYSDBA"),
+                        ServidorFirebirdTeste::senhaSysdba());
+    servico.inicia(isc_action_svc_restore, {{isc_spb_bkp_file, p_ArquivoBackup},
+                                            {isc_spb_dbname, caminho},
+                                            {isc_spb_options, unsigned(isc_spb_res_create)}});
+    QString linha;
+    while (servico.proximaLinha(linha)) {
+    }
+    return QStringLiteral("127.0.0.1:") + caminho;
+}
+
+void removeRestaurado(const QString& p_Banco) {
+    try {
+        fb::Anexo(parametros(p_Banco)).removeBanco();
+    } catch (const fb::ErroBanco&) {
+        // A restore that failed made no database.
+    }
+    QDir().rmdir(QFileInfo(p_Banco.mid(p_Banco.indexOf(u':') + 1)).path());
+}
+
+QByteArray md5(const QString& p_Arquivo) {
+    QFile f(p_Arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Md5);
+    h.addData(&f);
+    return h.result().toHex();
+}
+} // namespace RestauracaoTeste

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "backup/untBackUp.h"
+#include "database/untDMLocal_Server.h"
+#include "tests/support/untPastaSuiteTeste.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <memory>
+
+// A suite folder ready for full backups on the local server, as the start-up leaves it: both
+// data modules configured, the engine created, this terminal's row in UC_BACKUP, and the
+// settings of a Linux server whose root folder is the one above the suite's "MIRAX" folder.
+// The folders are open to the server's user, which writes the backup files.
+class AmbienteBackupTeste {
+public:
+    explicit AmbienteBackupTeste(const QString& p_Linha = QStringLiteral("NORVEL"),
+                                 bool p_ComBancoUsuario = true);
+    ~AmbienteBackupTeste();
+    AmbienteBackupTeste(const AmbienteBackupTeste&) = delete;
+    AmbienteBackupTeste& operator=(const AmbienteBackupTeste&) = delete;
+
+    const PastaSuiteTeste& suite() const { return FSuite; }
+    // A new, empty destination folder, with a path short enough for UC_BACKUP's columns.
+    QString novoDestino();
+    // The text of one slot's last run in UC_BACKUP (its only row), empty when null.
+    QString ultimoBackup(const QString& p_Coluna) const;
+    // Today's log of the program folder.
+    QString log() const;
+    void limpaLog() const;
+    // Rows in a table of the main and of the user database, so a restore can be compared.
+    void preencheDados(int p_Linhas) const;
+
+private:
+    QTemporaryDir FDestinos;
+    int FDestinosCriados = 0;
+    PastaSuiteTeste FSuite;
+    TDMLocal_Server FServidor;
+    TDMLocal_Server_Usuario FUsuario;
+    std::unique_ptr<TBackUp> FMotor;
+};
+
+namespace RestauracaoTeste {
+// What a table holds, row by row in key order, as one digest.
+QByteArray resumoTabela(const QString& p_Banco, const QString& p_Consulta);
+// Restores the backup file through the service manager into a new database beside the test
+// databases and answers its "127.0.0.1:path", or raises with the service's message. The
+// database is dropped by removeRestaurado.
+QString restaura(const QString& p_ArquivoBackup);
+void removeRestaurado(const QString& p_Banco);
+QByteArray md5(const QString& p_Arquivo);
+} // namespace RestauracaoTeste

@@ -1,0 +1,625 @@
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Funcoes.h"
+#include "app/untLib_Rede.h"
+#include "app/untRelogio.h"
+#include "backup/untBackUp.h"
+#include "backup/untCaminhosBackup.h"
+#include "backup/untEstadoBackup.h"
+#include "backup/untUC_BackupCTR.h"
+#include "database/untDMLocal_Server.h"
+#include "platform/untMapeamentoCaminhos.h"
+#include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untServidorSmtpTeste.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+const QString kRemetente = QStringLiteral("suporte@quorvante.com.br");
+const QString kSenhaEmail = QStringLiteral("S3nh@-Supor7e");
+const QString kDestinatario = QStringLiteral("ti@cliente.com.br");
+// A Sunday, so the files end in _DOM.FBK.
+const QDateTime kDomingo(QDate(2026, 12, 20), QTime(10, 15, 30));
+const QString kAssuntoHora = QStringLiteral("20/12/2026 10:15:30");
+
+QString identificacao() {
+    return QStringLiteral("\r\n\r\nEmail enviado pelo computador: IP: ") + RetornaIP() +
+           QStringLiteral("   ") + RetornaMacAddress() + QStringLiteral(" : ") +
+           RetornaNomeComputador().left(20);
+}
+
+void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
+    QDir().mkpath(QFileInfo(p_Arquivo).path());
+    QFile f(p_Arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(p_Conteudo);
+}
+
+QStringList temporariosEm(const QString& p_Pasta) {
+    return QDir(p_Pasta).entryList({QStringLiteral(".mirax-*"), QStringLiteral("*.tmp")},
+                                   QDir::Files | QDir::Hidden);
+}
+
+const QString kUsuarios = QStringLiteral("SELECT * FROM UC_USUARIOS ORDER BY UCIDUSER");
+const QString kModulos = QStringLiteral("SELECT * FROM MODULO ORDER BY IDMODULO");
+} // namespace
+
+class TstBackUp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServidorSmtpTeste> FSmtp;
+
+    void configuraEmail() const {
+        TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+        c.EmailSuporteSMTP = QStringLiteral("127.0.0.1");
+        c.EmailSuporteEndereco = kRemetente;
+        c.EmailSuporteSenha = kSenhaEmail;
+        c.EmailSuportePorta = QString::number(FSmtp->porta());
+        TConfiguracaoImplantacao::Define(c);
+        TBackUp::EMAILBACKUP = kDestinatario;
+    }
+
+    // The backup file restores into a database with the same rows.
+    static void restauraIgual(const QString& p_Arquivo, const QString& p_Original,
+                              const QString& p_Consulta) {
+        QVERIFY2(QFileInfo(p_Arquivo).size() > 0, qPrintable(p_Arquivo));
+        const QString restaurado = RestauracaoTeste::restaura(p_Arquivo);
+        const QByteArray esperado = RestauracaoTeste::resumoTabela(p_Original, p_Consulta);
+        const QByteArray obtido = RestauracaoTeste::resumoTabela(restaurado, p_Consulta);
+        RestauracaoTeste::removeRestaurado(restaurado);
+        QCOMPARE(obtido, esperado);
+    }
+
+private slots:
+    void initTestCase() {
+        FSmtp = std::make_unique<ServidorSmtpTeste>(ServidorSmtpTeste::Seguranca::StartTls,
+                                                    kRemetente, kSenhaEmail);
+        FSmtp->inicia();
+        qputenv("MIRAX_SMTP_CAINFO", FSmtp->certificado().toLocal8Bit());
+    }
+
+    void init() {
+        FSmtp->limpa();
+        Relogio::define(kDomingo);
+    }
+
+    void cleanup() { Relogio::define(QDateTime()); }
+
+    void sufixoDiaSemana_data() {
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("sufixo");
+        const char* const sufixos[] = {"_SEG.FBK", "_TER.FBK", "_QUA.FBK", "_QUI.FBK",
+                                       "_SEX.FBK", "_SAB.FBK", "_DOM.FBK"};
+        for (int dia = 0; dia < 7; ++dia) {
+            const QDate data = QDate(2024, 1, 1).addDays(dia); // a Monday
+            QTest::newRow(sufixos[dia]) << data << QString::fromLatin1(sufixos[dia]);
+        }
+    }
+
+    void sufixoDiaSemana() {
+        QFETCH(QDate, data);
+        QFETCH(QString, sufixo);
+        QCOMPARE(SufixoDiaSemana(data), sufixo);
+    }
+
+    void nomeDoArquivo_data() {
+        QTest::addColumn<QString>("sistema");
+        QTest::addColumn<QString>("banco");
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("NORVEL") << "NORVEL"
+                                << "MIRAX"
+                                << "Database=srv:C:\\MIRAX\\MIRAX.FDB"
+                                << "srv"
+                                << "MIRAX";
+        QTest::newRow("NORVEL usuários") << "NORVEL"
+                                         << "USUARIO"
+                                         << "Database=srv:C:\\MIRAX\\USUARIO.FDB"
+                                         << "srv"
+                                         << "USUARIO";
+        QTest::newRow("PRYNE") << "PRYNE"
+                               << "MIRAX"
+                               << "Database=srv:/dados/P.FDB"
+                               << "srv"
+                               << "PRYNE2";
+        QTest::newRow("ZUQA") << "ZUQA"
+                              << "MIRAX"
+                              << "Database=127.0.0.1:/z/Z.FDB"
+                              << "127.0.0.1"
+                              << "ZUQA";
+        QTest::newRow("TABRIM Linux") << "TABRIM"
+                                      << "MIRAX"
+                                      << "Database=srv:/dados/BDTABRIM.FDB"
+                                      << "srv"
+                                      << "BDTABRIM";
+        QTest::newRow("TABRIM Windows") << "TABRIM"
+                                        << "MIRAX"
+                                        << "Database=srv:D:\\Tab\\BDTABRIM.FDB"
+                                        << "srv"
+                                        << "BDTABRIM";
+        QTest::newRow("TABRIM alias") << "TABRIM"
+                                      << "MIRAX"
+                                      << "Database=srv:TABRIM"
+                                      << "srv"
+                                      << "TABRIM";
+    }
+
+    void nomeDoArquivo() {
+        QFETCH(QString, sistema);
+        QFETCH(QString, banco);
+        QFETCH(QString, linha);
+        QFETCH(QString, host);
+        QFETCH(QString, base);
+        const TBancoServidor servidor = SeparaLinhaDatabase(linha);
+        QCOMPARE(servidor.Host, host);
+        QCOMPARE(servidor.Caminho, linha.mid(linha.indexOf(u':') + 1));
+        QCOMPARE(NomeBaseBackup(sistema, banco, servidor.Caminho), base);
+    }
+
+    // The server-side name and the network path of a backup file for every kind of server.
+    void caminhos_data() {
+        QTest::addColumn<QString>("pastaServidor");
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("unidade");
+        QTest::addColumn<QString>("barra");
+        QTest::addColumn<QString>("noServidor");
+        QTest::addColumn<QString>("rede");
+        const QString unc = QStringLiteral("\\\\SRV\\MIRAX\\");
+        QTest::newRow("Linux, raiz dados") << unc << "SRV"
+                                           << "L"
+                                           << "dados"
+                                           << "/"
+                                           << "/dados/MIRAX/MIRAX_SEG.FBK"
+                                           << "\\\\SRV/MIRAX/MIRAX_SEG.FBK";
+        QTest::newRow("Linux, sem raiz") << unc << "SRV"
+                                         << "L"
+                                         << ""
+                                         << "/"
+                                         << "/MIRAX/MIRAX_SEG.FBK"
+                                         << "\\\\SRV/MIRAX/MIRAX_SEG.FBK";
+        QTest::newRow("Linux, barra invertida") << unc << "SRV"
+                                                << "L"
+                                                << "dados"
+                                                << "\\"
+                                                << "\\dados/MIRAX/MIRAX_SEG.FBK"
+                                                << "\\\\SRV\\MIRAX\\MIRAX_SEG.FBK";
+        QTest::newRow("Linux, pasta local") << "/srv/MIRAX/NORVEL/"
+                                            << "127.0.0.1"
+                                            << "L"
+                                            << "srv"
+                                            << "/"
+                                            << "/srv/MIRAX/NORVEL/MIRAX_SEG.FBK"
+                                            << "/srv/MIRAX/NORVEL/MIRAX_SEG.FBK";
+        QTest::newRow("LOCALHOST com raiz, Linux") << "/opt/MIRAX/NORVEL/"
+                                                   << "LOCALHOST"
+                                                   << "L"
+                                                   << "dados"
+                                                   << "/"
+                                                   << "/opt/MIRAX/NORVEL/MIRAX_SEG.FBK"
+                                                   << "/opt/MIRAX/NORVEL/MIRAX_SEG.FBK";
+        QTest::newRow("LOCALHOST com unidade, Windows") << "C:\\MIRAX\\NORVEL\\"
+                                                        << "LOCALHOST"
+                                                        << "W"
+                                                        << "D:"
+                                                        << "\\"
+                                                        << "C:/MIRAX/NORVEL/MIRAX_SEG.FBK"
+                                                        << "C:\\MIRAX\\NORVEL\\MIRAX_SEG.FBK";
+        QTest::newRow("localhost minúsculo não é LOCALHOST") << unc << "localhost"
+                                                             << "L"
+                                                             << "dados"
+                                                             << "/"
+                                                             << "/dados/MIRAX/MIRAX_SEG.FBK"
+                                                             << "\\\\SRV/MIRAX/MIRAX_SEG.FBK";
+        QTest::newRow("Windows, drive C:") << unc << "SRV"
+                                           << "W"
+                                           << ""
+                                           << "\\"
+                                           << "\\\\SRV/MIRAX/MIRAX_SEG.FBK"
+                                           << "\\\\SRV\\MIRAX\\MIRAX_SEG.FBK";
+        QTest::newRow("Windows, drive D:") << unc << "SRV"
+                                           << "W"
+                                           << "D:"
+                                           << "\\"
+                                           << "D:\\MIRAX\\MIRAX_SEG.FBK"
+                                           << "\\\\SRV\\MIRAX\\MIRAX_SEG.FBK";
+        QTest::newRow("Linux, sem MIRAX no caminho") << "/srv/dados/"
+                                                     << "SRV"
+                                                     << "L"
+                                                     << "raiz"
+                                                     << "/"
+                                                     << "/srv/dados/PRYNE2_SEG.FBK"
+                                                     << "/srv/dados/PRYNE2_SEG.FBK";
+    }
+
+    void caminhos() {
+        QFETCH(QString, pastaServidor);
+        QFETCH(QString, servidor);
+        QFETCH(QString, tipo);
+        QFETCH(QString, unidade);
+        QFETCH(QString, barra);
+        QFETCH(QString, noServidor);
+        QFETCH(QString, rede);
+        const QString arquivo = noServidor.endsWith(QLatin1String("PRYNE2_SEG.FBK"))
+                                    ? QStringLiteral("PRYNE2_SEG.FBK")
+                                    : QStringLiteral("MIRAX_SEG.FBK");
+        const TCaminhosBackup c =
+            MontaCaminhosBackup({pastaServidor, servidor, tipo, unidade, barra}, arquivo);
+        QCOMPARE(c.ArquivoBackup, noServidor);
+        QCOMPARE(c.CaminhoRede, rede);
+    }
+
+    void mapeamento_data() {
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("local fica") << "/home/bkp"
+                                    << "/home/bkp";
+        QTest::newRow("compartilhamento") << "\\\\SRV\\MIRAX\\MIRAX_SEG.FBK"
+                                          << "/mnt/mirax/MIRAX_SEG.FBK";
+        QTest::newRow("barras misturadas") << "\\\\srv/mirax/NORVEL\\X.FBK"
+                                           << "/mnt/mirax/NORVEL/X.FBK";
+        QTest::newRow("o mais longo vence") << "\\\\SRV\\MIRAX\\BKP\\a"
+                                            << "/mnt/bkp/a";
+        QTest::newRow("unidade") << "D:\\Backup"
+                                 << "/mnt/d/Backup";
+        QTest::newRow("unidade sozinha") << "d:"
+                                         << "/mnt/d/";
+        QTest::newRow("prefixo não é pasta") << "\\\\SRV\\MIRAXX\\a"
+                                             << "";
+        QTest::newRow("unidade sem entrada") << "E:\\Backup"
+                                             << "";
+    }
+
+    void mapeamento() {
+        QFETCH(QString, caminho);
+        QFETCH(QString, local);
+        QCOMPARE(MapeamentoCaminhos::Converte(
+                     caminho, QStringLiteral("\\\\SRV\\MIRAX=/mnt/mirax; D:=/mnt/d/ ;"
+                                             "\\\\SRV\\MIRAX\\BKP\\=/mnt/bkp;semigual")),
+                 local);
+    }
+
+    // A whole interactive run of a NORVEL suite: both databases are backed up, copied,
+    // restorable, recorded and reported; last Sunday's files are replaced.
+    void execucaoCompletaNorvel() {
+        AmbienteBackupTeste ambiente;
+        ambiente.preencheDados(3000);
+        configuraEmail();
+        const QString destino = ambiente.novoDestino();
+        const QString pasta = ambiente.suite().pasta();
+        for (const QString& nome :
+             {QStringLiteral("MIRAX_DOM.FBK"), QStringLiteral("USUARIO_DOM.FBK")}) {
+            escreve(pasta + nome, QByteArray(10 << 20, 'v'));
+            escreve(destino + u'/' + nome, QByteArray(10 << 20, 'v'));
+        }
+        GravadorMensagens gravador;
+        TMemoLista memo;
+        int eventos = 0;
+        QTimer relogio;
+        connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
+        relogio.start(1);
+
+        TBackUp::ExecutarBackup(destino, false, QStringLiteral("2"), &memo);
+
+        QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
+        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        QVERIFY(!EstadoBackup::FazendoBackup());
+        QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
+        QVERIFY2(eventos > 0, "a execução interativa não atendeu a janela");
+        const QString principal = ambiente.suite().principal().textoConexao();
+        const QString usuario = ambiente.suite().usuario()->textoConexao();
+        restauraIgual(pasta + QStringLiteral("MIRAX_DOM.FBK"), principal, kUsuarios);
+        restauraIgual(destino + QStringLiteral("/MIRAX_DOM.FBK"), principal, kUsuarios);
+        restauraIgual(pasta + QStringLiteral("USUARIO_DOM.FBK"), usuario, kModulos);
+        restauraIgual(destino + QStringLiteral("/USUARIO_DOM.FBK"), usuario, kModulos);
+        QCOMPARE(RestauracaoTeste::md5(destino + QStringLiteral("/MIRAX_DOM.FBK")),
+                 RestauracaoTeste::md5(pasta + QStringLiteral("MIRAX_DOM.FBK")));
+        QCOMPARE(temporariosEm(pasta), QStringList());
+        QCOMPARE(temporariosEm(destino), QStringList());
+
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")),
+                 FormataDataHoraBanco(kDomingo));
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+        QCOMPARE(TBackUp::ULTIMO_BACKUP_2, kDomingo);
+        const QString servidorUsuario = pasta + QStringLiteral("USUARIO_DOM.FBK");
+        QCOMPARE(TBackUp::ArquivoBackup, servidorUsuario);
+
+        const QStringList& linhas = memo.Linhas();
+        QVERIFY(linhas.filter(QStringLiteral("gbak:")).size() > 10);
+        QVERIFY(linhas.contains(QStringLiteral("Arquivo a ser criado: ") + pasta +
+                                QStringLiteral("MIRAX_DOM.FBK")));
+        QVERIFY(linhas.contains(QStringLiteral("Para: ") + destino +
+                                QStringLiteral("/USUARIO_DOM.FBK")));
+        QCOMPARE(linhas.mid(linhas.size() - 6),
+                 (QStringList{" ", "Backup concluido com sucesso!", " ",
+                              "Backup finalizado com sucesso!", " ",
+                              "Enviando email para: " + kDestinatario}));
+
+        const auto mensagens = FSmtp->mensagens();
+        QCOMPARE(mensagens.size(), std::size_t(1));
+        QCOMPARE(mensagens.front().assunto(), QStringLiteral("BACKUP MIRAX - ") + kAssuntoHora);
+        QCOMPARE(mensagens.front().destinatarios(), QStringList{kDestinatario});
+        QCOMPARE(mensagens.front().parteTexto()["texto"].toString(),
+                 QStringLiteral("Backup concluído com sucesso!\r\nArquivo criado: ") +
+                     servidorUsuario + identificacao());
+        const QString log = ambiente.log();
+        QVERIFY(log.indexOf(QLatin1String("CONECTAR NO SERVIDOR")) <
+                log.indexOf(QLatin1String("CONECTADO - INICIAR BACKUP")));
+    }
+
+    // The scheduler's run: no report, no window events, no message; without an address no mail.
+    void execucaoSilenciosaSemEmail() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        ambiente.preencheDados(10);
+        const QString destino = ambiente.novoDestino();
+        GravadorMensagens gravador;
+        int eventos = 0;
+        QTimer relogio;
+        connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
+        relogio.start(0);
+        TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
+        QCOMPARE(eventos, 0);
+        QVERIFY(gravador.mensagens().empty());
+        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        restauraIgual(destino + QStringLiteral("/ZUQA_DOM.FBK"),
+                      ambiente.suite().principal().textoConexao(), kUsuarios);
+        QVERIFY(FSmtp->mensagens().empty());
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_AVULSO")),
+                 FormataDataHoraBanco(kDomingo));
+        QCOMPARE(ambiente.suite()
+                     .principal()
+                     .valor(QStringLiteral("SELECT PASTA_BACKUP_AVULSO FROM UC_BACKUP"))
+                     .toString(),
+                 destino);
+        QVERIFY(!TBackUp::ULTIMO_BACKUP_1.isValid());
+    }
+
+    // A destination that cannot be made ends the run before anything else, with the message
+    // box also in a silent run.
+    void destinoQueNaoPodeSerCriado_data() {
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<bool>("oculto");
+        QTest::addColumn<bool>("citaConfiguracao");
+        QTest::newRow("abaixo de um arquivo, silenciosa") << "<arquivo>/bkp" << true << false;
+        QTest::newRow("abaixo de um arquivo, interativa") << "<arquivo>/bkp" << false << false;
+        QTest::newRow("unidade sem mapeamento") << "Q:\\Backup" << true << true;
+    }
+
+    void destinoQueNaoPodeSerCriado() {
+        QFETCH(QString, destino);
+        QFETCH(bool, oculto);
+        QFETCH(bool, citaConfiguracao);
+        AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
+        configuraEmail();
+        const QString arquivo = ambiente.novoDestino() + QStringLiteral("/arquivo");
+        escreve(arquivo, "x");
+        destino.replace(QStringLiteral("<arquivo>"), arquivo);
+        GravadorMensagens gravador;
+        TMemoLista memo;
+        TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
+        QCOMPARE(memo.Linhas(), (QStringList{"Erro na execução do Backup do banco MIRAX!",
+                                             "A pasta de Backup não existe."}));
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+        const MensagemExibida& m = gravador.mensagens().front();
+        QCOMPARE(m.tipoMensagem, 16);
+        QVERIFY(m.texto.startsWith(
+            "MIRAX DIDUVU - BACKUP\r\nERRO na execução do Backup. A pasta de destino do Backup "
+            "não foi encontrada.\r\nVerifique a unidade de destino do Backup e tente corrigir o "
+            "problema.\r\nCaso o problema persista entre em contato com o SUPORTE da "
+            "QUORVANTE."));
+        QCOMPARE(m.texto.contains(MapeamentoCaminhos::NomeConfiguracao()), citaConfiguracao);
+        QVERIFY(!ambiente.log().contains(QLatin1String("CONECTAR NO SERVIDOR")));
+        QVERIFY(FSmtp->mensagens().empty());
+        QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("MIRAX_DOM.FBK")));
+    }
+
+    // A destination through the share mapping: the run reaches it by its mounted folder.
+    void destinoCompartilhadoPeloMapeamento() {
+        AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
+        const QString montado = ambiente.novoDestino();
+        TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+        c.MapeamentoCaminhos = QStringLiteral("\\\\NAS\\BACKUP=") + montado;
+        TConfiguracaoImplantacao::Define(c);
+        TMemoLista memo;
+        GravadorMensagens gravador;
+        TBackUp::ExecutarBackup(QStringLiteral("\\\\NAS\\BACKUP\\Diario"), false,
+                                QStringLiteral("1"), &memo);
+        QVERIFY(gravador.mensagens().empty());
+        QVERIFY(
+            memo.Linhas().contains(QStringLiteral("Para: \\\\NAS\\BACKUP\\Diario\\MIRAX_DOM.FBK")));
+        restauraIgual(montado + QStringLiteral("/Diario/MIRAX_DOM.FBK"),
+                      ambiente.suite().principal().textoConexao(), kUsuarios);
+    }
+
+    // The copy fails twice: no mail of any kind, no closing text, the slot stays due.
+    void copiaQueFalhaDuasVezes() {
+        AmbienteBackupTeste ambiente;
+        configuraEmail();
+        TBackUp::Pausas = {0, 300, 0};
+        const QString destino = ambiente.novoDestino();
+        QVERIFY(QDir().mkpath(destino + QStringLiteral("/MIRAX_DOM.FBK")));
+        GravadorMensagens gravador;
+        TMemoLista memo;
+        QElapsedTimer tempo;
+        tempo.start();
+        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        QVERIFY(tempo.elapsed() >= 300);
+        QVERIFY(TBackUp::MensagemBackup.isEmpty());
+        QCOMPARE(memo.Linhas().mid(memo.Linhas().size() - 2),
+                 (QStringList{" ", "Erro na execução do Backup do banco MIRAX!"}));
+        QVERIFY(gravador.mensagens().empty());
+        QVERIFY(FSmtp->mensagens().empty());
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+        QVERIFY(!TBackUp::ULTIMO_BACKUP_1.isValid());
+        QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("USUARIO_DOM.FBK")));
+        QCOMPARE(temporariosEm(destino), QStringList());
+        QVERIFY(!EstadoBackup::FazendoBackup());
+    }
+
+    // The server refuses: with a wrong password the attachment, with a folder it cannot write
+    // the backup itself. Both give the error box (interactive) and the error mail; the main
+    // database failing backs nothing else up and records nothing.
+    void servidorRecusa_data() {
+        QTest::addColumn<QString>("recusa");
+        QTest::addColumn<bool>("oculto");
+        QTest::newRow("senha errada") << "senha" << false;
+        QTest::newRow("senha errada, silenciosa") << "senha" << true;
+        QTest::newRow("pasta do servidor inexistente") << "pasta" << false;
+    }
+
+    void servidorRecusa() {
+        QFETCH(QString, recusa);
+        QFETCH(bool, oculto);
+        AmbienteBackupTeste ambiente;
+        configuraEmail();
+        const QString destino = ambiente.novoDestino();
+        const QString banco = ambiente.suite().principal().caminho();
+        QString corpo;
+        if (recusa == QLatin1String("senha")) {
+            // The connections are already configured; only the service reads the setting now.
+            TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+            c.SenhaAdministradorFirebird = QStringLiteral("Sentinela#Errada#4410");
+            TConfiguracaoImplantacao::Define(c);
+            corpo = QStringLiteral("Não foi possível executar o backup.\rHost: 127.0.0.1\\") +
+                    banco + QStringLiteral("\rDestino: ") + destino;
+        } else {
+            TBackUp::UNID_PASTA_LINUX = QStringLiteral("nao/existe");
+        }
+        GravadorMensagens gravador;
+        TMemoLista memo;
+        TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("3"), &memo);
+
+        const auto mensagens = FSmtp->mensagens();
+        QCOMPARE(mensagens.size(), std::size_t(1));
+        QCOMPARE(mensagens.front().assunto(),
+                 QStringLiteral("ERRO - BACKUP MIRAX - ") + kAssuntoHora);
+        const QString texto = mensagens.front().parteTexto()["texto"].toString();
+        QVERIFY(texto.endsWith(identificacao()));
+        const QString erro = texto.chopped(identificacao().size());
+        if (!corpo.isEmpty())
+            QCOMPARE(erro, QString(corpo).replace(u'\r', QStringLiteral("\r\n")));
+        else
+            QVERIFY2(erro.contains(QLatin1String("nao/existe")), qPrintable(erro));
+        QVERIFY(!erro.contains(ServidorFirebirdTeste::senhaSysdba()));
+
+        if (oculto) {
+            QVERIFY(gravador.mensagens().empty());
+            QVERIFY(memo.Linhas().isEmpty());
+        } else {
+            QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+            const MensagemExibida& m = gravador.mensagens().front();
+            QCOMPARE(m.tipo, MensagemExibida::Tipo::CaixaSistema);
+            QCOMPARE(m.titulo, QStringLiteral("Backup"));
+            QCOMPARE(m.icone, IconeSistema::Erro);
+            // The mail arrives with its line ends made CR LF.
+            QCOMPARE(QString(m.texto).replace(u'\n', QStringLiteral("\r\n")),
+                     corpo.isEmpty() ? QStringLiteral("Erro ao tentar fazer backup\rErro: ") + erro
+                                     : corpo);
+            QCOMPARE(memo.Linhas().mid(memo.Linhas().size() - 2),
+                     (QStringList{" ", "Erro na execução do Backup do banco MIRAX!"}));
+        }
+        QVERIFY(TBackUp::MensagemBackup.isEmpty());
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_3")).isEmpty());
+        QVERIFY(QDir(destino).isEmpty());
+        QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("USUARIO_DOM.FBK")));
+        QVERIFY(!EstadoBackup::FazendoBackup());
+    }
+
+    void execucaoEmAndamentoSoRegistraNoLog() {
+        AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
+        configuraEmail();
+        const QString destino = ambiente.novoDestino() + QStringLiteral("/novo");
+        EstadoBackup::DefineFazendoBackup(true);
+        GravadorMensagens gravador;
+        TMemoLista memo;
+        memo.Adiciona(QStringLiteral("relatório anterior"));
+        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        QVERIFY(EstadoBackup::FazendoBackup());
+        EstadoBackup::DefineFazendoBackup(false);
+        QCOMPARE(memo.Linhas(), QStringList{"relatório anterior"});
+        QVERIFY(gravador.mensagens().empty());
+        QVERIFY(!QFileInfo::exists(destino));
+        QVERIFY(FSmtp->mensagens().empty());
+        QCOMPARE(ambiente.log().count(QLatin1String("  ")), 1);
+        QVERIFY(ambiente.log().endsWith(
+            QStringLiteral("  SAIU DO BACKUP COMPLETO PORQUE FFAZENDOBACKUP = TRUE\r\n")));
+    }
+
+    // Deeds are kept in one folder per block of 10000 codes: blocks 0 to last / 10000.
+    void pastasSeparadas_data() {
+        QTest::addColumn<qint64>("ultimoCodigo");
+        QTest::addColumn<QStringList>("blocos");
+        QTest::newRow("0") << qint64(0) << QStringList{"E0000001"};
+        QTest::newRow("9999") << qint64(9999) << QStringList{"E0000001"};
+        QTest::newRow("20000") << qint64(20000) << QStringList{"E0000001", "E0010001", "E0020001"};
+        QTest::newRow("25000") << qint64(25000) << QStringList{"E0000001", "E0010001", "E0020001"};
+    }
+
+    void pastasSeparadas() {
+        QFETCH(qint64, ultimoCodigo);
+        QFETCH(QStringList, blocos);
+        AmbienteBackupTeste ambiente(QStringLiteral("TABRIM"), false);
+        const QString origem =
+            ambiente.suite().pasta() + QStringLiteral("Documentos/Tabelionato/ESCRITURA/");
+        for (const char* bloco : {"E0000001", "E0010001", "E0020001", "E0030001"})
+            escreve(origem + QLatin1String(bloco) + QStringLiteral("/escritura.rtf"), bloco);
+        const QString destino = ambiente.novoDestino();
+        TMemoLista memo;
+        TBackUp::CopiaPastasSeparadas(destino, QStringLiteral("E"), &memo, ultimoCodigo, false);
+        const QString base = destino + QStringLiteral("/Documentos/Tabelionato/ESCRITURA");
+        QCOMPARE(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot), blocos);
+        for (const QString& bloco : blocos) {
+            QFile copia(base + u'/' + bloco + QStringLiteral("/escritura.rtf"));
+            QVERIFY(copia.open(QIODevice::ReadOnly));
+            QCOMPARE(copia.readAll(), bloco.toLatin1());
+        }
+        QCOMPARE(memo.Linhas().count(QStringLiteral("escritura.rtf")), blocos.size());
+    }
+
+    // A TABRIM run copies the models, the deed and power of attorney blocks by the generators,
+    // and the LivroE documents.
+    void documentosTabrim() {
+        AmbienteBackupTeste ambiente(QStringLiteral("TABRIM"), false);
+        const BancoTeste& banco = ambiente.suite().principal();
+        banco.executa(QStringLiteral("INSERT INTO CONFIGURACAO VALUES ('#CONFIG_SISTEMA#', "
+                                     "'PASTA_TABELIONATO', 'SEPARADAS', 'S')"));
+        banco.executa(QStringLiteral("SET GENERATOR CODESCRITURA_GEN TO 10000"));
+        banco.executa(QStringLiteral("SET GENERATOR CODPROCURACAO_GEN TO 3"));
+        TUC_BackupCTR::CarregaDadosBackup(RetornaMacAddress(), RetornaNomeComputador());
+        const QString pasta = ambiente.suite().pasta();
+        escreve(pasta + QStringLiteral("Modelos/modelo.rtf"), "m");
+        escreve(pasta + QStringLiteral("Documentos/Tabelionato/ESCRITURA/E0010001/e.rtf"), "e");
+        escreve(pasta + QStringLiteral("Documentos/Tabelionato/PROCURACAO/P0000001/p.rtf"), "p");
+        escreve(pasta + QStringLiteral("Documentos/LivroE/livro.rtf"), "l");
+        const QString destino = ambiente.novoDestino();
+        TMemoLista memo;
+        GravadorMensagens gravador;
+        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        QVERIFY(gravador.mensagens().empty());
+        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        for (const char* copia :
+             {"/MIRAX_DOM.FBK", "/Modelos/modelo.rtf",
+              "/Documentos/Tabelionato/ESCRITURA/E0010001/e.rtf",
+              "/Documentos/Tabelionato/PROCURACAO/P0000001/p.rtf", "/Documentos/LivroE/livro.rtf"})
+            QVERIFY2(QFile::exists(destino + QLatin1String(copia)), copia);
+        QVERIFY(QFileInfo(destino + QStringLiteral("/Documentos/Tabelionato/ESCRITURA/E0000001"))
+                    .isDir());
+        QVERIFY(!QFileInfo::exists(destino +
+                                   QStringLiteral("/Documentos/Tabelionato/ESCRITURA/E0020001")));
+        const QStringList& linhas = memo.Linhas();
+        QVERIFY(linhas.contains(QStringLiteral("Verificando modelos modificados. Aguarde...")));
+        QVERIFY(linhas.contains(QStringLiteral("Pastas separadas do Tabelionato")));
+        QVERIFY(linhas.indexOf(QStringLiteral("Verificando documentos modificados do Livro E. "
+                                              "Aguarde...")) <
+                linhas.indexOf(QStringLiteral("Backup finalizado com sucesso!")));
+    }
+};
+
+QTEST_MAIN(TstBackUp)
+#include "tst_BackUp.moc"

@@ -1,0 +1,339 @@
+#include "app/untLib_Funcoes.h"
+#include "backup/untBackUp.h"
+#include "backup/untUC_BackupCTR.h"
+#include "platform/untIniFile.h"
+#include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untGravadorMensagens.h"
+
+#include <QFile>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString kMac = QStringLiteral("00-1A-2B-3C-4D-5E");
+const QString kNome = QStringLiteral("CAIXA01");
+
+QString linhaBackup(int p_Id, const QString& p_Mac, const QString& p_Nome,
+                    const QString& p_Restante) {
+    return QStringLiteral("INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, "
+                          "UNID_PASTA_LINUX, HORARIO_1, ATIVO_1, PASTA_BACKUP_1, ULTIMO_BACKUP_1, "
+                          "HORARIO_2, ATIVO_2, PASTA_BACKUP_2, ULTIMO_BACKUP_2, HORARIO_3, "
+                          "ATIVO_3, PASTA_BACKUP_3, ULTIMO_BACKUP_3, TIPO_SERVIDOR, EMAILBACKUP) "
+                          "VALUES (%1, '%2', '%3', %4)")
+        .arg(p_Id)
+        .arg(p_Mac, p_Nome, p_Restante);
+}
+
+const QString kLinhaCompleta = QStringLiteral(
+    "' dados ', '08:30:00', 'S', ' /bkp/um ', '2024-01-30 08:31:00', '12:00:00', 'N', '/bkp/dois', "
+    "NULL, '18:45:00', 'S', '/bkp/tres', '2024-01-29 18:46:00', 'L', 'ti@exemplo.com.br'");
+const QString kLinhaSemHorarios =
+    QStringLiteral("NULL, '00:00:00', 'N', '', NULL, '00:00:00', 'N', '', NULL, '00:00:00', 'N', "
+                   "'', NULL, '', NULL");
+
+void limpaConfiguracao() {
+    TBackUp::Habilitado = false;
+    for (int n = 1; n <= 3; ++n) {
+        TBackUp::Slot(n).HORARIO.clear();
+        TBackUp::Slot(n).ATIVO = false;
+        TBackUp::Slot(n).PASTA_BACKUP.clear();
+        TBackUp::Slot(n).ULTIMO_BACKUP = QDateTime();
+    }
+    TBackUp::UNID_PASTA_LINUX.clear();
+    TBackUp::TIPO_SERVIDOR.clear();
+    TBackUp::EMAILBACKUP.clear();
+}
+} // namespace
+
+class TstBackupCTR : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AmbienteBackupTeste> FAmbiente;
+
+    const BancoTeste& banco() const { return FAmbiente->suite().principal(); }
+    QVariant valor(const QString& p_SQL) const { return banco().valor(p_SQL); }
+    QString ini(const QString& p_Chave) const {
+        return TIniFile(TBackUp::ArquivoIni)
+            .ReadString(QStringLiteral("BACKUP"), p_Chave, QStringLiteral("<ausente>"));
+    }
+
+private slots:
+    void initTestCase() {
+        FAmbiente = std::make_unique<AmbienteBackupTeste>(QStringLiteral("NORVEL"), false);
+    }
+    void cleanupTestCase() { FAmbiente.reset(); }
+
+    void init() {
+        banco().executa(QStringLiteral("DELETE FROM UC_BACKUP"));
+        banco().executa(QStringLiteral("DELETE FROM CONFIGURACAO"));
+        banco().executa(QStringLiteral("SET GENERATOR ID_UCBACKUP_GEN TO 0"));
+        QFile::remove(TBackUp::ArquivoIni);
+        FAmbiente->limpaLog();
+        limpaConfiguracao();
+    }
+
+    // Which row a terminal loads: its MAC address first, its computer name second.
+    void carregaPelaChaveCerta_data() {
+        QTest::addColumn<QString>("macLinha");
+        QTest::addColumn<QString>("nomeLinha");
+        QTest::addColumn<int>("idEsperado");
+        QTest::addColumn<QStringList>("linhasLog");
+        const QString porMac =
+            QStringLiteral("DIDUVU - CarregarDadosBackup = MacAddress = ") + kMac;
+        const QString porNome =
+            QStringLiteral("DIDUVU - CarregarDadosBackup = Computador = ") + kNome;
+        QTest::newRow("pelo MAC") << kMac << QStringLiteral("OUTRO") << 7
+                                  << QStringList{
+                                         porMac,
+                                         "DIDUVU - CarregarDadosBackup = Ok : ID_UCBAKCUP = 7"};
+        QTest::newRow("placa trocada: pelo nome")
+            << QStringLiteral("AA-AA-AA-AA-AA-AA") << kNome << 7
+            << QStringList{porMac, porNome, "DIDUVU - CarregarDadosBackup = Ok : ID_UCBAKCUP = 7"};
+        QTest::newRow("nenhuma linha")
+            << QStringLiteral("AA-AA-AA-AA-AA-AA") << QStringLiteral("OUTRO") << 0
+            << QStringList{porMac, porNome, "DIDUVU - CarregarDadosBackup = Vazio"};
+    }
+
+    void carregaPelaChaveCerta() {
+        QFETCH(QString, macLinha);
+        QFETCH(QString, nomeLinha);
+        QFETCH(int, idEsperado);
+        QFETCH(QStringList, linhasLog);
+        banco().executa(linhaBackup(7, macLinha, nomeLinha, kLinhaCompleta));
+        TUC_BackupCTR::CarregaDadosBackup(kMac, kNome);
+        const TRegistroUCBackup& r = TUC_BackupCTR::Registro();
+        QCOMPARE(r.ID_UCBACKUP, idEsperado);
+        if (idEsperado == 0) {
+            QVERIFY(r.MACADRESS.isEmpty());
+            QCOMPARE(r.HORARIO_1, QTime(0, 0));
+            QCOMPARE(r.ATIVO_3, QStringLiteral("N"));
+            QVERIFY(!r.ULTIMO_BACKUP_1.isValid());
+            QCOMPARE(r.TIPO_SERVIDOR, QStringLiteral("W"));
+        } else {
+            QCOMPARE(r.MACADRESS, macLinha);
+            QCOMPARE(r.HORARIO_1, QTime(8, 30));
+            QCOMPARE(r.ATIVO_2, QStringLiteral("N"));
+            QCOMPARE(r.PASTA_BACKUP_1, QStringLiteral(" /bkp/um "));
+            QCOMPARE(r.ULTIMO_BACKUP_1, QDateTime(QDate(2024, 1, 30), QTime(8, 31)));
+            QVERIFY(!r.ULTIMO_BACKUP_2.isValid());
+            QCOMPARE(r.TIPO_SERVIDOR, QStringLiteral("L"));
+            QCOMPARE(r.EMAILBACKUP, QStringLiteral("ti@exemplo.com.br"));
+        }
+        const QString log = FAmbiente->log();
+        qsizetype desde = 0;
+        for (const QString& linha : linhasLog) {
+            desde = log.indexOf(QStringLiteral("  ") + linha + QStringLiteral("\r\n"), desde);
+            QVERIFY2(desde >= 0, qPrintable(linha));
+        }
+    }
+
+    void carregaConfiguracaoDaLinha() {
+        banco().executa(linhaBackup(3, kMac, kNome, kLinhaCompleta));
+        TBackUp::CarregaConfigBackup(kMac, kNome);
+        QVERIFY(TBackUp::Habilitado);
+        QCOMPARE(TBackUp::HORARIO_1, QStringLiteral("08:30"));
+        QCOMPARE(TBackUp::HORARIO_2, QStringLiteral("12:00"));
+        QCOMPARE(TBackUp::HORARIO_3, QStringLiteral("18:45"));
+        QVERIFY(TBackUp::ATIVO_1 && !TBackUp::ATIVO_2 && TBackUp::ATIVO_3);
+        QCOMPARE(TBackUp::PASTA_BACKUP_1, QStringLiteral("/bkp/um"));
+        QCOMPARE(TBackUp::UNID_PASTA_LINUX, QStringLiteral("dados"));
+        QCOMPARE(TBackUp::ULTIMO_BACKUP_3, QDateTime(QDate(2024, 1, 29), QTime(18, 46)));
+        QCOMPARE(TBackUp::TIPO_SERVIDOR, QStringLiteral("L"));
+        QCOMPARE(TBackUp::EMAILBACKUP, QStringLiteral("ti@exemplo.com.br"));
+    }
+
+    // A row whose slots are all unset still reads as enabled: its times read "00:00".
+    void linhaSemHorariosContinuaHabilitada() {
+        banco().executa(linhaBackup(3, kMac, kNome, kLinhaSemHorarios));
+        TBackUp::CarregaConfigBackup(kMac, kNome);
+        QVERIFY(TBackUp::Habilitado);
+        QCOMPARE(TBackUp::HORARIO_2, QStringLiteral("00:00"));
+        QCOMPARE(TBackUp::TIPO_SERVIDOR, QStringLiteral("W"));
+    }
+
+    // Without a row the INI copy gives the settings, and only when its first time is filled.
+    void semLinhaUsaCopiaIni_data() {
+        QTest::addColumn<QString>("horario1");
+        QTest::addColumn<bool>("habilitado");
+        QTest::newRow("cópia com horário") << QStringLiteral("08:30:00") << true;
+        QTest::newRow("cópia sem horário") << QString() << false;
+        QTest::newRow("sem cópia") << QStringLiteral("<sem arquivo>") << false;
+    }
+
+    void semLinhaUsaCopiaIni() {
+        QFETCH(QString, horario1);
+        QFETCH(bool, habilitado);
+        if (horario1 != QLatin1String("<sem arquivo>")) {
+            TIniFile arquivo(TBackUp::ArquivoIni);
+            const QString s = QStringLiteral("BACKUP");
+            arquivo.WriteString(s, QStringLiteral("HORARIO_1"), horario1);
+            arquivo.WriteString(s, QStringLiteral("ATIVO_1"), QStringLiteral("N"));
+            arquivo.WriteString(s, QStringLiteral("PASTA_BACKUP_1"), QStringLiteral("/um"));
+            arquivo.WriteString(s, QStringLiteral("HORARIO_2"), QStringLiteral("10:00:00"));
+            arquivo.WriteString(s, QStringLiteral("ATIVO_2"), QStringLiteral("S"));
+            arquivo.WriteString(s, QStringLiteral("PASTA_BACKUP_2"), QStringLiteral("/dois"));
+            arquivo.WriteString(s, QStringLiteral("TIPO_SERVIDOR"), QStringLiteral("L"));
+        }
+        TBackUp::CarregaConfigBackup(kMac, kNome);
+        QCOMPARE(TBackUp::Habilitado, habilitado);
+        if (habilitado) {
+            QCOMPARE(TBackUp::HORARIO_1, QStringLiteral("08:30"));
+            QVERIFY(!TBackUp::ATIVO_1);
+            QVERIFY(TBackUp::ATIVO_2);
+            QCOMPARE(TBackUp::PASTA_BACKUP_2, QStringLiteral("/dois"));
+            QCOMPARE(TBackUp::TIPO_SERVIDOR, QStringLiteral("L"));
+        } else {
+            QVERIFY(!TBackUp::ATIVO_1 && !TBackUp::ATIVO_2 && !TBackUp::ATIVO_3);
+            QVERIFY(TBackUp::PASTA_BACKUP_2.isEmpty());
+        }
+    }
+
+    // A new terminal gets a key from the generator; the INI copy follows a successful write.
+    void gravaLinhaNovaECopiaIni() {
+        banco().executa(QStringLiteral("SET GENERATOR ID_UCBACKUP_GEN TO 41"));
+        TBackUp::CarregaConfigBackup(kMac, kNome);
+        TBackUp::Habilitado = true;
+        TBackUp::HORARIO_1 = QStringLiteral("08:00");
+        TBackUp::ATIVO_1 = true;
+        TBackUp::PASTA_BACKUP_1 = QStringLiteral(" /bkp/d'Ávila ");
+        TBackUp::HORARIO_2 = QStringLiteral("  :  ");
+        TBackUp::ATIVO_2 = true;
+        TBackUp::PASTA_BACKUP_2 = QStringLiteral("/bkp/dois");
+        TBackUp::HORARIO_3 = QStringLiteral("25:99");
+        TBackUp::ATIVO_3 = true;
+        TBackUp::UNID_PASTA_LINUX = QStringLiteral(" dados ");
+        TBackUp::TIPO_SERVIDOR = QStringLiteral("L");
+        TBackUp::EMAILBACKUP = QStringLiteral(" ti@exemplo.com.br ");
+        TBackUp::GravaConfigBackup(kMac, QStringLiteral("O'BRIEN"));
+
+        QVERIFY(TBackUp::Habilitado);
+        QVERIFY(!TBackUp::ATIVO_2);
+        QVERIFY(TBackUp::HORARIO_2.isEmpty());
+        QCOMPARE(TUC_BackupCTR::Registro().ID_UCBACKUP, 42);
+        QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
+        QCOMPARE(valor("SELECT COMPUTADOR FROM UC_BACKUP WHERE ID_UCBACKUP = 42").toString(),
+                 QStringLiteral("O'BRIEN"));
+        QCOMPARE(valor("SELECT PASTA_BACKUP_1 FROM UC_BACKUP").toString(),
+                 QStringLiteral("/bkp/d'Ávila"));
+        QCOMPARE(valor("SELECT HORARIO_3 FROM UC_BACKUP").toTime(), QTime(0, 0));
+        QCOMPARE(valor("SELECT ATIVO_3 FROM UC_BACKUP").toString(), QStringLiteral("S"));
+        QCOMPARE(valor("SELECT PASTA_BACKUP_2 FROM UC_BACKUP").toString(), QString());
+        QCOMPARE(valor("SELECT EMAILBACKUP FROM UC_BACKUP").toString(),
+                 QStringLiteral("ti@exemplo.com.br"));
+        QVERIFY(valor("SELECT ULTIMO_BACKUP_1 FROM UC_BACKUP").isNull());
+
+        QCOMPARE(ini("ID_BACKUP"), QStringLiteral("42"));
+        QCOMPARE(ini("HORARIO_1"), QStringLiteral("08:00:00"));
+        QCOMPARE(ini("HORARIO_2"), QStringLiteral("00:00:00"));
+        QCOMPARE(ini("ATIVO_2"), QStringLiteral("N"));
+        QCOMPARE(ini("PASTA_BACKUP_1"), QStringLiteral("/bkp/d'Ávila"));
+        QCOMPARE(ini("UNID_PASTA_LINUX"), QStringLiteral("dados"));
+        QCOMPARE(ini("ULTIMO_BACKUP_1"), QStringLiteral("<ausente>"));
+        QCOMPARE(TIniFile(TBackUp::ArquivoIni).ReadSection(QStringLiteral("BACKUP")),
+                 (QStringList{"ID_BACKUP", "MACADRESS", "COMPUTADOR", "UNID_PASTA_LINUX",
+                              "HORARIO_1", "ATIVO_1", "PASTA_BACKUP_1", "HORARIO_2", "ATIVO_2",
+                              "PASTA_BACKUP_2", "HORARIO_3", "ATIVO_3", "PASTA_BACKUP_3",
+                              "TIPO_SERVIDOR", "EMAILBACKUP"}));
+        QVERIFY(FAmbiente->log().contains("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = OK"));
+    }
+
+    // Disabling clears every slot; the card change writes the new MAC into the same row.
+    void desabilitarMantemChaveETrocaMac() {
+        banco().executa(linhaBackup(9, QStringLiteral("AA-AA-AA-AA-AA-AA"), kNome, kLinhaCompleta));
+        TBackUp::CarregaConfigBackup(kMac, kNome);
+        TBackUp::Habilitado = false;
+        TBackUp::GravaConfigBackup(kMac, kNome);
+        QVERIFY(!TBackUp::Habilitado);
+        QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
+        QCOMPARE(valor("SELECT MACADRESS FROM UC_BACKUP WHERE ID_UCBACKUP = 9").toString(), kMac);
+        QCOMPARE(valor("SELECT ATIVO_1 || ATIVO_2 || ATIVO_3 FROM UC_BACKUP").toString(),
+                 QStringLiteral("NNN"));
+        for (const char* coluna : {"HORARIO_1", "HORARIO_2", "HORARIO_3"})
+            QCOMPARE(valor(QStringLiteral("SELECT %1 FROM UC_BACKUP").arg(coluna)).toTime(),
+                     QTime(0, 0));
+        QCOMPARE(valor("SELECT PASTA_BACKUP_3 FROM UC_BACKUP").toString(), QString());
+    }
+
+    // Settings loaded before a run still hold the old last-run times when they are saved.
+    void gravacaoNaoVoltaUltimoBackup_data() {
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QString>("noRegistro");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("execução depois da carga") << "2024-02-01 08:00:05"
+                                                  << "2024-01-31 08:00:00"
+                                                  << "2024/02/01 08:00:05";
+        QTest::newRow("carga sem execução")
+            << "2024-02-01 08:00:05" << QString() << "2024/02/01 08:00:05";
+        QTest::newRow("registro mais novo") << "2024-01-01 08:00:00"
+                                            << "2024-02-01 09:00:00"
+                                            << "2024/02/01 09:00:00";
+        QTest::newRow("nunca executado") << QString() << QString() << QString();
+    }
+
+    void gravacaoNaoVoltaUltimoBackup() {
+        QFETCH(QString, guardado);
+        QFETCH(QString, noRegistro);
+        QFETCH(QString, esperado);
+        banco().executa(linhaBackup(5, kMac, kNome, kLinhaCompleta));
+        TBackUp::CarregaConfigBackup(kMac, kNome);
+        TUC_BackupCTR::Registro().ULTIMO_BACKUP_1 =
+            QDateTime::fromString(noRegistro, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        banco().executa(QStringLiteral("UPDATE UC_BACKUP SET ULTIMO_BACKUP_1 = ") +
+                        (guardado.isEmpty() ? QStringLiteral("NULL") : TextoSQL(guardado)));
+        TBackUp::GravaConfigBackup(kMac, kNome);
+        QCOMPARE(FAmbiente->ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")), esperado);
+    }
+
+    // A write the database refuses leaves the INI copy as it was and answers false.
+    void gravacaoRecusadaNaoTocaIni() {
+        TBackUp::CarregaConfigBackup(kMac, kNome);
+        TBackUp::Habilitado = true;
+        TBackUp::HORARIO_1 = QStringLiteral("08:00");
+        TBackUp::ATIVO_1 = true;
+        TBackUp::PASTA_BACKUP_1 = QString(60, u'x');
+        TUC_BackupCTR::Registro().MACADRESS = kMac;
+        QVERIFY(!QFile::exists(TBackUp::ArquivoIni));
+        TBackUp::GravaConfigBackup(kMac, kNome);
+        QVERIFY(!QFile::exists(TBackUp::ArquivoIni));
+        QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 0);
+        QVERIFY(FAmbiente->log().contains("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = Erro ao executar "
+                                          "Script"));
+        QVERIFY(!TUC_BackupCTR::GravaDadosBackup(true));
+    }
+
+    void pastasSeparadas_data() {
+        QTest::addColumn<QString>("conteudo");
+        QTest::addColumn<bool>("esperado");
+        QTest::newRow("sem linha") << QString() << false;
+        QTest::newRow("N") << "N" << false;
+        QTest::newRow("s minúsculo") << "s" << false;
+        QTest::newRow("S") << "S" << true;
+    }
+
+    void pastasSeparadas() {
+        QFETCH(QString, conteudo);
+        QFETCH(bool, esperado);
+        banco().executa(QStringLiteral("INSERT INTO CONFIGURACAO VALUES ('#CONFIG_SISTEMA#', "
+                                       "'PASTA_TABELIONATO', 'OUTRO', 'S')"));
+        if (!conteudo.isEmpty())
+            banco().executa(QStringLiteral("INSERT INTO CONFIGURACAO VALUES ('#CONFIG_SISTEMA#', "
+                                           "'PASTA_TABELIONATO', 'SEPARADAS', ") +
+                            TextoSQL(conteudo) + u')');
+        TUC_BackupCTR::CarregaDadosBackup(kMac, kNome);
+        QCOMPARE(TUC_BackupCTR::Registro().PastasSeparadas, esperado);
+    }
+
+    void valorAtualDoGenerator() {
+        banco().executa(QStringLiteral("SET GENERATOR CODESCRITURA_GEN TO 25000"));
+        QCOMPARE(TUC_BackupCTR::RetornaGenerator(QStringLiteral("CODESCRITURA_GEN")), 25000);
+        QCOMPARE(TUC_BackupCTR::RetornaGenerator(QStringLiteral("CODESCRITURA_GEN")), 25000);
+        QVERIFY_THROWS_EXCEPTION(fb::ErroBanco,
+                                 TUC_BackupCTR::RetornaGenerator(QStringLiteral("NAO_EXISTE_GEN")));
+        QVERIFY_THROWS_EXCEPTION(fb::ErroBanco, TUC_BackupCTR::RetornaGenerator(
+                                                    QStringLiteral("X, 1) FROM CODIGOS --")));
+        QCOMPARE(valor("SELECT GEN_ID(CODESCRITURA_GEN, 0) FROM RDB$DATABASE").toInt(), 25000);
+    }
+};
+
+QTEST_MAIN(TstBackupCTR)
+#include "tst_BackupCTR.moc"
