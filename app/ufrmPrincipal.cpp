@@ -6,7 +6,11 @@
 #include "app/untLib_Imagens.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
+#include "backup/ufrmPaginasBackup.h"
+#include "backup/untAgendaBackup.h"
+#include "backup/untBackUp.h"
 #include "backup/untEstadoBackup.h"
+#include "backup/untInicioBackup.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untShell.h"
 #include "update/untVersao.h"
@@ -20,7 +24,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QTabWidget>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -201,6 +207,7 @@ void TFrmPrincipal::FormCreate() {
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
     TimerUpdate->setInterval(120000);
 
+    criaPaginasBackup();
     criaBandeja();
     TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
 }
@@ -339,13 +346,15 @@ QWidget* TFrmPrincipal::criaAreaPaginas() {
     TbSthConfiguracoes =
         criaPagina(QStringLiteral("TbSthConfiguracoes"), QStringLiteral("Configurações"));
     TbShtBackup = criaPagina(QStringLiteral("TbShtBackup"), QStringLiteral("Backup"));
-    criaPagina(QStringLiteral("TbSht_GerenciarBackups"), QStringLiteral("Backup Comp."));
+    TbSht_GerenciarBackups =
+        criaPagina(QStringLiteral("TbSht_GerenciarBackups"), QStringLiteral("Backup Comp."));
     TbShtAtualizacoes =
         criaPagina(QStringLiteral("TbShtAtualizacoes"), QStringLiteral("Atualizações"));
     TbShtUsuariosConectados = criaPagina(QStringLiteral("TbShtUsuariosConectados"),
                                          QStringLiteral("Usuários Conectados"));
     criaPagina(QStringLiteral("TbShtConexoesBD"), QStringLiteral("Conexões BD"));
     criaPaginaInicial();
+    criaPaginaConfiguracoes();
     // The home page needs no title; every other page shows its caption in the top bar.
     connect(PgCntrlPrincipal, &QStackedWidget::currentChanged, this, [this] {
         QWidget* atual = PgCntrlPrincipal->currentWidget();
@@ -470,12 +479,13 @@ void TFrmPrincipal::HabilitaBotoesMenu(bool p_Habilita) {
     for (QWidget* botao :
          {BtBtnConfiguracoes, BtBtnBackup, BtBtnAtualizacoes, BtBtnUsuariosConectados})
         botao->setEnabled(p_Habilita);
+    FPaginaGerenciarBackups->Fecha();
     if (p_Habilita)
         ligaTimer(TimerBackup, TerminalFazBackupCompleto());
 }
 
 bool TFrmPrincipal::TerminalFazBackupCompleto() const {
-    return false;
+    return TBackUp::Habilitado;
 }
 
 bool TFrmPrincipal::EntraEmPagina() {
@@ -495,14 +505,53 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
     TimerUpdate->stop();
     TimerBackup->stop();
     MostraPagina(TbSthConfiguracoes);
-    CarregaPaginaConfiguracoes();
 }
 
-void TFrmPrincipal::CarregaPaginaConfiguracoes() {}
+void TFrmPrincipal::criaPaginaConfiguracoes() {
+    auto* abas = new QTabWidget(TbSthConfiguracoes);
+    abas->setObjectName(QStringLiteral("PgCntrlConfiguracoes"));
+    auto* abaBackup = new QWidget(abas);
+    abaBackup->setObjectName(QStringLiteral("TbShtConfigBackup"));
+    abas->addTab(abaBackup, QStringLiteral("Backup"));
+    auto* ultimos = new QToolButton(abaBackup);
+    ultimos->setObjectName(QStringLiteral("SpBtnUltimosBackup"));
+    ultimos->setText(QStringLiteral("Backup Comp."));
+    ultimos->setToolTip(QStringLiteral("Ver mais detalhes de Backup"));
+    connect(ultimos, &QToolButton::clicked, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
+    auto* layoutAba = new QVBoxLayout(abaBackup);
+    layoutAba->addWidget(ultimos, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* layout = new QVBoxLayout(TbSthConfiguracoes);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(abas);
+}
+
+void TFrmPrincipal::criaPaginasBackup() {
+    FPaginaBackup = new TPaginaBackup({[this] { return BackupEmExecucao(); },
+                                       [] { return false; },
+                                       {BtBtnVoltar, BtBtnMinimizar}},
+                                      TbShtBackup);
+    FPaginaGerenciarBackups = new TPaginaGerenciarBackups(TbSht_GerenciarBackups);
+    for (const auto& [pagina, conteudo] :
+         {std::pair<QWidget*, QWidget*>{TbShtBackup, FPaginaBackup},
+          {TbSht_GerenciarBackups, FPaginaGerenciarBackups}}) {
+        auto* layout = new QVBoxLayout(pagina);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(conteudo);
+    }
+    connect(TimerBackup, &QTimer::timeout, this,
+            [this] { ::TimerBackupTimer(*TimerBackup, isVisible(), false); });
+}
+
+void TFrmPrincipal::SpBtnUltimosBackupClick() {
+    FPaginaGerenciarBackups->Abre();
+    MostraPagina(TbSht_GerenciarBackups);
+}
 
 void TFrmPrincipal::BtBtnBackupClick() {
-    if (EntraEmPagina())
-        MostraPagina(TbShtBackup);
+    if (!EntraEmPagina())
+        return;
+    FPaginaBackup->Prepara();
+    MostraPagina(TbShtBackup);
 }
 
 void TFrmPrincipal::BtBtnAtualizacoesClick() {
@@ -669,4 +718,5 @@ void TFrmPrincipal::FormShow() {
         GravaLog(QStringLiteral(
             "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
     TimerHide->start();
+    IniciaBackupCompleto(TimerBackup);
 }

@@ -19,6 +19,9 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
 
 // The main window: side menu, pages, top bar and status bar, and the tray icon through which
 // the program lives hidden.
+class TPaginaBackup;
+class TPaginaGerenciarBackups;
+
 class TFrmPrincipal : public QWidget {
     Q_OBJECT
 public:
@@ -136,16 +139,19 @@ private:
     // The side buttons' common start: refused while a backup runs, else the menu is locked.
     bool EntraEmPagina();
     void MostraPagina(QWidget* p_Pagina);
-    // The general settings and the update terminal, loaded into the settings page each time it
-    // opens; the page has no fields yet.
-    void CarregaPaginaConfiguracoes();
-    // Whether this terminal makes full backups; no backup settings are loaded yet, so it does
-    // not.
+    // The settings page's backup tab; the rest of the settings page is still to come.
+    void criaPaginaConfiguracoes();
+    void criaPaginasBackup();
+    void SpBtnUltimosBackupClick();
+    // Whether this terminal makes full backups, as its backup settings say.
     bool TerminalFazBackupCompleto() const;
 
     QWidget* TbShtInicial = nullptr;
     QWidget* TbSthConfiguracoes = nullptr;
     QWidget* TbShtBackup = nullptr;
+    QWidget* TbSht_GerenciarBackups = nullptr;
+    TPaginaBackup* FPaginaBackup = nullptr;
+    TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
     QWidget* TbShtAtualizacoes = nullptr;
     QWidget* TbShtUsuariosConectados = nullptr;
     bool FEncerrando = false;
