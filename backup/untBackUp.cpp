@@ -121,7 +121,7 @@ bool preparaDestino(const QString& p_DiretorioDestino, TMemoProgresso* p_Memo) {
         p_Memo->Adiciona(QStringLiteral("A pasta de Backup não existe."));
     }
     QString texto = kMensagemPastaDestino;
-    if (local.isEmpty())
+    if (local.isEmpty() && MapeamentoCaminhos::EhCaminhoWindows(p_DiretorioDestino))
         texto +=
             QStringLiteral("\r\n\r\n") + MapeamentoCaminhos::MensagemNaoMapeado(p_DiretorioDestino);
     MostraMensagem(0, texto, 16);
@@ -175,6 +175,9 @@ QString mensagemDe(const std::exception& p_Erro) {
 bool geraECopiaBackup(fb::Servico& p_Servico, const QString& p_Banco,
                       const TCaminhosBackup& p_Caminhos, const QString& p_NomeArquivo,
                       const QString& p_DiretorioDestino, TMemoProgresso* p_Memo, bool p_Oculto) {
+    // Without it the server would write, and the copy look for, a name of its own folder.
+    if (TBackUp::PastaServidor.isEmpty())
+        throw std::runtime_error("A pasta do sistema MIRAX no servidor não foi definida.");
     const QString arquivoRede = caminhoLocal(p_Caminhos.CaminhoRede);
     const QString temporarioRede = arquivoRede + kSufixoTemporario;
     removeArquivoAntigo(temporarioRede);
@@ -527,7 +530,7 @@ void TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_No
     for (int n = 1; n <= 3; ++n) {
         Horario slot = Slot(n);
         TRegistroUCBackup::Horario linha = registro.Slot(n);
-        const QTime hora = QTime::fromString(slot.HORARIO.trimmed(), QStringLiteral("hh:mm"));
+        const QTime hora = QTime::fromString(slot.HORARIO.trimmed(), QStringLiteral("h:mm"));
         linha.HORARIO = hora.isValid() ? hora : QTime(0, 0);
         linha.PASTA_BACKUP = slot.PASTA_BACKUP.trimmed();
         linha.ATIVO = slot.ATIVO ? QStringLiteral("S") : QStringLiteral("N");

@@ -1,5 +1,7 @@
 #include "app/untLib_Funcoes.h"
+#include "app/untLib_Rede.h"
 #include "backup/untBackUp.h"
+#include "backup/untInicioBackup.h"
 #include "backup/untUC_BackupCTR.h"
 #include "platform/untIniFile.h"
 #include "tests/support/untAmbienteBackupTeste.h"
@@ -7,6 +9,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -321,6 +324,27 @@ private slots:
                             TextoSQL(conteudo) + u')');
         TUC_BackupCTR::CarregaDadosBackup(kMac, kNome);
         QCOMPARE(TUC_BackupCTR::Registro().PastasSeparadas, esperado);
+    }
+
+    // Start-up: the timer runs exactly when this terminal makes full backups.
+    void inicioLigaOTimer_data() {
+        QTest::addColumn<bool>("comLinha");
+        QTest::newRow("terminal habilitado") << true;
+        QTest::newRow("terminal sem configuração") << false;
+    }
+
+    void inicioLigaOTimer() {
+        QFETCH(bool, comLinha);
+        if (comLinha)
+            banco().executa(linhaBackup(2, RetornaMacAddress(), kNome, kLinhaCompleta));
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(60000);
+        if (!comLinha)
+            timer->start();
+        IniciaBackupCompleto(timer.get());
+        QCOMPARE(timer->isActive(), comLinha);
+        QCOMPARE(TBackUp::Habilitado, comLinha);
+        QCOMPARE(TBackUp::HORARIO_1, comLinha ? QStringLiteral("08:30") : QString());
     }
 
     void valorAtualDoGenerator() {

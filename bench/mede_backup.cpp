@@ -1,0 +1,64 @@
+// Times the program's full backup of a suite folder and its copy step, for bench/backup.
+//   mede_backup backup <suite folder> <destination>   the whole silent run, pauses at 0
+//   mede_backup copia <file> <destination file>       the copy the run makes
+// The Firebird password comes from ISC_PASSWORD, never from the command line.
+
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Funcoes.h"
+#include "backup/untBackUp.h"
+#include "database/untDMLocal_Server.h"
+#include "platform/untArquivoSistema.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+int mede(const char* p_Nome, bool (*p_Trabalho)(const QStringList&), const QStringList& p_Args) {
+    QElapsedTimer tempo;
+    tempo.start();
+    if (!p_Trabalho(p_Args)) {
+        std::fprintf(stderr, "%s falhou\n", p_Nome);
+        return 1;
+    }
+    std::printf("%s_ms=%lld\n", p_Nome, tempo.elapsed());
+    return 0;
+}
+
+bool copia(const QStringList& p_Args) {
+    return ArquivoSistema::CopiaArquivo(p_Args[0], p_Args[1], true);
+}
+
+bool backup(const QStringList& p_Args) {
+    TBackUp::ExecutarBackup(p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
+    return TBackUp::MensagemBackup == QLatin1String("Backup finalizado com sucesso!");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 3) {
+        std::fprintf(stderr, "uso: mede_backup backup|copia <origem> <destino>\n");
+        return 2;
+    }
+    if (args[0] == QLatin1String("copia"))
+        return mede("copia_programa", copia, args.mid(1));
+
+    const QString pasta = args[1].endsWith(u'/') ? args[1] : args[1] + u'/';
+    DefinePastaAplicacao(pasta);
+    TConfiguracaoImplantacao c;
+    c.SenhaAdministradorFirebird = qEnvironmentVariable("ISC_PASSWORD");
+    TConfiguracaoImplantacao::Define(c);
+    TDMLocal_Server servidor;
+    if (!servidor.CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
+        return 1;
+    TBackUp motor;
+    TBackUp::PastaServidor = pasta;
+    TBackUp::Servidor = QStringLiteral("127.0.0.1");
+    TBackUp::TIPO_SERVIDOR = QStringLiteral("L");
+    TBackUp::UNID_PASTA_LINUX = pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
+    TBackUp::BarraPasta = QStringLiteral("/");
+    TBackUp::Pausas = {0, 0, 0};
+    return mede("programa_backup", backup, {args[2]});
+}

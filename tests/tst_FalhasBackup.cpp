@@ -1,0 +1,270 @@
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untRelogio.h"
+#include "backup/untBackUp.h"
+#include "backup/untEstadoBackup.h"
+#include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untServidorSmtpTeste.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+// Faults around a full backup: the database server killed in the middle of the service backup,
+// and a destination that fills up or is read-only. This test stops the shared Firebird server,
+// so it runs alone.
+
+namespace {
+const QString kRemetente = QStringLiteral("suporte@quorvante.com.br");
+const QString kSenhaEmail = QStringLiteral("S3nh@-Supor7e");
+const QDateTime kSegunda(QDate(2026, 12, 21), QTime(9, 0));
+const QString kArquivo = QStringLiteral("ZUQA_SEG.FBK");
+// A digest the server computes, so a large table is compared without reading it out.
+const QString kUsuarios =
+    QStringLiteral("SELECT COUNT(*), SUM(MOD(HASH(UCIDUSER || '|' || UCLOGIN || '|' || "
+                   "UCUSERNAME), 1000000007)) FROM UC_USUARIOS");
+constexpr int kRodadas = 5;
+
+// The SuperServer's process; its guard starts a new one when it dies.
+pid_t processoFirebird() {
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entrada : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const pid_t pid = entrada.toInt(&numero);
+        QFile comm(proc.filePath(entrada + QStringLiteral("/comm")));
+        if (numero && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "firebird")
+            return pid;
+    }
+    return 0;
+}
+
+// Back again and serving: the guard restarts it, and the start script covers a stopped guard.
+bool servidorAtende() {
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        try {
+            ServidorFirebirdTeste::garanteAtivo();
+            fb::Servico(QStringLiteral("127.0.0.1"), QStringLiteral("SYSDBA"),
+                        ServidorFirebirdTeste::senhaSysdba());
+            return true;
+        } catch (const std::exception&) {
+            QThread::msleep(200);
+        }
+    }
+    return false;
+}
+
+QStringList temporariosEm(const QString& p_Pasta) {
+    return QDir(p_Pasta).entryList({QStringLiteral(".mirax-*"), QStringLiteral("*.tmp")},
+                                   QDir::Files | QDir::Hidden);
+}
+
+bool roda(const QString& p_Programa, const QStringList& p_Argumentos) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(p_Programa, p_Argumentos);
+    p.closeWriteChannel();
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A small file system of its own for the destination, unmounted at the end.
+class MontagemTmpfs {
+public:
+    explicit MontagemTmpfs(const QString& p_Pasta, const QString& p_Tamanho) : FPasta(p_Pasta) {
+        QDir().mkpath(FPasta);
+        FMontada = roda(QStringLiteral("mount"),
+                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                         QStringLiteral("size=") + p_Tamanho + QStringLiteral(",mode=0777"),
+                         QStringLiteral("tmpfs"), FPasta});
+    }
+    ~MontagemTmpfs() {
+        if (FMontada)
+            roda(QStringLiteral("umount"), {FPasta});
+    }
+    MontagemTmpfs(const MontagemTmpfs&) = delete;
+    MontagemTmpfs& operator=(const MontagemTmpfs&) = delete;
+    bool montada() const { return FMontada; }
+    bool somenteLeitura() {
+        return roda(QStringLiteral("mount"),
+                    {QStringLiteral("-o"), QStringLiteral("remount,ro"), FPasta});
+    }
+
+private:
+    QString FPasta;
+    bool FMontada = false;
+};
+} // namespace
+
+class TstFalhasBackup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServidorSmtpTeste> FSmtp;
+
+    void configuraEmail() const {
+        TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+        c.EmailSuporteSMTP = QStringLiteral("127.0.0.1");
+        c.EmailSuporteEndereco = kRemetente;
+        c.EmailSuporteSenha = kSenhaEmail;
+        c.EmailSuportePorta = QString::number(FSmtp->porta());
+        TConfiguracaoImplantacao::Define(c);
+        TBackUp::EMAILBACKUP = QStringLiteral("ti@cliente.com.br");
+    }
+
+    static bool sucesso() {
+        return TBackUp::MensagemBackup == QLatin1String("Backup finalizado com sucesso!");
+    }
+
+    static void restauraIgual(const QString& p_Arquivo, const QString& p_Original) {
+        QString restaurado;
+        try {
+            restaurado = RestauracaoTeste::restaura(p_Arquivo);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        const QByteArray obtido = RestauracaoTeste::resumoTabela(restaurado, kUsuarios);
+        RestauracaoTeste::removeRestaurado(restaurado);
+        QCOMPARE(obtido, RestauracaoTeste::resumoTabela(p_Original, kUsuarios));
+    }
+
+private slots:
+    void initTestCase() {
+        FSmtp = std::make_unique<ServidorSmtpTeste>(ServidorSmtpTeste::Seguranca::StartTls,
+                                                    kRemetente, kSenhaEmail);
+        FSmtp->inicia();
+        qputenv("MIRAX_SMTP_CAINFO", FSmtp->certificado().toLocal8Bit());
+        Relogio::define(kSegunda);
+    }
+
+    void cleanupTestCase() {
+        Relogio::define(QDateTime());
+        QVERIFY(servidorAtende());
+    }
+
+    void init() { FSmtp->limpa(); }
+
+    // Killed at a random moment of the service backup, every round reports the failure and
+    // leaves last week's file in the destination and on the server; the next run is good.
+    void servidorMortoDuranteOBackup() {
+        QVERIFY(servidorAtende());
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        ambiente.preencheDados(800000);
+        configuraEmail();
+        const QString destino = ambiente.novoDestino();
+        const QString noDestino = destino + u'/' + kArquivo;
+        const QString noServidor = ambiente.suite().pasta() + kArquivo;
+        const QString original = ambiente.suite().principal().textoConexao();
+        GravadorMensagens gravador;
+
+        QElapsedTimer duracao;
+        duracao.start();
+        TMemoLista memo;
+        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const qint64 tempoBackup = duracao.elapsed();
+        QVERIFY(sucesso());
+        FSmtp->limpa();
+
+        const quint32 semente = QRandomGenerator::global()->generate();
+        qInfo("semente %u, backup em %lld ms", semente, tempoBackup);
+        QRandomGenerator sorteio(semente);
+        for (int rodada = 0; rodada < kRodadas; ++rodada) {
+            const QByteArray resumoDestino = RestauracaoTeste::md5(noDestino);
+            const QByteArray resumoServidor = RestauracaoTeste::md5(noServidor);
+            QVERIFY(!resumoDestino.isEmpty() && !resumoServidor.isEmpty());
+            const QString ultimo = ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1"));
+            ambiente.suite().principal().executa(
+                QStringLiteral("UPDATE UC_USUARIOS SET UCLOGIN = 'rodada %1' WHERE UCIDUSER = 1")
+                    .arg(rodada));
+            const pid_t pid = processoFirebird();
+            QVERIFY(pid > 0);
+            // Within the service's part of the run (the copy comes after it).
+            const int espera = 30 + sorteio.bounded(std::max<int>(1, int(tempoBackup * 0.5)));
+            std::thread assassino([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(espera));
+                ::kill(pid, SIGKILL);
+            });
+            gravador.limpa();
+            memo.Limpa();
+            FSmtp->limpa();
+            bool erroAoChamador = false;
+            try {
+                TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+            } catch (const std::exception&) {
+                erroAoChamador = true;
+            }
+            assassino.join();
+            qInfo("rodada %d: morto após %d ms%s", rodada, espera,
+                  erroAoChamador ? ", erro ao chamador" : "");
+
+            QVERIFY2(!sucesso(), qPrintable(memo.Linhas().join('\n')));
+            QVERIFY(!EstadoBackup::FazendoBackup());
+            QVERIFY(erroAoChamador || !gravador.mensagens().empty());
+            QVERIFY(erroAoChamador || memo.Linhas().contains(QStringLiteral(
+                                          "Erro na execução do Backup do banco MIRAX!")));
+            if (!erroAoChamador) {
+                const auto mensagens = FSmtp->mensagens();
+                QCOMPARE(mensagens.size(), std::size_t(1));
+                QVERIFY(mensagens.front().assunto().startsWith(
+                    QLatin1String("ERRO - BACKUP MIRAX - ")));
+            }
+            QCOMPARE(RestauracaoTeste::md5(noDestino), resumoDestino);
+            QCOMPARE(RestauracaoTeste::md5(noServidor), resumoServidor);
+            QCOMPARE(temporariosEm(destino), QStringList());
+            QVERIFY(servidorAtende());
+            QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")), ultimo);
+
+            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+            QVERIFY2(sucesso(), qPrintable(ambiente.log().right(2000)));
+            QCOMPARE(temporariosEm(ambiente.suite().pasta()), QStringList());
+            restauraIgual(noDestino, original);
+        }
+    }
+
+    // A destination that cannot take the new file keeps last week's file whole and leaves no
+    // temporary file; nothing reports success.
+    void destinoCheioOuSomenteLeitura_data() {
+        QTest::addColumn<bool>("somenteLeitura");
+        QTest::newRow("cheio") << false;
+        QTest::newRow("somente leitura") << true;
+    }
+
+    void destinoCheioOuSomenteLeitura() {
+        QFETCH(bool, somenteLeitura);
+        QVERIFY(servidorAtende());
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        ambiente.preencheDados(60000);
+        configuraEmail();
+        const QString destino = ambiente.novoDestino() + QStringLiteral("/montado");
+        MontagemTmpfs montagem(destino, QStringLiteral("1m"));
+        if (!montagem.montada())
+            QSKIP("mount não é permitido aqui");
+        const QString antigo = destino + u'/' + kArquivo;
+        {
+            QFile f(antigo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(600 * 1024, 'v'));
+        }
+        const QByteArray resumo = RestauracaoTeste::md5(antigo);
+        if (somenteLeitura && !montagem.somenteLeitura())
+            QSKIP("remount não é permitido aqui");
+        GravadorMensagens gravador;
+        TMemoLista memo;
+        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        QVERIFY(QFileInfo(ambiente.suite().pasta() + kArquivo).size() > 1024 * 1024);
+        QVERIFY(!sucesso());
+        QVERIFY(
+            memo.Linhas().contains(QStringLiteral("Erro na execução do Backup do banco MIRAX!")));
+        QCOMPARE(RestauracaoTeste::md5(antigo), resumo);
+        QCOMPARE(temporariosEm(destino), QStringList());
+        QVERIFY(FSmtp->mensagens().empty());
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TstFalhasBackup)
+#include "tst_FalhasBackup.moc"
