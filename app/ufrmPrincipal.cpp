@@ -1,25 +1,132 @@
 #include "app/ufrmPrincipal.h"
 
+#include "app/untAcaoClickMensagem.h"
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Imagens.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
+#include "backup/ufrmPaginasBackup.h"
+#include "backup/untAgendaBackup.h"
+#include "backup/untBackUp.h"
 #include "backup/untEstadoBackup.h"
+#include "backup/untInicioBackup.h"
 #include "database/untDMLocal_Server.h"
+#include "platform/untShell.h"
 #include "update/untVersao.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QTabWidget>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 TFrmPrincipal* gInstancia = nullptr;
 constexpr int kMaximoVerificacoesServidor = 90;
+constexpr int kLarguraCliente = 694;
+constexpr int kAlturaCliente = 492;
+constexpr int kLarguraMenu = 141;
+constexpr int kTempoAlertaBackup = 10000;
+constexpr int kLadoMarcaNova = 13;
+const QSize kTamanhoLogo(124, 48);
+const QSize kTamanhoInicial(468, 306);
+const QSize kTamanhoIconeBarra(18, 18);
+const QColor kCorBarra(0x00, 0x6C, 0x80);
+// The link's hover colour is the message dialog's blue.
+const QColor kCorLinkSobre(0x13, 0x73, 0xA9);
+
+// The side panel's #008299 is 10060288 as a Delphi colour value (0x00BBGGRR).
+const char* const kEstilo = R"(
+#PnlMenu { background: #008299; }
+#LinhaMenu1, #LinhaMenu2 { background: rgba(255, 255, 255, 55); }
+#LblSuporte_Fone { color: white; font-weight: bold; }
+#PnlTopo { background: white; border-bottom: 1px solid #D6E3EE; }
+#LblTituloPagina { color: #006C80; font-weight: bold; }
+#BtBtnVoltar, #BtBtnMinimizar { background: white; color: #006C80; font-weight: bold;
+    border: 1px solid #9FCFD6; border-radius: 3px; padding: 0 12px 0 8px; }
+#BtBtnVoltar:hover, #BtBtnMinimizar:hover { background: #E8F4F6; border-color: #008299; }
+#BtBtnVoltar:pressed, #BtBtnMinimizar:pressed { background: #D6ECEF; }
+#BtBtnVoltar:focus, #BtBtnMinimizar:focus { border-color: #008299; }
+#BtBtnVoltar:disabled, #BtBtnMinimizar:disabled { color: #9DB3B8; border-color: #D6E3EE; }
+#PgCntrlPrincipal, #PgCntrlPrincipal > QWidget { background: white; }
+#StstBrDiduvu { background: #EEF4F9; border-top: 1px solid #D6E3EE; color: #3A4A57;
+                min-height: 24px; }
+#StstBrDiduvu::item { border: none; }
+#SeparadorStatus { background: #C9D8E4; margin: 4px 0; }
+)";
+
+QFont fonteJanela() {
+    QFont fonte;
+    fonte.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+    fonte.setPointSize(9);
+    return fonte;
+}
+
+QFrame* linha(const char* nome) {
+    auto* l = new QFrame;
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setAttribute(Qt::WA_StyledBackground);
+    l->setFixedHeight(1);
+    return l;
+}
+
+QPushButton* botaoBarra(const char* nome, const QString& legenda, const QString& imagem) {
+    auto* b = new QPushButton(legenda);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setIcon(QIcon(ImagemTingida(imagem, kTamanhoIconeBarra, kCorBarra)));
+    b->setIconSize(kTamanhoIconeBarra);
+    b->setFixedHeight(30);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A running timer is left as it is: switching it on does not restart its interval.
+void ligaTimer(QTimer* timer, bool ligado) {
+    if (!ligado)
+        timer->stop();
+    else if (!timer->isActive())
+        timer->start();
+}
+
+void destacaLink(QLabel* rotulo, bool destacado) {
+    QPalette cores = rotulo->palette();
+    cores.setColor(QPalette::WindowText, destacado ? kCorLinkSobre : QColor(Qt::black));
+    rotulo->setPalette(cores);
+    QFont fonte = rotulo->font();
+    fonte.setUnderline(destacado);
+    rotulo->setFont(fonte);
+    if (destacado)
+        rotulo->setCursor(Qt::PointingHandCursor);
+    else
+        rotulo->unsetCursor();
+}
 } // namespace
+
+QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteAjuda) {
+    if (p_EnderecoSiteAjuda.isEmpty())
+        return QString();
+    static const std::pair<const char*, const char*> kPaginas[] = {
+        {"NORVEL", "/novidades/indice_novidades.htm"},
+        {"TABRIM", "/tabrim/novidades/indice_novidades.htm"},
+        {"ZUQA", "/zuqa/novidades/indice_novidades.htm"},
+    };
+    const QString pasta = p_Pasta.toUpper();
+    for (const auto& [linhaProduto, pagina] : kPaginas)
+        if (pasta.contains(QLatin1String(linhaProduto)))
+            return p_EnderecoSiteAjuda + QLatin1String(pagina);
+    return QString();
+}
 
 TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai) {
     gInstancia = this;
@@ -27,26 +134,31 @@ TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai) {
 }
 
 TFrmPrincipal::~TFrmPrincipal() {
-    if (gInstancia == this)
-        gInstancia = nullptr;
+    if (gInstancia != this)
+        return;
+    gInstancia = nullptr;
+    TAcaoClickMensagem::DefineTratador(nullptr);
 }
 
 TFrmPrincipal* TFrmPrincipal::Instancia() {
     return gInstancia;
 }
 
-QWidget* TFrmPrincipal::criaPagina(const QString& p_Nome, const QString& p_Legenda) {
-    auto* pagina = new QWidget(PgCntrlPrincipal);
-    pagina->setObjectName(p_Nome);
-    pagina->setWindowTitle(p_Legenda);
-    PgCntrlPrincipal->addWidget(pagina);
-    return pagina;
+QWidget* TFrmPrincipal::Pagina(const QString& p_Nome) const {
+    for (int i = 0; i < PgCntrlPrincipal->count(); ++i)
+        if (PgCntrlPrincipal->widget(i)->objectName() == p_Nome)
+            return PgCntrlPrincipal->widget(i);
+    return nullptr;
 }
 
 void TFrmPrincipal::FormCreate() {
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(694, 492);
+    setFixedSize(kLarguraCliente, kAlturaCliente);
+    setFont(fonteJanela());
+    setStyleSheet(QString::fromLatin1(kEstilo));
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
 
     gv_IniciaLiberacaoSupervisor = false;
     gv_TrilhaAuditoriaAtiva = false;
@@ -58,32 +170,24 @@ void TFrmPrincipal::FormCreate() {
     gv_MonitorandoConexaoPerdida = false;
     gv_TentativasUpdateBancoDados = 0;
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    PgCntrlPrincipal = new QStackedWidget(this);
-    PgCntrlPrincipal->setObjectName(QStringLiteral("PgCntrlPrincipal"));
-    layout->addWidget(PgCntrlPrincipal, 1);
-    TbShtInicial = criaPagina(QStringLiteral("TbShtInicial"), QStringLiteral("Inicial"));
-    criaPagina(QStringLiteral("TbSthConfiguracoes"), QStringLiteral("Configurações"));
-    criaPagina(QStringLiteral("TbShtBackup"), QStringLiteral("Backup"));
-    criaPagina(QStringLiteral("TbSht_GerenciarBackups"), QStringLiteral("Backup Comp."));
-    criaPagina(QStringLiteral("TbShtAtualizacoes"), QStringLiteral("Atualizações"));
-    criaPagina(QStringLiteral("TbShtUsuariosConectados"), QStringLiteral("Usuários Conectados"));
-    criaPagina(QStringLiteral("TbShtConexoesBD"), QStringLiteral("Conexões BD"));
-    PgCntrlPrincipal->setCurrentWidget(TbShtInicial);
+    auto* direita = new QVBoxLayout;
+    direita->setContentsMargins(0, 0, 0, 0);
+    direita->setSpacing(0);
+    direita->addWidget(criaBarraSuperior());
+    direita->addWidget(criaAreaPaginas(), 1);
+    auto* corpo = new QHBoxLayout;
+    corpo->setContentsMargins(0, 0, 0, 0);
+    corpo->setSpacing(0);
+    corpo->addWidget(criaMenuLateral());
+    corpo->addLayout(direita, 1);
+    auto* coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
+    coluna->addLayout(corpo, 1);
+    coluna->addWidget(criaBarraStatus());
 
-    StstBrDiduvu = new QStatusBar(this);
-    StstBrDiduvu->setObjectName(QStringLiteral("StstBrDiduvu"));
-    StstBrDiduvu->setSizeGripEnabled(false);
-    PainelExecutandoEm = new QLabel(StstBrDiduvu);
-    PainelExecutandoEm->setFixedWidth(250);
-    PainelBancoDados = new QLabel(StstBrDiduvu);
-    StstBrDiduvu->addWidget(PainelExecutandoEm);
-    StstBrDiduvu->addWidget(PainelBancoDados, 1);
-    layout->addWidget(StstBrDiduvu);
     PainelExecutandoEm->setText(QStringLiteral("Executando em: ") +
                                 QDir::toNativeSeparators(PastaAplicacao()));
-
     const QString pasta = PastaAplicacao().toUpper();
     if (pasta.contains(QLatin1String("/ZUQA")) || pasta.contains(QLatin1String("/TABRIM")))
         gv_TemBancoUsuario = false;
@@ -103,7 +207,222 @@ void TFrmPrincipal::FormCreate() {
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
     TimerUpdate->setInterval(120000);
 
+    criaPaginasBackup();
     criaBandeja();
+    TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
+}
+
+QWidget* TFrmPrincipal::criaMenuLateral() {
+    auto* painel = new QWidget;
+    painel->setObjectName(QStringLiteral("PnlMenu"));
+    painel->setAttribute(Qt::WA_StyledBackground);
+    painel->setFixedWidth(kLarguraMenu);
+
+    ImgQUORVANTE = new TRotuloClicavel;
+    ImgQUORVANTE->setObjectName(QStringLiteral("ImgQUORVANTE"));
+    ImgQUORVANTE->setPixmap(ImagemRecurso(QStringLiteral("logo.svg"), kTamanhoLogo));
+    ImgQUORVANTE->setFixedSize(kTamanhoLogo);
+    ImgQUORVANTE->setToolTip(QStringLiteral("Clique aqui para acessar nosso site de Suporte"));
+    ImgQUORVANTE->setCursor(Qt::PointingHandCursor);
+    connect(ImgQUORVANTE, &TRotuloClicavel::Clique, this, &TFrmPrincipal::ImgQUORVANTEClick);
+
+    BtBtnConfiguracoes =
+        new TBotaoMenu(QStringLiteral("BtBtnConfiguracoes"), QStringLiteral("Configurações"),
+                       QStringLiteral("menu_configuracoes.svg"));
+    connect(BtBtnConfiguracoes, &QAbstractButton::clicked, this,
+            &TFrmPrincipal::BtBtnConfiguracoesClick);
+    BtBtnBackup = new TBotaoMenu(QStringLiteral("BtBtnBackup"), QStringLiteral("   Back Up"),
+                                 QStringLiteral("menu_backup.svg"));
+    connect(BtBtnBackup, &QAbstractButton::clicked, this, &TFrmPrincipal::BtBtnBackupClick);
+    BtnNovidades = new TBotaoMenu(QStringLiteral("BtnNovidades"), QStringLiteral(" Novidades"),
+                                  QStringLiteral("menu_novidades.svg"));
+    connect(BtnNovidades, &QAbstractButton::clicked, this, &TFrmPrincipal::LblSiteNovidadesClick);
+    BtBtnAtualizacoes =
+        new TBotaoMenu(QStringLiteral("BtBtnAtualizacoes"), QStringLiteral(" Atualizações"),
+                       QStringLiteral("menu_atualizacoes.svg"));
+    connect(BtBtnAtualizacoes, &QAbstractButton::clicked, this,
+            &TFrmPrincipal::BtBtnAtualizacoesClick);
+    BtBtnUsuariosConectados = new TBotaoMenu(QStringLiteral("BtBtnUsuariosConectados"),
+                                             QStringLiteral("Computadores Conectados"),
+                                             QStringLiteral("menu_conectados.svg"));
+    connect(BtBtnUsuariosConectados, &QAbstractButton::clicked, this,
+            &TFrmPrincipal::BtBtnUsuariosConectadosClick);
+
+    // On the "Atualizações" picture: it marks the update terminal.
+    ImgNova = new QLabel(BtBtnAtualizacoes);
+    ImgNova->setObjectName(QStringLiteral("ImgNova"));
+    ImgNova->setGeometry(BtBtnAtualizacoes->CantoImagem(kLadoMarcaNova));
+    ImgNova->setPixmap(
+        ImagemRecurso(QStringLiteral("nova.svg"), QSize(kLadoMarcaNova, kLadoMarcaNova)));
+    ImgNova->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ImgNova->hide();
+
+    criaMenuOculto();
+    LblSuporte_Fone = new TRotuloClicavel(TConfiguracaoImplantacao::Atual().TelefoneSuporte);
+    LblSuporte_Fone->setObjectName(QStringLiteral("LblSuporte_Fone"));
+    LblSuporte_Fone->setAlignment(Qt::AlignCenter);
+    LblSuporte_Fone->setFixedHeight(36);
+    connect(LblSuporte_Fone, &TRotuloClicavel::Clique, this, &TFrmPrincipal::LblSuporte_FoneClick);
+
+    auto* coluna = new QVBoxLayout(painel);
+    coluna->setContentsMargins(0, 14, 0, 0);
+    coluna->setSpacing(0);
+    coluna->addWidget(ImgQUORVANTE, 0, Qt::AlignHCenter);
+    coluna->addSpacing(12);
+    auto* separador = new QHBoxLayout;
+    separador->setContentsMargins(12, 0, 12, 0);
+    separador->addWidget(linha("LinhaMenu1"));
+    coluna->addLayout(separador);
+    coluna->addSpacing(8);
+    for (QWidget* botao : {BtBtnConfiguracoes, BtBtnBackup, BtnNovidades, BtBtnAtualizacoes,
+                           BtBtnUsuariosConectados})
+        coluna->addWidget(botao);
+    coluna->addStretch(1);
+    coluna->addWidget(LblTipoTeste, 0, Qt::AlignLeft);
+    coluna->addWidget(linha("LinhaMenu2"));
+    coluna->addWidget(LblSuporte_Fone);
+    return painel;
+}
+
+void TFrmPrincipal::criaMenuOculto() {
+    LblTipoTeste = new TRotuloClicavel;
+    LblTipoTeste->setObjectName(QStringLiteral("LblTipoTeste"));
+    LblTipoTeste->setFixedSize(24, 16);
+    LblTipoTeste->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LblTipoTeste, &TRotuloClicavel::DuploClique, this,
+            &TFrmPrincipal::LblTipoTesteDblClick);
+
+    PpMnTesteQUORVANTE = new QMenu(this);
+    PpMnTesteQUORVANTE->setObjectName(QStringLiteral("PpMnTesteQUORVANTE"));
+    auto* modo = new QActionGroup(PpMnTesteQUORVANTE);
+    AtualizacaoLocal =
+        PpMnTesteQUORVANTE->addAction(QStringLiteral("Atualização Local (Somente Banco de Dados)"));
+    AtualizacaoLocal->setObjectName(QStringLiteral("AtualizacaoLocal"));
+    AtualizarPelaInternet = PpMnTesteQUORVANTE->addAction(
+        QStringLiteral("Atualizar Pela Internet (Banco de Dados e Módulos)"));
+    AtualizarPelaInternet->setObjectName(QStringLiteral("AtualizarPelaInternet"));
+    for (QAction* item : {AtualizacaoLocal, AtualizarPelaInternet}) {
+        item->setCheckable(true);
+        modo->addAction(item);
+    }
+    AtualizarPelaInternet->setChecked(true);
+    PpMnTesteQUORVANTE->addSeparator();
+    MnTrilhadeAuditoria = PpMnTesteQUORVANTE->addAction(QStringLiteral("Trilha de Auditoria"));
+    MnTrilhadeAuditoria->setObjectName(QStringLiteral("MnTrilhadeAuditoria"));
+    MnTrilhadeAuditoria->setVisible(false);
+    connect(LblTipoTeste, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PpMnTesteQUORVANTE->popup(LblTipoTeste->mapToGlobal(p)); });
+}
+
+QWidget* TFrmPrincipal::criaBarraSuperior() {
+    auto* barra = new QWidget;
+    barra->setObjectName(QStringLiteral("PnlTopo"));
+    barra->setAttribute(Qt::WA_StyledBackground);
+    barra->setFixedHeight(44);
+    BtBtnVoltar =
+        botaoBarra("BtBtnVoltar", QStringLiteral("   Voltar"), QStringLiteral("voltar.svg"));
+    connect(BtBtnVoltar, &QPushButton::clicked, this, &TFrmPrincipal::BtBtnVoltarClick);
+    BtBtnVoltar->setEnabled(false);
+    BtBtnVoltar->hide();
+    BtBtnMinimizar =
+        botaoBarra("BtBtnMinimizar", QStringLiteral("Minimizar"), QStringLiteral("minimizar.svg"));
+    connect(BtBtnMinimizar, &QPushButton::clicked, this, &TFrmPrincipal::BtBtnMinimizarClick);
+    LblTituloPagina = new QLabel;
+    LblTituloPagina->setObjectName(QStringLiteral("LblTituloPagina"));
+
+    // One cell: the title stays centred whether "Voltar" shows or not.
+    auto* grade = new QGridLayout(barra);
+    grade->setContentsMargins(10, 6, 10, 7);
+    grade->addWidget(BtBtnVoltar, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grade->addWidget(LblTituloPagina, 0, 0, Qt::AlignCenter);
+    grade->addWidget(BtBtnMinimizar, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    return barra;
+}
+
+QWidget* TFrmPrincipal::criaAreaPaginas() {
+    PgCntrlPrincipal = new QStackedWidget;
+    PgCntrlPrincipal->setObjectName(QStringLiteral("PgCntrlPrincipal"));
+    TbShtInicial = criaPagina(QStringLiteral("TbShtInicial"), QStringLiteral("Inicial"));
+    TbSthConfiguracoes =
+        criaPagina(QStringLiteral("TbSthConfiguracoes"), QStringLiteral("Configurações"));
+    TbShtBackup = criaPagina(QStringLiteral("TbShtBackup"), QStringLiteral("Backup"));
+    TbSht_GerenciarBackups =
+        criaPagina(QStringLiteral("TbSht_GerenciarBackups"), QStringLiteral("Backup Comp."));
+    TbShtAtualizacoes =
+        criaPagina(QStringLiteral("TbShtAtualizacoes"), QStringLiteral("Atualizações"));
+    TbShtUsuariosConectados = criaPagina(QStringLiteral("TbShtUsuariosConectados"),
+                                         QStringLiteral("Usuários Conectados"));
+    criaPagina(QStringLiteral("TbShtConexoesBD"), QStringLiteral("Conexões BD"));
+    criaPaginaInicial();
+    criaPaginaConfiguracoes();
+    // The home page needs no title; every other page shows its caption in the top bar.
+    connect(PgCntrlPrincipal, &QStackedWidget::currentChanged, this, [this] {
+        QWidget* atual = PgCntrlPrincipal->currentWidget();
+        LblTituloPagina->setText(atual == TbShtInicial ? QString() : atual->windowTitle());
+    });
+    PgCntrlPrincipal->setCurrentWidget(TbShtInicial);
+    return PgCntrlPrincipal;
+}
+
+QWidget* TFrmPrincipal::criaPagina(const QString& p_Nome, const QString& p_Legenda) {
+    auto* pagina = new QWidget(PgCntrlPrincipal);
+    pagina->setObjectName(p_Nome);
+    pagina->setWindowTitle(p_Legenda);
+    pagina->setAttribute(Qt::WA_StyledBackground);
+    PgCntrlPrincipal->addWidget(pagina);
+    return pagina;
+}
+
+void TFrmPrincipal::criaPaginaInicial() {
+    auto* imagem = new QLabel;
+    imagem->setObjectName(QStringLiteral("ImgInicial"));
+    imagem->setPixmap(ImagemRecurso(QStringLiteral("inicial.svg"), kTamanhoInicial));
+    LblSiteNovidades = new TRotuloClicavel(
+        QStringLiteral("Clique aqui para acessar nosso site com o histórico de atualizações"));
+    LblSiteNovidades->setObjectName(QStringLiteral("LblSiteNovidades"));
+    destacaLink(LblSiteNovidades, false);
+    connect(LblSiteNovidades, &TRotuloClicavel::Clique, this,
+            &TFrmPrincipal::LblSiteNovidadesClick);
+    connect(LblSiteNovidades, &TRotuloClicavel::Entrou, this,
+            &TFrmPrincipal::LblSiteNovidadesMouseEnter);
+    connect(LblSiteNovidades, &TRotuloClicavel::Saiu, this,
+            &TFrmPrincipal::LblSiteNovidadesMouseLeave);
+
+    ImgNotificacao = new QLabel(TbShtInicial);
+    ImgNotificacao->setObjectName(QStringLiteral("ImgNotificacao"));
+    ImgNotificacao->setPixmap(ImagemRecurso(QStringLiteral("notificacao.svg"), QSize(32, 32)));
+    ImgNotificacao->setFixedSize(32, 32);
+    ImgNotificacao->hide();
+
+    auto* coluna = new QVBoxLayout(TbShtInicial);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->addStretch(1);
+    coluna->addWidget(imagem, 0, Qt::AlignHCenter);
+    coluna->addSpacing(14);
+    coluna->addWidget(LblSiteNovidades, 0, Qt::AlignHCenter);
+    coluna->addStretch(1);
+}
+
+QStatusBar* TFrmPrincipal::criaBarraStatus() {
+    StstBrDiduvu = new QStatusBar;
+    StstBrDiduvu->setObjectName(QStringLiteral("StstBrDiduvu"));
+    StstBrDiduvu->setSizeGripEnabled(false);
+    StstBrDiduvu->setAttribute(Qt::WA_StyledBackground);
+    PainelExecutandoEm = new TPainelStatus(StstBrDiduvu);
+    PainelExecutandoEm->setObjectName(QStringLiteral("PainelExecutandoEm"));
+    PainelExecutandoEm->setFixedWidth(250);
+    PainelBancoDados = new TPainelStatus(StstBrDiduvu);
+    PainelBancoDados->setObjectName(QStringLiteral("PainelBancoDados"));
+    for (QLabel* painel : {PainelExecutandoEm, PainelBancoDados})
+        painel->setContentsMargins(6, 0, 6, 0);
+    auto* separador = new QFrame(StstBrDiduvu);
+    separador->setObjectName(QStringLiteral("SeparadorStatus"));
+    separador->setAttribute(Qt::WA_StyledBackground);
+    separador->setFixedWidth(1);
+    StstBrDiduvu->addWidget(PainelExecutandoEm);
+    StstBrDiduvu->addWidget(separador);
+    StstBrDiduvu->addWidget(PainelBancoDados, 1);
+    return StstBrDiduvu;
 }
 
 void TFrmPrincipal::criaBandeja() {
@@ -113,8 +432,10 @@ void TFrmPrincipal::criaBandeja() {
     abrir->setObjectName(QStringLiteral("ConfigurarExecutar1"));
     connect(abrir, &QAction::triggered, this, [this] { ConfigurarExecutar1Click(); });
     PpMnBandeja->addSeparator();
+    // Hides the window, as the top bar's "Minimizar" does.
     QAction* minimizar = PpMnBandeja->addAction(QStringLiteral("Minimizar"));
     minimizar->setObjectName(QStringLiteral("Fechar1"));
+    connect(minimizar, &QAction::triggered, this, &TFrmPrincipal::BtBtnMinimizarClick);
     PpMnBandeja->addSeparator();
     QAction* sair = PpMnBandeja->addAction(QStringLiteral("Sair"));
     sair->setObjectName(QStringLiteral("Sair1"));
@@ -126,42 +447,146 @@ void TFrmPrincipal::criaBandeja() {
     IconeBandeja->setToolTip(QStringLiteral("Iniciando o MIRAX Diduvu. Aguarde..."));
     IconeBandeja->show();
     IconeBandeja->setToolTip(QStringLiteral("Diduvu de Backup e Atualizações do MIRAX."));
-    connect(IconeBandeja, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason motivo) {
-                if (motivo != QSystemTrayIcon::DoubleClick)
-                    return;
-                showNormal();
-                BtBtnVoltarClick();
-            });
+    connect(IconeBandeja, &QSystemTrayIcon::activated, this, &TFrmPrincipal::WMTrayIcon);
+}
+
+void TFrmPrincipal::WMTrayIcon(QSystemTrayIcon::ActivationReason p_Motivo) {
+    if (p_Motivo != QSystemTrayIcon::DoubleClick)
+        return;
+    showNormal();
+    raise();
+    activateWindow();
+    BtBtnVoltarClick();
 }
 
 bool TFrmPrincipal::BackupEmExecucao() {
     if (EstadoBackup::FazendoBackup()) {
-        MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."), 10000);
+        MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."),
+                     kTempoAlertaBackup);
         return false;
     }
     if (EstadoBackup::BackupIncrementalEmExecucao()) {
-        MostraAlerta(QStringLiteral("Backup Incremental está em execução. Aguarde..."), 10000);
+        MostraAlerta(QStringLiteral("Backup Incremental está em execução. Aguarde..."),
+                     kTempoAlertaBackup);
         return false;
     }
     return true;
+}
+
+void TFrmPrincipal::HabilitaBotoesMenu(bool p_Habilita) {
+    BtBtnVoltar->setEnabled(!p_Habilita);
+    BtBtnVoltar->setVisible(!p_Habilita);
+    for (QWidget* botao :
+         {BtBtnConfiguracoes, BtBtnBackup, BtBtnAtualizacoes, BtBtnUsuariosConectados})
+        botao->setEnabled(p_Habilita);
+    FPaginaGerenciarBackups->Fecha();
+    if (p_Habilita)
+        ligaTimer(TimerBackup, TerminalFazBackupCompleto());
+}
+
+bool TFrmPrincipal::TerminalFazBackupCompleto() const {
+    return TBackUp::Habilitado;
+}
+
+bool TFrmPrincipal::EntraEmPagina() {
+    if (!BackupEmExecucao())
+        return false;
+    HabilitaBotoesMenu(false);
+    return true;
+}
+
+void TFrmPrincipal::MostraPagina(QWidget* p_Pagina) {
+    PgCntrlPrincipal->setCurrentWidget(p_Pagina);
+}
+
+void TFrmPrincipal::BtBtnConfiguracoesClick() {
+    if (!EntraEmPagina())
+        return;
+    TimerUpdate->stop();
+    TimerBackup->stop();
+    MostraPagina(TbSthConfiguracoes);
+}
+
+void TFrmPrincipal::criaPaginaConfiguracoes() {
+    auto* abas = new QTabWidget(TbSthConfiguracoes);
+    abas->setObjectName(QStringLiteral("PgCntrlConfiguracoes"));
+    auto* abaBackup = new QWidget(abas);
+    abaBackup->setObjectName(QStringLiteral("TbShtConfigBackup"));
+    abas->addTab(abaBackup, QStringLiteral("Backup"));
+    auto* ultimos = new QToolButton(abaBackup);
+    ultimos->setObjectName(QStringLiteral("SpBtnUltimosBackup"));
+    ultimos->setText(QStringLiteral("Backup Comp."));
+    ultimos->setToolTip(QStringLiteral("Ver mais detalhes de Backup"));
+    connect(ultimos, &QToolButton::clicked, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
+    auto* layoutAba = new QVBoxLayout(abaBackup);
+    layoutAba->addWidget(ultimos, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* layout = new QVBoxLayout(TbSthConfiguracoes);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(abas);
+}
+
+void TFrmPrincipal::criaPaginasBackup() {
+    FPaginaBackup = new TPaginaBackup({[this] { return BackupEmExecucao(); },
+                                       [] { return false; },
+                                       {BtBtnVoltar, BtBtnMinimizar}},
+                                      TbShtBackup);
+    FPaginaGerenciarBackups = new TPaginaGerenciarBackups(TbSht_GerenciarBackups);
+    for (const auto& [pagina, conteudo] :
+         {std::pair<QWidget*, QWidget*>{TbShtBackup, FPaginaBackup},
+          {TbSht_GerenciarBackups, FPaginaGerenciarBackups}}) {
+        auto* layout = new QVBoxLayout(pagina);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(conteudo);
+    }
+    connect(TimerBackup, &QTimer::timeout, this,
+            [this] { ::TimerBackupTimer(*TimerBackup, isVisible(), false); });
+}
+
+void TFrmPrincipal::SpBtnUltimosBackupClick() {
+    FPaginaGerenciarBackups->Abre();
+    MostraPagina(TbSht_GerenciarBackups);
+}
+
+void TFrmPrincipal::BtBtnBackupClick() {
+    if (!EntraEmPagina())
+        return;
+    FPaginaBackup->Prepara();
+    MostraPagina(TbShtBackup);
+}
+
+void TFrmPrincipal::BtBtnAtualizacoesClick() {
+    if (EntraEmPagina())
+        MostraPagina(TbShtAtualizacoes);
+}
+
+void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
+    if (EntraEmPagina())
+        MostraPagina(TbShtUsuariosConectados);
+}
+
+void TFrmPrincipal::BtBtnVoltarClick() {
+    gv_IniciaLiberacaoSupervisor = false;
+    HabilitaBotoesMenu(true);
+    MostraPagina(TbShtInicial);
+}
+
+void TFrmPrincipal::BtBtnMinimizarClick() {
+    gv_IniciaLiberacaoSupervisor = false;
+    MostraPagina(TbShtInicial);
+    hide();
 }
 
 bool TFrmPrincipal::ConfigurarExecutar1Click() {
     if (!BackupEmExecucao())
         return false;
+    MnTrilhadeAuditoria->setVisible(false);
     gv_IniciaLiberacaoSupervisor = false;
-    PgCntrlPrincipal->setCurrentWidget(TbShtInicial);
+    MostraPagina(TbShtInicial);
     BtBtnVoltarClick();
     showNormal();
     raise();
     activateWindow();
     return true;
-}
-
-void TFrmPrincipal::BtBtnVoltarClick() {
-    gv_IniciaLiberacaoSupervisor = false;
-    PgCntrlPrincipal->setCurrentWidget(TbShtInicial);
 }
 
 void TFrmPrincipal::Sair1Click() {
@@ -174,6 +599,36 @@ void TFrmPrincipal::Sair1Click() {
 void TFrmPrincipal::TimerHideTimer() {
     hide();
     TimerHide->stop();
+}
+
+void TFrmPrincipal::ImgQUORVANTEClick() {
+    const QString endereco = TConfiguracaoImplantacao::Atual().EnderecoSiteSuporte;
+    if (!endereco.isEmpty())
+        AbreNoShell(endereco);
+}
+
+void TFrmPrincipal::LblSiteNovidadesClick() {
+    const QString endereco =
+        EnderecoNovidades(PastaAplicacao(), TConfiguracaoImplantacao::Atual().EnderecoSiteAjuda);
+    if (!endereco.isEmpty())
+        AbreNoShell(endereco);
+}
+
+void TFrmPrincipal::LblSiteNovidadesMouseEnter() {
+    destacaLink(LblSiteNovidades, true);
+}
+
+void TFrmPrincipal::LblSiteNovidadesMouseLeave() {
+    destacaLink(LblSiteNovidades, false);
+}
+
+void TFrmPrincipal::LblSuporte_FoneClick() {
+    gv_IniciaLiberacaoSupervisor = true;
+}
+
+void TFrmPrincipal::LblTipoTesteDblClick() {
+    if (gv_IniciaLiberacaoSupervisor)
+        MnTrilhadeAuditoria->setVisible(true);
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento) {
@@ -263,4 +718,5 @@ void TFrmPrincipal::FormShow() {
         GravaLog(QStringLiteral(
             "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
     TimerHide->start();
+    IniciaBackupCompleto(TimerBackup);
 }

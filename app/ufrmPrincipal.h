@@ -1,12 +1,26 @@
 #pragma once
 
+#include "app/untControlesPrincipal.h"
+
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+
+// The page of the maker's site with the history of updates of the product line the folder
+// belongs to (its path upper-cased holds "NORVEL", else "TABRIM", else "ZUQA"); empty for any
+// other folder and while the help site is not set.
+QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteAjuda);
+
+// The main window: side menu, pages, top bar and status bar, and the tray icon through which
+// the program lives hidden.
+class TPaginaBackup;
+class TPaginaGerenciarBackups;
 
 class TFrmPrincipal : public QWidget {
     Q_OBJECT
@@ -19,14 +33,37 @@ public:
     // The program's file name, upper-cased, as the suite's module table records it.
     static QString NomeArquivoPrograma();
 
+    // One of the pages by its name ("TbShtInicial", "TbSthConfiguracoes", "TbShtBackup",
+    // "TbSht_GerenciarBackups", "TbShtAtualizacoes", "TbShtUsuariosConectados",
+    // "TbShtConexoesBD"), for the parts of the program that fill it; null for another name.
+    QWidget* Pagina(const QString& p_Nome) const;
+
     // Whether navigation may go on; alerts and answers false while a backup runs.
     bool BackupEmExecucao();
+    // The side menu usable (home page) or not (a page is open and "Voltar" leads back).
+    void HabilitaBotoesMenu(bool p_Habilita);
+    // What the tray icon's mouse does besides its menu (right button, shown by the icon).
+    void WMTrayIcon(QSystemTrayIcon::ActivationReason p_Motivo);
 
-    // Tray menu actions.
+    // Side menu.
+    void BtBtnConfiguracoesClick();
+    void BtBtnBackupClick();
+    void BtBtnAtualizacoesClick();
+    void BtBtnUsuariosConectadosClick();
+    // Top bar.
+    void BtBtnVoltarClick();
+    void BtBtnMinimizarClick();
+    // Tray menu. "Abrir MIRAX Diduvu" answers whether the window was shown.
     bool ConfigurarExecutar1Click();
     void Sair1Click();
-    void BtBtnVoltarClick();
     void TimerHideTimer();
+    // Web links and the hidden support menu.
+    void ImgQUORVANTEClick();
+    void LblSiteNovidadesClick();
+    void LblSiteNovidadesMouseEnter();
+    void LblSiteNovidadesMouseLeave();
+    void LblSuporte_FoneClick();
+    void LblTipoTesteDblClick();
 
     // Start-up state.
     bool gv_SistemaJaIniciado = false;
@@ -39,13 +76,37 @@ public:
     bool gv_MonitorandoConexaoPerdida = false;
     int gv_TentativasUpdateBancoDados = 0;
 
+    // Side panel.
+    TRotuloClicavel* ImgQUORVANTE;
+    TBotaoMenu* BtBtnConfiguracoes;
+    TBotaoMenu* BtBtnBackup;
+    TBotaoMenu* BtnNovidades;
+    TBotaoMenu* BtBtnAtualizacoes;
+    TBotaoMenu* BtBtnUsuariosConectados;
+    QLabel* ImgNova;
+    TRotuloClicavel* LblTipoTeste;
+    QMenu* PpMnTesteQUORVANTE;
+    QAction* AtualizacaoLocal;
+    QAction* AtualizarPelaInternet;
+    QAction* MnTrilhadeAuditoria;
+    TRotuloClicavel* LblSuporte_Fone;
+    // Top bar.
+    QPushButton* BtBtnVoltar;
+    QPushButton* BtBtnMinimizar;
+    QLabel* LblTituloPagina;
+    // Pages.
     QStackedWidget* PgCntrlPrincipal;
-    QWidget* TbShtInicial;
+    TRotuloClicavel* LblSiteNovidades;
+    // The alerts' picture.
+    QLabel* ImgNotificacao;
+    // Status bar.
     QStatusBar* StstBrDiduvu;
     QLabel* PainelExecutandoEm;
     QLabel* PainelBancoDados;
+    // Tray.
     QSystemTrayIcon* IconeBandeja;
     QMenu* PpMnBandeja;
+    // Timers.
     QTimer* TimerHide;
     QTimer* TimerBackup;
     QTimer* TimerUpdate;
@@ -65,8 +126,33 @@ private:
     bool ExisteVersaoMaisNova();
     static QString RetornaVersaoModulo(const QString& p_Executavel);
     void EncerraNaInicializacao();
-    void criaBandeja();
-    QWidget* criaPagina(const QString& p_Nome, const QString& p_Legenda);
 
+    QWidget* criaMenuLateral();
+    QWidget* criaBarraSuperior();
+    QWidget* criaAreaPaginas();
+    QWidget* criaPagina(const QString& p_Nome, const QString& p_Legenda);
+    void criaPaginaInicial();
+    void criaMenuOculto();
+    QStatusBar* criaBarraStatus();
+    void criaBandeja();
+
+    // The side buttons' common start: refused while a backup runs, else the menu is locked.
+    bool EntraEmPagina();
+    void MostraPagina(QWidget* p_Pagina);
+    // The settings page's backup tab; the rest of the settings page is still to come.
+    void criaPaginaConfiguracoes();
+    void criaPaginasBackup();
+    void SpBtnUltimosBackupClick();
+    // Whether this terminal makes full backups, as its backup settings say.
+    bool TerminalFazBackupCompleto() const;
+
+    QWidget* TbShtInicial = nullptr;
+    QWidget* TbSthConfiguracoes = nullptr;
+    QWidget* TbShtBackup = nullptr;
+    QWidget* TbSht_GerenciarBackups = nullptr;
+    TPaginaBackup* FPaginaBackup = nullptr;
+    TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
+    QWidget* TbShtAtualizacoes = nullptr;
+    QWidget* TbShtUsuariosConectados = nullptr;
     bool FEncerrando = false;
 };

@@ -57,6 +57,7 @@ void TConfiguracaoImplantacao::Carrega(const QString& p_Caminho) {
         le("SenhaTrilhaAuditoria", c.SenhaTrilhaAuditoria);
         le("EnderecoSiteAjuda", c.EnderecoSiteAjuda);
         le("EnderecoSiteSuporte", c.EnderecoSiteSuporte);
+        le("TelefoneSuporte", c.TelefoneSuporte);
         le("NomeProcessoFirebird", c.NomeProcessoFirebird);
         le("MapeamentoCaminhos", c.MapeamentoCaminhos);
     }

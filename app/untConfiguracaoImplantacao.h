@@ -20,6 +20,7 @@ struct TConfiguracaoImplantacao {
     QString SenhaTrilhaAuditoria;
     QString EnderecoSiteAjuda;
     QString EnderecoSiteSuporte;
+    QString TelefoneSuporte;
     QString NomeProcessoFirebird = QStringLiteral("firebird");
     // Windows shares and drives the suite names, each with the folder it is mounted on here:
     // "\\SRV\MIRAX=/mnt/mirax;D:=/mnt/d".

@@ -4,6 +4,7 @@
 
 namespace {
 std::atomic<bool> gFazendoBackup{false};
+std::atomic<bool> gCompleto{false};
 std::atomic<bool> gIncremental{false};
 } // namespace
 
@@ -13,6 +14,12 @@ bool FazendoBackup() {
 }
 void DefineFazendoBackup(bool p_Valor) {
     gFazendoBackup = p_Valor;
+}
+bool BackupCompletoEmExecucao() {
+    return gCompleto;
+}
+void DefineBackupCompletoEmExecucao(bool p_Valor) {
+    gCompleto = p_Valor;
 }
 bool BackupIncrementalEmExecucao() {
     return gIncremental;

@@ -4,6 +4,9 @@
 namespace EstadoBackup {
 bool FazendoBackup();
 void DefineFazendoBackup(bool p_Valor);
+// A full backup started by the scheduler or the Backup page runs; the incremental one waits.
+bool BackupCompletoEmExecucao();
+void DefineBackupCompletoEmExecucao(bool p_Valor);
 bool BackupIncrementalEmExecucao();
 void DefineBackupIncrementalEmExecucao(bool p_Valor);
 } // namespace EstadoBackup

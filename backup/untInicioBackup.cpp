@@ -1,16 +1,50 @@
 #include "backup/untInicioBackup.h"
 
+#include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
 #include "backup/untBackUp.h"
+#include "database/untDMLocal_Server.h"
 
 #include <QObject>
 #include <QTimer>
+
+namespace {
+// The suite folder on the server: this program's folder when the server is this computer, else
+// the folder the suite records in its parameter row 8.
+QString pastaSistemaNoServidor(const QString& p_Servidor) {
+    if (p_Servidor == QLatin1String("LOCALHOST"))
+        return PastaAplicacao();
+    TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
+    conexao.Open();
+    QString pasta;
+    {
+        TSQLQuery consulta(
+            conexao,
+            QStringLiteral("SELECT CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = 8"));
+        consulta.Open();
+        if (!consulta.Eof())
+            pasta = consulta.FieldByName(QStringLiteral("CAMPO_VAR")).toString().trimmed();
+    }
+    conexao.Close();
+    if (!pasta.isEmpty() && !pasta.endsWith(u'\\') && !pasta.endsWith(u'/'))
+        pasta += u'\\';
+    return pasta;
+}
+} // namespace
 
 void IniciaBackupCompleto(QTimer* p_TimerBackup) {
     // The engine ends with the window that owns the timer, while the client library still runs.
     auto* motor = new TBackUp();
     QObject::connect(p_TimerBackup, &QObject::destroyed, [motor] { delete motor; });
     TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
+    const QString barraLinux = LeIni(TBackUp::ArquivoIni, QStringLiteral("GERAL"),
+                                     QStringLiteral("BARRA_PASTA"), QString());
+    TBackUp::BarraPasta = TBackUp::TIPO_SERVIDOR != QLatin1String("L") ? QStringLiteral("\\")
+                          : barraLinux.isEmpty()                       ? QStringLiteral("/")
+                                                                       : barraLinux;
+    TBackUp::Servidor = LeIni(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"),
+                              QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString());
+    TBackUp::PastaServidor = pastaSistemaNoServidor(TBackUp::Servidor);
     if (TBackUp::Habilitado)
         p_TimerBackup->start();
     else

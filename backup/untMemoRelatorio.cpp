@@ -1,9 +1,12 @@
 #include "backup/untMemoRelatorio.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 void TMemoRelatorio::Adiciona(const QString& p_Linha) {
     FMemo->appendPlainText(p_Linha);
+    // The latest line of a running backup stays in view.
+    FMemo->verticalScrollBar()->setValue(FMemo->verticalScrollBar()->maximum());
 }
 
 int TMemoRelatorio::QuantidadeLinhas() const {

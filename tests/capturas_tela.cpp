@@ -3,15 +3,24 @@
 // ended.
 #include "app/ufrmAlerta.h"
 #include "app/ufrmMensagem.h"
+#include "app/ufrmPrincipal.h"
 #include "app/ufrmProcessando.h"
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
+#include "backup/ufrmPaginasBackup.h"
+#include "backup/untBackUp.h"
+#include "backup/untSelecaoPastaBackup.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -59,6 +68,97 @@ MensagemExibida mensagem(int numero, int tipo, const QString& texto) {
     return m;
 }
 
+// The main window as a terminal of the suite shows it once its start-up is over.
+TFrmPrincipal* principal() {
+    TConfiguracaoImplantacao implantacao;
+    implantacao.TelefoneSuporte = QStringLiteral("(11) 4002-8922");
+    TConfiguracaoImplantacao::Define(implantacao);
+    DefinePastaAplicacao(QStringLiteral("/srv/MIRAX/NORVEL/"));
+    auto* janela = new TFrmPrincipal;
+    janela->gv_SistemaJaIniciado = true;
+    janela->PainelBancoDados->setText(
+        QStringLiteral("Banco de Dados: servidor:/srv/MIRAX/NORVEL/DADOS/MIRAX.FDB"));
+    janela->show();
+    return janela;
+}
+
+// A page of the main window in a frame of the window's page area.
+QWidget* pagina(QWidget* p_Conteudo) {
+    auto* quadro = new QWidget;
+    quadro->setWindowFlags(Qt::FramelessWindowHint);
+    quadro->setFixedSize(553, 440);
+    QFont fonte;
+    fonte.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+    fonte.setPointSize(9);
+    quadro->setFont(fonte);
+    auto* layout = new QVBoxLayout(quadro);
+    layout->setContentsMargins(0, 0, 0, 0);
+    p_Conteudo->setParent(quadro);
+    layout->addWidget(p_Conteudo);
+    quadro->move(200, 150);
+    quadro->show();
+    return quadro;
+}
+
+QWidget* paginaBackup() {
+    TBackUp::HORARIO_1 = QStringLiteral("08:00");
+    TBackUp::PASTA_BACKUP_1 = QStringLiteral("/mnt/backup/MIRAX");
+    TBackUp::HORARIO_2 = QStringLiteral("12:30");
+    TBackUp::PASTA_BACKUP_2 = QStringLiteral("/media/suporte/PENDRIVE/BACKUP_MIRAX");
+    TBackUp::HORARIO_3 = QStringLiteral("00:00");
+    TBackUp::PASTA_BACKUP_3.clear();
+    auto* p = new TPaginaBackup({[] { return true; }, [] { return false; }, {}});
+    p->Prepara();
+    p->findChild<TDirEdit*>(QStringLiteral("DirBackupAvulso"))
+        ->SetText(QStringLiteral("/home/suporte/Backups avulsos"));
+    auto* memo = p->findChild<QPlainTextEdit*>(QStringLiteral("MmRelatorioBackup"));
+    for (const char* linha :
+         {"gbak:readied database /dados/MIRAX/MIRAX.FDB for backup",
+          "gbak:creating file /dados/MIRAX/MIRAX_SEG.FBK", "gbak:starting transaction",
+          "gbak:database /dados/MIRAX/MIRAX.FDB has a page size of 16384 bytes.",
+          "gbak:writing domains", "gbak:writing tables", "gbak:writing table UC_BACKUP",
+          "gbak:   18 records written", "gbak:writing indexes",
+          "gbak:closing file, committing, "
+          "and finishing. 1126400 bytes written",
+          "Arquivo a ser criado: /srv/MIRAX/MIRAX_SEG.FBK",
+          "Copiando: ", "De: /srv/MIRAX/MIRAX_SEG.FBK", "Para: /mnt/backup/MIRAX/MIRAX_SEG.FBK",
+          "Aguarde...", " ", "Backup finalizado com sucesso!"})
+        memo->appendPlainText(QString::fromUtf8(linha));
+    return pagina(p);
+}
+
+QVariantMap linhaBackup(const QString& computador, const QString& mac, int hora,
+                        const QString& pasta, const QDateTime& ultimo) {
+    return {{QStringLiteral("COMPUTADOR"), computador},
+            {QStringLiteral("MACADRESS"), mac},
+            {QStringLiteral("HORARIO_1"), QTime(hora, 0)},
+            {QStringLiteral("ATIVO_1"), QStringLiteral("S")},
+            {QStringLiteral("PASTA_BACKUP_1"), pasta},
+            {QStringLiteral("ULTIMO_BACKUP_1"), ultimo},
+            {QStringLiteral("HORARIO_2"), QTime(12, 30)},
+            {QStringLiteral("ATIVO_2"), QStringLiteral("N")},
+            {QStringLiteral("PASTA_BACKUP_2"), QString()},
+            {QStringLiteral("HORARIO_3"), QTime(0, 0)},
+            {QStringLiteral("ATIVO_3"), QStringLiteral("N")},
+            {QStringLiteral("PASTA_BACKUP_3"), QString()},
+            {QStringLiteral("UNID_PASTA_LINUX"), QStringLiteral("/dados")}};
+}
+
+QWidget* paginaBackupsCompletos() {
+    auto* p = new TPaginaGerenciarBackups;
+    const QDate d(2024, 12, 16);
+    p->MostraLinhas({
+        linhaBackup(QStringLiteral("SERVIDOR"), QStringLiteral("00-1A-2B-3C-4D-5E"), 8,
+                    QStringLiteral("/mnt/backup/MIRAX"), QDateTime(d, QTime(8, 0, 41))),
+        linhaBackup(QStringLiteral("CAIXA01"), QStringLiteral("00-1A-2B-3C-4D-61"), 12,
+                    QStringLiteral("/media/usb/BACKUP"), QDateTime(d, QTime(12, 1, 7))),
+        linhaBackup(QStringLiteral("RECEPCAO"), QStringLiteral("00-1A-2B-3C-4D-77"), 18,
+                    QStringLiteral("/home/suporte/backup"),
+                    QDateTime(d.addDays(-1), QTime(18, 0, 3))),
+    });
+    return pagina(p);
+}
+
 using Cena = std::function<QList<QWidget*>()>;
 
 const std::map<QString, Cena>& cenas() {
@@ -91,6 +191,16 @@ const std::map<QString, Cena>& cenas() {
              return QList<QWidget*>{
                  MostraProcessando(nullptr, QStringLiteral("Processando"), false, 0)};
          }},
+        {QStringLiteral("principal"), [] { return QList<QWidget*>{principal()}; }},
+        {QStringLiteral("principal_pagina"),
+         [] {
+             TFrmPrincipal* janela = principal();
+             janela->BtBtnConfiguracoesClick();
+             return QList<QWidget*>{janela};
+         }},
+        {QStringLiteral("pagina_backup"), [] { return QList<QWidget*>{paginaBackup()}; }},
+        {QStringLiteral("pagina_backups_completos"),
+         [] { return QList<QWidget*>{paginaBackupsCompletos()}; }},
         {QStringLiteral("alerta"),
          [] {
              MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."), 600000);

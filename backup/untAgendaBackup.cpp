@@ -1,0 +1,117 @@
+#include "backup/untAgendaBackup.h"
+
+#include "app/untLib_Funcoes.h"
+#include "app/untLib_Mensagem.h"
+#include "app/untRelogio.h"
+#include "backup/untBackUp.h"
+#include "backup/untEstadoBackup.h"
+
+#include <QScopeGuard>
+#include <QTimer>
+#include <array>
+#include <utility>
+
+namespace {
+// Closed ranges of the time left, compared as "hh:mm:ss" text.
+const std::array<std::pair<QLatin1String, QLatin1String>, 4> kJanelasAviso{{
+    {QLatin1String("00:58:00"), QLatin1String("01:00:00")},
+    {QLatin1String("00:28:00"), QLatin1String("00:30:00")},
+    {QLatin1String("00:15:00"), QLatin1String("00:18:00")},
+    {QLatin1String("00:02:00"), QLatin1String("00:05:00")},
+}};
+} // namespace
+
+namespace AgendaBackup {
+std::optional<QTime> HoraDoHorario(const QString& p_Horario) {
+    const QString texto = p_Horario.trimmed();
+    for (const QLatin1String formato : {QLatin1String("h:mm"), QLatin1String("h:mm:ss")})
+        if (const QTime hora = QTime::fromString(texto, formato); hora.isValid())
+            return hora;
+    return std::nullopt;
+}
+
+bool HoraDeAvisar(const QTime& p_Agora, const QString& p_Horario) {
+    const std::optional<QTime> hora = HoraDoHorario(p_Horario);
+    if (!hora)
+        return false;
+    const int restante = hora->msecsSinceStartOfDay() - p_Agora.msecsSinceStartOfDay();
+    if (restante <= 0)
+        return false;
+    const QString texto =
+        QTime::fromMSecsSinceStartOfDay(restante).toString(QStringLiteral("hh:mm:ss"));
+    for (const auto& [inicio, fim] : kJanelasAviso)
+        if (texto >= inicio && texto <= fim)
+            return true;
+    return false;
+}
+
+bool BackupDevido(const QDateTime& p_Agora, const QString& p_Horario, bool p_Ativo,
+                  const QDateTime& p_UltimoBackup, bool p_JanelaVisivel) {
+    const std::optional<QTime> hora = HoraDoHorario(p_Horario);
+    if (!p_Ativo || !hora || p_Agora.time() < *hora)
+        return false;
+    const bool rodouHoje =
+        p_UltimoBackup.isValid() && p_UltimoBackup >= QDateTime(p_Agora.date(), QTime(0, 0));
+    return !rodouHoje && !p_JanelaVisivel;
+}
+
+QString TextoAviso(const QString& p_Horario) {
+    return QStringLiteral("O BACKUP das ") + p_Horario +
+           QStringLiteral(" começará em breve.\r\nNão desligue o computador.");
+}
+
+QString TextoEmExecucao(const QString& p_Horario) {
+    return QStringLiteral("O backup das ") + p_Horario +
+           QStringLiteral(" está em execução.\r\nNão desligue o computador.");
+}
+} // namespace AgendaBackup
+
+namespace {
+void reiniciaCom(QTimer& p_Timer, int p_Intervalo) {
+    p_Timer.stop();
+    p_Timer.setInterval(p_Intervalo);
+    p_Timer.start();
+}
+
+// Announces an upcoming slot; when the slot is due, marks a full backup as running and says so.
+bool horarioDevido(int p_Numero, bool p_JanelaVisivel) {
+    const TBackUp::Horario horario = TBackUp::Slot(p_Numero);
+    if (!horario.ATIVO)
+        return false;
+    const QDateTime agora = Relogio::agora();
+    if (AgendaBackup::HoraDeAvisar(agora.time(), horario.HORARIO))
+        MostraAlerta(AgendaBackup::TextoAviso(horario.HORARIO), 10000);
+    if (!AgendaBackup::BackupDevido(agora, horario.HORARIO, true, horario.ULTIMO_BACKUP,
+                                    p_JanelaVisivel))
+        return false;
+    EstadoBackup::DefineBackupCompletoEmExecucao(true);
+    MostraAlerta(AgendaBackup::TextoEmExecucao(horario.HORARIO), 10000);
+    return true;
+}
+
+void executaHorario(int p_Numero) {
+    const auto limpa = qScopeGuard([] { EstadoBackup::DefineBackupCompletoEmExecucao(false); });
+    if (p_Numero == 1)
+        GravaLog(QStringLiteral("INICIAR BACKUP COMPLETO"));
+    // A run that ends before its first database must not repeat the text of an earlier run.
+    TBackUp::MensagemBackup.clear();
+    TBackUp::ExecutarBackup(TBackUp::Slot(p_Numero).PASTA_BACKUP, true, QString::number(p_Numero),
+                            nullptr);
+    if (!TBackUp::MensagemBackup.isEmpty())
+        MostraAlerta(TBackUp::MensagemBackup, 60000);
+}
+} // namespace
+
+void TimerBackupTimer(QTimer& p_TimerBackup, bool p_JanelaVisivel, bool p_IncrementalMarcado) {
+    if (p_IncrementalMarcado && EstadoBackup::BackupIncrementalEmExecucao()) {
+        reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloIncremental);
+        return;
+    }
+    if (p_TimerBackup.interval() == AgendaBackup::kIntervaloIncremental)
+        reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloNormal);
+    if (EstadoBackup::FazendoBackup())
+        return;
+    for (int numero = 1; numero <= 3; ++numero)
+        if (horarioDevido(numero, p_JanelaVisivel))
+            executaHorario(numero);
+}

@@ -1,0 +1,528 @@
+#include "app/ufrmAlerta.h"
+#include "app/ufrmPrincipal.h"
+#include "app/untAcaoClickMensagem.h"
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Funcoes.h"
+#include "backup/untEstadoBackup.h"
+#include "platform/untShell.h"
+#include "tests/support/untGravadorMensagens.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QPointer>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString kAjuda = QStringLiteral("https://ajuda.exemplo.com.br");
+const QString kSuporte = QStringLiteral("https://suporte.exemplo.com.br");
+const QString kTelefone = QStringLiteral("0800 000 0000");
+const QString kAlertaCompleto = QStringLiteral("Backup Completo está em execução. Aguarde...");
+const QString kAlertaIncremental =
+    QStringLiteral("Backup Incremental está em execução. Aguarde...");
+const QStringList kBotoesBloqueaveis = {
+    QStringLiteral("BtBtnConfiguracoes"), QStringLiteral("BtBtnBackup"),
+    QStringLiteral("BtBtnAtualizacoes"), QStringLiteral("BtBtnUsuariosConectados")};
+
+enum class Backup { Nenhum, Completo, Incremental };
+
+void defineBackup(Backup b) {
+    EstadoBackup::DefineFazendoBackup(b == Backup::Completo);
+    EstadoBackup::DefineBackupIncrementalEmExecucao(b == Backup::Incremental);
+}
+
+QString alertaDe(Backup b) {
+    switch (b) {
+    case Backup::Completo:
+        return kAlertaCompleto;
+    case Backup::Incremental:
+        return kAlertaIncremental;
+    case Backup::Nenhum:
+        break;
+    }
+    return QString();
+}
+
+// The main window after its start-up, so showing it runs no start-up sequence.
+std::unique_ptr<TFrmPrincipal> janelaIniciada(bool visivel = true) {
+    auto janela = std::make_unique<TFrmPrincipal>();
+    janela->gv_SistemaJaIniciado = true;
+    if (visivel)
+        janela->show();
+    return janela;
+}
+
+template <typename T> T* filho(const TFrmPrincipal& janela, const QString& nome) {
+    T* achado = janela.findChild<T*>(nome);
+    if (!achado)
+        qFatal("%s not found", qPrintable(nome));
+    return achado;
+}
+
+QString paginaAtual(const TFrmPrincipal& janela) {
+    return janela.PgCntrlPrincipal->currentWidget()->objectName();
+}
+
+bool menuLiberado(const TFrmPrincipal& janela) {
+    for (const QString& nome : kBotoesBloqueaveis)
+        if (!filho<QAbstractButton>(janela, nome)->isEnabled())
+            return false;
+    return !janela.BtBtnVoltar->isVisible() && !janela.BtBtnVoltar->isEnabled();
+}
+
+bool menuBloqueado(const TFrmPrincipal& janela) {
+    for (const QString& nome : kBotoesBloqueaveis)
+        if (filho<QAbstractButton>(janela, nome)->isEnabled())
+            return false;
+    return janela.BtBtnVoltar->isVisible() && janela.BtBtnVoltar->isEnabled() &&
+           janela.BtnNovidades->isEnabled();
+}
+
+QStringList textosAlertas(const GravadorMensagens& g) {
+    QStringList t;
+    for (const MensagemExibida& m : g.doTipo(MensagemExibida::Tipo::Alerta)) {
+        if (m.tempoExibicao != 10000)
+            t << QStringLiteral("(tempo %1)").arg(m.tempoExibicao);
+        t << m.texto;
+    }
+    return t;
+}
+
+void cliqueDireito(QWidget* w) {
+    const QPoint ponto(w->width() / 2, w->height() / 2);
+    QContextMenuEvent evento(QContextMenuEvent::Mouse, ponto, w->mapToGlobal(ponto));
+    QApplication::sendEvent(w, &evento);
+}
+
+// Runs the application's own loop while p_Acao runs in it; answers whether the program was
+// asked to end (else the loop runs out its time).
+bool encerraOPrograma(const std::function<void()>& p_Acao) {
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    limite.start(1000);
+    QTimer::singleShot(0, &limite, p_Acao);
+    return QCoreApplication::exec() != 2;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Backup)
+
+class TstPrincipal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init() {
+        TConfiguracaoImplantacao c;
+        c.EnderecoSiteAjuda = kAjuda;
+        c.EnderecoSiteSuporte = kSuporte;
+        c.TelefoneSuporte = kTelefone;
+        TConfiguracaoImplantacao::Define(c);
+    }
+
+    void cleanup() {
+        defineBackup(Backup::Nenhum);
+        DefinePastaAplicacao(QString());
+        SeamShell::remove();
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (qobject_cast<TFrmAlerta*>(janela))
+                delete janela;
+    }
+
+    void janelaComoSeAbre() {
+        const auto janela = janelaIniciada();
+        const Qt::WindowFlags f = janela->windowFlags();
+        QVERIFY(f.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!f.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!f.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!f.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(janela->minimumSize(), QSize(694, 492));
+        QCOMPARE(janela->maximumSize(), QSize(694, 492));
+        QCOMPARE(filho<QWidget>(*janela, QStringLiteral("PnlMenu"))->width(), 141);
+
+        const QStringList ordem = {QStringLiteral("BtBtnConfiguracoes"),
+                                   QStringLiteral("BtBtnBackup"), QStringLiteral("BtnNovidades"),
+                                   QStringLiteral("BtBtnAtualizacoes"),
+                                   QStringLiteral("BtBtnUsuariosConectados")};
+        const QStringList legendas = {QStringLiteral("Configurações"), QStringLiteral("   Back Up"),
+                                      QStringLiteral(" Novidades"), QStringLiteral(" Atualizações"),
+                                      QStringLiteral("Computadores Conectados")};
+        int acima = janela->ImgQUORVANTE->geometry().bottom();
+        for (int i = 0; i < ordem.size(); ++i) {
+            auto* botao = filho<QAbstractButton>(*janela, ordem[i]);
+            QCOMPARE(botao->text(), legendas[i]);
+            QVERIFY2(botao->y() > acima, qPrintable(ordem[i]));
+            acima = botao->y();
+        }
+        QVERIFY(janela->LblSuporte_Fone->y() > acima);
+        QCOMPARE(janela->LblSuporte_Fone->text(), kTelefone);
+        QCOMPARE(janela->ImgQUORVANTE->toolTip(),
+                 QStringLiteral("Clique aqui para acessar nosso site de Suporte"));
+        QVERIFY(janela->LblTipoTeste->text().isEmpty());
+        QVERIFY(!janela->ImgNova->isVisible());
+        QVERIFY(!janela->MnTrilhadeAuditoria->isVisible());
+        QVERIFY(janela->AtualizarPelaInternet->isChecked());
+        QVERIFY(!janela->AtualizacaoLocal->isChecked());
+        QCOMPARE(janela->BtBtnVoltar->text(), QStringLiteral("   Voltar"));
+        QCOMPARE(janela->BtBtnMinimizar->text(), QStringLiteral("Minimizar"));
+        QVERIFY(menuLiberado(*janela));
+
+        QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
+        QVERIFY(
+            janela->Pagina(QStringLiteral("TbShtInicial"))->isAncestorOf(janela->LblSiteNovidades));
+        QVERIFY(janela->LblSiteNovidades->isVisible());
+
+        QStringList bandeja;
+        for (const QAction* item : janela->PpMnBandeja->actions())
+            bandeja << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        QCOMPARE(bandeja, (QStringList{QStringLiteral("Abrir MIRAX Diduvu"), "-",
+                                       QStringLiteral("Minimizar"), "-", QStringLiteral("Sair")}));
+    }
+
+    void paginasPorNome_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("legenda");
+        QTest::newRow("inicial") << "TbShtInicial"
+                                 << "Inicial";
+        QTest::newRow("configurações") << "TbSthConfiguracoes"
+                                       << "Configurações";
+        QTest::newRow("backup") << "TbShtBackup"
+                                << "Backup";
+        QTest::newRow("backup comp.") << "TbSht_GerenciarBackups"
+                                      << "Backup Comp.";
+        QTest::newRow("atualizações") << "TbShtAtualizacoes"
+                                      << "Atualizações";
+        QTest::newRow("usuários") << "TbShtUsuariosConectados"
+                                  << "Usuários Conectados";
+        QTest::newRow("conexões") << "TbShtConexoesBD"
+                                  << "Conexões BD";
+        QTest::newRow("outra") << "TbShtOutra"
+                               << "";
+    }
+
+    void paginasPorNome() {
+        QFETCH(QString, nome);
+        QFETCH(QString, legenda);
+        const auto janela = janelaIniciada(false);
+        QWidget* pagina = janela->Pagina(nome);
+        QCOMPARE(pagina != nullptr, !legenda.isEmpty());
+        if (pagina) {
+            QCOMPARE(pagina->windowTitle(), legenda);
+            QCOMPARE(janela->PgCntrlPrincipal->indexOf(pagina) >= 0, true);
+        }
+    }
+
+    void navegacao_data() {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<Backup>("backup");
+        const std::pair<const char*, const char*> destinos[] = {
+            {"BtBtnConfiguracoes", "TbSthConfiguracoes"},
+            {"BtBtnBackup", "TbShtBackup"},
+            {"BtBtnAtualizacoes", "TbShtAtualizacoes"},
+            {"BtBtnUsuariosConectados", "TbShtUsuariosConectados"}};
+        for (const auto& [botao, pagina] : destinos) {
+            QTest::addRow("%s livre", botao) << botao << pagina << Backup::Nenhum;
+            QTest::addRow("%s backup completo", botao) << botao << pagina << Backup::Completo;
+            QTest::addRow("%s incremental", botao) << botao << pagina << Backup::Incremental;
+        }
+    }
+
+    void navegacao() {
+        QFETCH(QString, botao);
+        QFETCH(QString, pagina);
+        QFETCH(Backup, backup);
+        const auto janela = janelaIniciada();
+        GravadorMensagens gravador;
+        defineBackup(backup);
+
+        QTest::mouseClick(filho<QAbstractButton>(*janela, botao), Qt::LeftButton);
+
+        if (backup != Backup::Nenhum) {
+            QCOMPARE(textosAlertas(gravador), QStringList{alertaDe(backup)});
+            QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
+            QVERIFY(menuLiberado(*janela));
+            return;
+        }
+        QVERIFY(gravador.mensagens().empty());
+        QCOMPARE(paginaAtual(*janela), pagina);
+        QVERIFY(menuBloqueado(*janela));
+        QCOMPARE(janela->LblTituloPagina->text(), janela->Pagina(pagina)->windowTitle());
+
+        QTest::mouseClick(janela->BtBtnVoltar, Qt::LeftButton);
+        QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
+        QVERIFY(menuLiberado(*janela));
+        QVERIFY(janela->LblTituloPagina->text().isEmpty());
+        QVERIFY(gravador.mensagens().empty());
+    }
+
+    void configuracoesParamOsTimers() {
+        const auto janela = janelaIniciada();
+        janela->TimerUpdate->start();
+        janela->TimerBackup->start();
+        janela->BtBtnConfiguracoesClick();
+        QVERIFY(!janela->TimerUpdate->isActive());
+        QVERIFY(!janela->TimerBackup->isActive());
+    }
+
+    void minimizarEscondeNaInicial_data() {
+        QTest::addColumn<bool>("daBandeja");
+        QTest::newRow("barra superior") << false;
+        QTest::newRow("menu da bandeja") << true;
+    }
+
+    void minimizarEscondeNaInicial() {
+        QFETCH(bool, daBandeja);
+        const auto janela = janelaIniciada();
+        janela->BtBtnBackupClick();
+        janela->LblSuporte_FoneClick();
+        if (daBandeja)
+            filho<QAction>(*janela, QStringLiteral("Fechar1"))->trigger();
+        else
+            QTest::mouseClick(janela->BtBtnMinimizar, Qt::LeftButton);
+        QVERIFY(!janela->isVisible());
+        QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
+        QVERIFY(!janela->gv_IniciaLiberacaoSupervisor);
+    }
+
+    void bandeja_data() {
+        QTest::addColumn<Backup>("backup");
+        QTest::newRow("livre") << Backup::Nenhum;
+        QTest::newRow("backup completo") << Backup::Completo;
+        QTest::newRow("incremental") << Backup::Incremental;
+    }
+
+    // The double-click acts as "Voltar", which does not ask about backups; the side buttons
+    // and "Abrir MIRAX Diduvu" do.
+    void bandeja() {
+        QFETCH(Backup, backup);
+        const auto janela = janelaIniciada();
+        janela->BtBtnAtualizacoesClick();
+        janela->BtBtnMinimizarClick();
+        GravadorMensagens gravador;
+        defineBackup(backup);
+
+        for (auto motivo :
+             {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick})
+            emit janela->IconeBandeja->activated(motivo);
+        QVERIFY(!janela->isVisible());
+
+        emit janela->IconeBandeja->activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(janela->isVisible());
+        QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
+        QVERIFY(menuLiberado(*janela));
+        QVERIFY(gravador.mensagens().empty());
+
+        QTest::mouseClick(janela->BtBtnBackup, Qt::LeftButton);
+        janela->hide();
+        filho<QAction>(*janela, QStringLiteral("ConfigurarExecutar1"))->trigger();
+        if (backup == Backup::Nenhum) {
+            QVERIFY(gravador.mensagens().empty());
+            QVERIFY(janela->isVisible());
+            QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
+            QVERIFY(menuLiberado(*janela));
+        } else {
+            QCOMPARE(textosAlertas(gravador), (QStringList{alertaDe(backup), alertaDe(backup)}));
+            QVERIFY(!janela->isVisible());
+        }
+    }
+
+    void sair_data() {
+        QTest::addColumn<Backup>("backup");
+        QTest::newRow("livre") << Backup::Nenhum;
+        QTest::newRow("backup completo") << Backup::Completo;
+        QTest::newRow("incremental") << Backup::Incremental;
+    }
+
+    void sair() {
+        QFETCH(Backup, backup);
+        const auto janela = janelaIniciada();
+        GravadorMensagens gravador;
+        defineBackup(backup);
+        QAction* sair = filho<QAction>(*janela, QStringLiteral("Sair1"));
+
+        const bool encerrou = encerraOPrograma([sair] { sair->trigger(); });
+
+        QCOMPARE(encerrou, backup == Backup::Nenhum);
+        QCOMPARE(janela->isVisible(), backup != Backup::Nenhum);
+        QCOMPARE(textosAlertas(gravador),
+                 backup == Backup::Nenhum ? QStringList{} : QStringList{alertaDe(backup)});
+    }
+
+    // Closed by the desktop (the window has no close box, but a key can ask): hidden only.
+    void fecharSoEsconde() {
+        const auto janela = janelaIniciada();
+        QVERIFY(!encerraOPrograma([&janela] { janela->close(); }));
+        QVERIFY(!janela->isVisible());
+    }
+
+    void menuOcultoLiberadoPeloSuporte() {
+        const auto janela = janelaIniciada();
+        QTest::mouseClick(janela->LblSuporte_Fone, Qt::LeftButton);
+        QTest::mouseDClick(janela->LblTipoTeste, Qt::LeftButton);
+        QVERIFY(janela->MnTrilhadeAuditoria->isVisible());
+
+        cliqueDireito(janela->LblTipoTeste);
+        QTRY_VERIFY(janela->PpMnTesteQUORVANTE->isVisible());
+        QVERIFY(janela->PpMnTesteQUORVANTE->actions().contains(janela->MnTrilhadeAuditoria));
+        janela->PpMnTesteQUORVANTE->close();
+
+        // Opening the window again hides the item; a double-click alone does not bring it back.
+        janela->ConfigurarExecutar1Click();
+        QVERIFY(!janela->MnTrilhadeAuditoria->isVisible());
+        QTest::mouseDClick(janela->LblTipoTeste, Qt::LeftButton);
+        QVERIFY(!janela->MnTrilhadeAuditoria->isVisible());
+    }
+
+    void menuOcultoDesarmado_data() {
+        QTest::addColumn<QString>("acao");
+        QTest::newRow("sem o suporte") << "";
+        QTest::newRow("Voltar") << "Voltar";
+        QTest::newRow("Minimizar") << "Minimizar";
+        QTest::newRow("Abrir MIRAX Diduvu") << "Abrir";
+    }
+
+    void menuOcultoDesarmado() {
+        QFETCH(QString, acao);
+        const auto janela = janelaIniciada();
+        if (!acao.isEmpty())
+            QTest::mouseClick(janela->LblSuporte_Fone, Qt::LeftButton);
+        if (acao == QLatin1String("Voltar"))
+            janela->BtBtnVoltarClick();
+        else if (acao == QLatin1String("Minimizar"))
+            QTest::mouseClick(janela->BtBtnMinimizar, Qt::LeftButton);
+        else if (acao == QLatin1String("Abrir"))
+            janela->ConfigurarExecutar1Click();
+        janela->show();
+        QTest::mouseDClick(janela->LblTipoTeste, Qt::LeftButton);
+        QVERIFY(!janela->MnTrilhadeAuditoria->isVisible());
+    }
+
+    void enderecoNovidades_data() {
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("ajuda");
+        QTest::addColumn<QString>("esperado");
+        const QString norvel = kAjuda + "/novidades/indice_novidades.htm";
+        const QString tabrim = kAjuda + "/tabrim/novidades/indice_novidades.htm";
+        const QString zuqa = kAjuda + "/zuqa/novidades/indice_novidades.htm";
+        QTest::newRow("norvel") << "/srv/MIRAX/NORVEL/" << kAjuda << norvel;
+        QTest::newRow("tabrim") << "/srv/MIRAX/TABRIM/" << kAjuda << tabrim;
+        QTest::newRow("zuqa") << "/srv/MIRAX/ZUQA/" << kAjuda << zuqa;
+        QTest::newRow("minúsculas") << "/srv/mirax/Norvel_Centro/" << kAjuda << norvel;
+        QTest::newRow("tabrim antes de norvel") << "/srv/TABRIM/NORVEL/" << kAjuda << norvel;
+        QTest::newRow("norvel antes de tabrim") << "/srv/NORVEL/TABRIM/" << kAjuda << norvel;
+        QTest::newRow("zuqa antes de tabrim") << "/srv/ZUQA/TABRIM/" << kAjuda << tabrim;
+        QTest::newRow("pryne com norvel") << "/srv/PRYNE/NORVEL/" << kAjuda << norvel;
+        QTest::newRow("pryne") << "/srv/MIRAX/PRYNE/" << kAjuda << "";
+        QTest::newRow("nenhuma linha") << "/srv/MIRAX/" << kAjuda << "";
+        QTest::newRow("sem site de ajuda") << "/srv/MIRAX/NORVEL/"
+                                           << ""
+                                           << "";
+    }
+
+    void enderecoNovidades() {
+        QFETCH(QString, pasta);
+        QFETCH(QString, ajuda);
+        QFETCH(QString, esperado);
+        QCOMPARE(EnderecoNovidades(pasta, ajuda), esperado);
+    }
+
+    void linksAbremNoNavegador_data() {
+        QTest::addColumn<QString>("controle");
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("suporte");
+        QTest::addColumn<QString>("esperado");
+        const QString novidades = kAjuda + "/novidades/indice_novidades.htm";
+        QTest::newRow("rótulo, norvel e tabrim") << "LblSiteNovidades"
+                                                 << "/srv/NORVEL_TABRIM/" << kSuporte << novidades;
+        QTest::newRow("botão Novidades, zuqa")
+            << "BtnNovidades"
+            << "/srv/ZUQA/" << kSuporte << kAjuda + "/zuqa/novidades/indice_novidades.htm";
+        QTest::newRow("rótulo, pryne") << "LblSiteNovidades"
+                                       << "/srv/PRYNE/" << kSuporte << "";
+        QTest::newRow("logotipo") << "ImgQUORVANTE"
+                                  << "/srv/ZUQA/" << kSuporte << kSuporte;
+        QTest::newRow("logotipo sem site") << "ImgQUORVANTE"
+                                           << "/srv/ZUQA/"
+                                           << ""
+                                           << "";
+    }
+
+    void linksAbremNoNavegador() {
+        QFETCH(QString, controle);
+        QFETCH(QString, pasta);
+        QFETCH(QString, suporte);
+        QFETCH(QString, esperado);
+        TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+        c.EnderecoSiteSuporte = suporte;
+        TConfiguracaoImplantacao::Define(c);
+        DefinePastaAplicacao(pasta);
+        QList<QUrl> abertos;
+        SeamShell::instala([&](const QUrl& u) { abertos << u; });
+        const auto janela = janelaIniciada();
+        GravadorMensagens gravador;
+        defineBackup(Backup::Completo); // links do not wait for backups
+
+        QTest::mouseClick(filho<QWidget>(*janela, controle), Qt::LeftButton);
+
+        QCOMPARE(abertos, esperado.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(esperado)});
+        QVERIFY(gravador.mensagens().empty());
+    }
+
+    void destaqueDoLinkAoPassarOMouse() {
+        const auto janela = janelaIniciada();
+        QLabel* link = janela->LblSiteNovidades;
+        QEnterEvent entra(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(link, &entra);
+        const QColor sobre = link->palette().color(QPalette::WindowText);
+        QVERIFY2(sobre.blue() > sobre.red() && sobre.blue() > sobre.green(),
+                 qPrintable(sobre.name()));
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+
+        QEvent sai(QEvent::Leave);
+        QApplication::sendEvent(link, &sai);
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(!link->font().underline());
+        QVERIFY(!link->testAttribute(Qt::WA_SetCursor));
+    }
+
+    void alertaDeAtualizacoesAbreAJanela_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("abre");
+        QTest::newRow("atualizações") << "Existem atualizações disponíveis." << true;
+        QTest::newRow("backup") << kAlertaCompleto << false;
+    }
+
+    void alertaDeAtualizacoesAbreAJanela() {
+        QFETCH(QString, texto);
+        QFETCH(bool, abre);
+        const auto janela = janelaIniciada(false);
+        janela->BtBtnConfiguracoesClick();
+        MostraAlerta(texto, 10000);
+        TFrmAlerta* alerta = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* a = qobject_cast<TFrmAlerta*>(w); a && a->isVisible())
+                alerta = a;
+        QVERIFY(alerta);
+
+        QTest::mouseClick(alerta->findChild<QLabel*>(QStringLiteral("LblTexto")), Qt::LeftButton);
+
+        QCOMPARE(janela->isVisible(), abre);
+        QCOMPARE(paginaAtual(*janela),
+                 abre ? QStringLiteral("TbShtInicial") : QStringLiteral("TbSthConfiguracoes"));
+    }
+
+    // A window that is gone leaves no handler behind for the alerts.
+    void alertaDepoisDaJanela() {
+        janelaIniciada(false).reset();
+        TAcaoClickMensagem::MostraTela();
+        QVERIFY(!TFrmPrincipal::Instancia());
+    }
+};
+
+QTEST_MAIN(TstPrincipal)
+#include "tst_Principal.moc"
