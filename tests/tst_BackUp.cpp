@@ -20,8 +20,6 @@
 #include <memory>
 
 namespace {
-const QString kRemetente = QStringLiteral("suporte@quorvante.com.br");
-const QString kSenhaEmail = QStringLiteral("S3nh@-Supor7e");
 const QString kDestinatario = QStringLiteral("ti@cliente.com.br");
 // A Sunday, so the files end in _DOM.FBK.
 const QDateTime kDomingo(QDate(2026, 12, 20), QTime(10, 15, 30));
@@ -52,17 +50,9 @@ const QString kModulos = QStringLiteral("SELECT * FROM MODULO ORDER BY IDMODULO"
 class TstBackUp : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ServidorSmtpTeste> FSmtp;
+    std::unique_ptr<ContaSuporteTeste> FSmtp;
 
-    void configuraEmail() const {
-        TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
-        c.EmailSuporteSMTP = QStringLiteral("127.0.0.1");
-        c.EmailSuporteEndereco = kRemetente;
-        c.EmailSuporteSenha = kSenhaEmail;
-        c.EmailSuportePorta = QString::number(FSmtp->porta());
-        TConfiguracaoImplantacao::Define(c);
-        TBackUp::EMAILBACKUP = kDestinatario;
-    }
+    void configuraEmail() const { FSmtp->configura(kDestinatario); }
 
     // The backup file restores into a database with the same rows.
     static void restauraIgual(const QString& p_Arquivo, const QString& p_Original,
@@ -76,12 +66,7 @@ class TstBackUp : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        FSmtp = std::make_unique<ServidorSmtpTeste>(ServidorSmtpTeste::Seguranca::StartTls,
-                                                    kRemetente, kSenhaEmail);
-        FSmtp->inicia();
-        qputenv("MIRAX_SMTP_CAINFO", FSmtp->certificado().toLocal8Bit());
-    }
+    void initTestCase() { FSmtp = std::make_unique<ContaSuporteTeste>(); }
 
     void init() {
         FSmtp->limpa();

@@ -22,8 +22,6 @@
 // so it runs alone.
 
 namespace {
-const QString kRemetente = QStringLiteral("suporte@quorvante.com.br");
-const QString kSenhaEmail = QStringLiteral("S3nh@-Supor7e");
 const QDateTime kSegunda(QDate(2026, 12, 21), QTime(9, 0));
 const QString kArquivo = QStringLiteral("ZUQA_SEG.FBK");
 // A digest the server computes, so a large table is compared without reading it out.
@@ -104,17 +102,9 @@ private:
 class TstFalhasBackup : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ServidorSmtpTeste> FSmtp;
+    std::unique_ptr<ContaSuporteTeste> FSmtp;
 
-    void configuraEmail() const {
-        TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
-        c.EmailSuporteSMTP = QStringLiteral("127.0.0.1");
-        c.EmailSuporteEndereco = kRemetente;
-        c.EmailSuporteSenha = kSenhaEmail;
-        c.EmailSuportePorta = QString::number(FSmtp->porta());
-        TConfiguracaoImplantacao::Define(c);
-        TBackUp::EMAILBACKUP = QStringLiteral("ti@cliente.com.br");
-    }
+    void configuraEmail() const { FSmtp->configura(QStringLiteral("ti@cliente.com.br")); }
 
     static bool sucesso() {
         return TBackUp::MensagemBackup == QLatin1String("Backup finalizado com sucesso!");
@@ -134,10 +124,7 @@ class TstFalhasBackup : public QObject {
 
 private slots:
     void initTestCase() {
-        FSmtp = std::make_unique<ServidorSmtpTeste>(ServidorSmtpTeste::Seguranca::StartTls,
-                                                    kRemetente, kSenhaEmail);
-        FSmtp->inicia();
-        qputenv("MIRAX_SMTP_CAINFO", FSmtp->certificado().toLocal8Bit());
+        FSmtp = std::make_unique<ContaSuporteTeste>();
         Relogio::define(kSegunda);
     }
 

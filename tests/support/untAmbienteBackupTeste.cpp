@@ -1,5 +1,7 @@
 #include "tests/support/untAmbienteBackupTeste.h"
 
+#include "backup/untBackUp.h"
+
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
@@ -29,15 +31,6 @@ void abreAteATemp(const QString& p_Pasta) {
         QFile::setPermissions(pasta.absolutePath(), kAberta);
         pasta.cdUp();
     }
-}
-
-fb::ParametrosConexao parametros(const QString& p_Banco) {
-    fb::ParametrosConexao p;
-    p.banco = p_Banco;
-    p.usuario = QStringLiteral("SYSDBA");
-    p.senha = ServidorFirebirdTeste::senhaSysdba();
-    p.charset = QStringLiteral("ISO8859_1");
-    return p;
 }
 
 } // namespace
@@ -135,7 +128,7 @@ void AmbienteBackupTeste::preencheDados(int p_Linhas) const {
 
 namespace RestauracaoTeste {
 QByteArray resumoTabela(const QString& p_Banco, const QString& p_Consulta) {
-    fb::Anexo anexo(parametros(p_Banco));
+    fb::Anexo anexo(ServidorFirebirdTeste::parametros(p_Banco));
     fb::Transacao t(anexo);
     fb::Comando c(anexo, t, p_Consulta);
     c.abre();
@@ -169,7 +162,7 @@ QString restaura(const QString& p_ArquivoBackup) {
 
 void removeRestaurado(const QString& p_Banco) {
     try {
-        fb::Anexo(parametros(p_Banco)).removeBanco();
+        fb::Anexo(ServidorFirebirdTeste::parametros(p_Banco)).removeBanco();
     } catch (const fb::ErroBanco&) {
         // A restore that failed made no database.
     }
@@ -185,3 +178,20 @@ QByteArray md5(const QString& p_Arquivo) {
     return h.result().toHex();
 }
 } // namespace RestauracaoTeste
+
+ContaSuporteTeste::ContaSuporteTeste()
+    : ServidorSmtpTeste(Seguranca::StartTls, QStringLiteral("suporte@quorvante.com.br"),
+                        QStringLiteral("S3nh@-Supor7e")) {
+    inicia();
+    qputenv("MIRAX_SMTP_CAINFO", certificado().toLocal8Bit());
+}
+
+void ContaSuporteTeste::configura(const QString& p_Destinatario) const {
+    TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+    c.EmailSuporteSMTP = QStringLiteral("127.0.0.1");
+    c.EmailSuporteEndereco = QStringLiteral("suporte@quorvante.com.br");
+    c.EmailSuporteSenha = QStringLiteral("S3nh@-Supor7e");
+    c.EmailSuportePorta = QString::number(porta());
+    TConfiguracaoImplantacao::Define(c);
+    TBackUp::EMAILBACKUP = p_Destinatario;
+}

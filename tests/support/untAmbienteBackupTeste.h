@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/untServidorSmtpTeste.h"
+
 #include "backup/untBackUp.h"
 #include "database/untDMLocal_Server.h"
 #include "tests/support/untPastaSuiteTeste.h"
@@ -38,6 +40,15 @@ private:
     TDMLocal_Server FServidor;
     TDMLocal_Server_Usuario FUsuario;
     std::unique_ptr<TBackUp> FMotor;
+};
+
+// The support account of the report e-mails on a local SMTP server (STARTTLS, AUTH LOGIN),
+// started and trusted for the whole test program.
+class ContaSuporteTeste : public ServidorSmtpTeste {
+public:
+    ContaSuporteTeste();
+    // Points the deployment settings at this account and sends the reports to p_Destinatario.
+    void configura(const QString& p_Destinatario) const;
 };
 
 namespace RestauracaoTeste {

@@ -22,15 +22,6 @@ bool escutando() {
     return s.waitForConnected(1000);
 }
 
-fb::ParametrosConexao parametros(const QString& banco) {
-    fb::ParametrosConexao p;
-    p.banco = banco;
-    p.usuario = QStringLiteral("SYSDBA");
-    p.senha = ServidorFirebirdTeste::senhaSysdba();
-    p.charset = QStringLiteral("ISO8859_1");
-    return p;
-}
-
 // isql-fb takes the password from its environment, never from its command line.
 void rodaIsql(const QString& banco, const QString& script) {
     QProcess isql;
@@ -61,6 +52,15 @@ QString senhaSysdba() {
             return QString::fromUtf8(linha.mid(13)).trimmed().remove(u'"');
     falha(QStringLiteral("ISC_PASSWORD ausente em %1.").arg(arquivo.fileName()));
     return QString();
+}
+
+fb::ParametrosConexao parametros(const QString& p_Banco) {
+    fb::ParametrosConexao p;
+    p.banco = p_Banco;
+    p.usuario = QStringLiteral("SYSDBA");
+    p.senha = senhaSysdba();
+    p.charset = QStringLiteral("ISO8859_1");
+    return p;
 }
 
 void garanteAtivo() {
@@ -98,7 +98,7 @@ BancoTeste::BancoTeste(Esquema p_Esquema, const QString& p_Pasta, const QString&
         FPastaPropria = true;
     }
     FCaminho = pasta + p_NomeArquivo;
-    fb::Anexo::criaBanco(parametros(textoConexao()));
+    fb::Anexo::criaBanco(ServidorFirebirdTeste::parametros(textoConexao()));
     switch (p_Esquema) {
     case Esquema::Principal:
         rodaIsql(textoConexao(), QStringLiteral(MIRAX_SOURCE_DIR "/scripts/sql/suite_schema.sql"));
@@ -132,7 +132,7 @@ QString BancoTeste::textoConexao() const {
 }
 
 std::unique_ptr<fb::Anexo> BancoTeste::anexa() const {
-    return std::make_unique<fb::Anexo>(parametros(textoConexao()));
+    return std::make_unique<fb::Anexo>(ServidorFirebirdTeste::parametros(textoConexao()));
 }
 
 void BancoTeste::executa(const QString& p_SQL) const {

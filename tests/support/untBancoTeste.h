@@ -11,6 +11,8 @@ namespace ServidorFirebirdTeste {
 // The SYSDBA password: MIRAX_TESTE_SENHA_SYSDBA, else the one the Debian package generated.
 QString senhaSysdba();
 void garanteAtivo();
+// SYSDBA on this server, ISO8859_1, for the database text given.
+fb::ParametrosConexao parametros(const QString& p_Banco);
 // Folder the server can write its database files into (shared by the test processes).
 QString pastaBancos();
 // Deployment settings pointing at this server (a file owned and readable by this user only).
