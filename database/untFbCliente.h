@@ -107,7 +107,6 @@ public:
     Comando(const Comando&) = delete;
     Comando& operator=(const Comando&) = delete;
 
-    const QStringList& nomesParametros() const { return FNomesParametros; }
     void defineParametro(const QString& p_Nome, const QVariant& p_Valor);
 
     // Runs a statement that returns at most one row (or none); the row is readable with campo.

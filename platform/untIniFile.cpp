@@ -162,18 +162,6 @@ int TIniFile::ReadInteger(const QString& secao, const QString& chave, int padrao
     return ok ? valor : padrao;
 }
 
-bool TIniFile::ReadBool(const QString& secao, const QString& chave, bool padrao) const {
-    return ReadInteger(secao, chave, padrao ? 1 : 0) != 0;
-}
-
-bool TIniFile::SectionExists(const QString& secao) const {
-    return linhaSecao(secao) >= 0;
-}
-
-bool TIniFile::ValueExists(const QString& secao, const QString& chave) const {
-    return linhaChave(secao, chave) >= 0;
-}
-
 QStringList TIniFile::ReadSection(const QString& secao) const {
     QStringList chaves;
     const int s = linhaSecao(secao);
@@ -218,24 +206,4 @@ void TIniFile::WriteString(const QString& secao, const QString& chave, const QSt
 
 void TIniFile::WriteInteger(const QString& secao, const QString& chave, int valor) {
     WriteString(secao, chave, QString::number(valor));
-}
-
-void TIniFile::WriteBool(const QString& secao, const QString& chave, bool valor) {
-    WriteString(secao, chave, valor ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void TIniFile::DeleteKey(const QString& secao, const QString& chave) {
-    const int i = linhaChave(secao, chave);
-    if (i < 0)
-        return;
-    FLinhas.erase(FLinhas.begin() + i);
-    grava();
-}
-
-void TIniFile::EraseSection(const QString& secao) {
-    const int s = linhaSecao(secao);
-    if (s < 0)
-        return;
-    FLinhas.erase(FLinhas.begin() + s, FLinhas.begin() + fimSecao(s));
-    grava();
 }

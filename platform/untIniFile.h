@@ -13,22 +13,15 @@ class TIniFile {
 public:
     explicit TIniFile(QString caminho);
 
-    const QString& FileName() const { return FCaminho; }
     bool Existe() const { return FExiste; }
 
     QString ReadString(const QString& secao, const QString& chave, const QString& padrao) const;
     int ReadInteger(const QString& secao, const QString& chave, int padrao) const;
-    bool ReadBool(const QString& secao, const QString& chave, bool padrao) const;
-    bool SectionExists(const QString& secao) const;
-    bool ValueExists(const QString& secao, const QString& chave) const;
     QStringList ReadSection(const QString& secao) const;
 
     // Raise std::runtime_error when the file cannot be written.
     void WriteString(const QString& secao, const QString& chave, const QString& valor);
     void WriteInteger(const QString& secao, const QString& chave, int valor);
-    void WriteBool(const QString& secao, const QString& chave, bool valor);
-    void DeleteKey(const QString& secao, const QString& chave);
-    void EraseSection(const QString& secao);
 
 private:
     enum class Codificacao { Ansi, Utf8, Utf16 };

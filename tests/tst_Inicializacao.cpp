@@ -191,10 +191,12 @@ private slots:
         QFile linha(QStringLiteral("/proc/%1/cmdline").arg(primeira.processId()));
         QVERIFY(linha.open(QIODevice::ReadOnly));
         const QByteArray comando = linha.readAll();
+        const QByteArray arquivos = todosOsArquivos(suite.pasta());
+        const QByteArray saida = primeira.readAllStandardOutput() + primeira.readAllStandardError();
         for (const QString& segredo : {sentinela, ServidorFirebirdTeste::senhaSysdba()}) {
             QVERIFY(!comando.contains(segredo.toUtf8()));
-            QVERIFY(!todosOsArquivos(suite.pasta()).contains(segredo.toUtf8()));
-            QVERIFY(!primeira.readAllStandardOutput().contains(segredo.toUtf8()));
+            QVERIFY(!arquivos.contains(segredo.toUtf8()));
+            QVERIFY(!saida.contains(segredo.toUtf8()));
         }
         primeira.kill();
         primeira.waitForFinished();

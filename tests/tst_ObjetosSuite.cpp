@@ -27,10 +27,6 @@ QString roda(const BancoTeste& p_Banco, const QString& p_Script) {
     return resultado;
 }
 
-QString texto(const QString& p_Valor) {
-    return u'\'' + QString(p_Valor).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 // Every row of a query, each as its columns' texts joined by "|" (NULL as "<NULL>").
 QStringList linhas(const BancoTeste& p_Banco, const QString& p_SQL) {
     TSQLConnection conexao;
@@ -61,7 +57,7 @@ QString declaracao(const BancoTeste& p_Banco, const QString& p_Tabela, const QSt
                             "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
                             "ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                             "WHERE RF.RDB$RELATION_NAME = %1 AND RF.RDB$FIELD_NAME = %2")
-                            .arg(texto(p_Tabela), texto(p_Coluna)));
+                            .arg(TextoSQL(p_Tabela), TextoSQL(p_Coluna)));
     if (r.isEmpty())
         return QStringLiteral("<ausente>");
     const QStringList c = r.first().split(u'|');
@@ -224,7 +220,7 @@ private slots:
                 .arg(linha);
         QCOMPARE(linhas(banco, consulta).size(), 1);
         QCOMPARE(roda(banco, QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = ") +
-                                 texto(valor) +
+                                 TextoSQL(valor) +
                                  QStringLiteral(" WHERE ID_PARAMETRO = %1").arg(linha)),
                  QStringLiteral("OK"));
         QCOMPARE(linhas(banco, consulta), QStringList{valor});
@@ -245,26 +241,26 @@ private slots:
         const qint64 chave = dm.RetornaValorGenerator(QStringLiteral("ID_UCBACKUP_GEN"), 1);
         QCOMPARE(chave, qint64(1));
         const QString ultimo =
-            texto(FormataDataHoraBanco(QDateTime(QDate(2024, 1, 31), QTime(8, 30, 15))));
+            TextoSQL(FormataDataHoraBanco(QDateTime(QDate(2024, 1, 31), QTime(8, 30, 15))));
         auto grava = [&](const QString& mac, const QString& ultimo1, const QString& email) {
             const QStringList valores{QString::number(chave),
-                                      texto(mac),
-                                      texto(QStringLiteral("JOSÉ-PC")),
-                                      texto(QStringLiteral("D:")),
-                                      texto(QStringLiteral("08:30:00")),
-                                      texto(QStringLiteral("S")),
-                                      texto(QStringLiteral("/backup/um")),
+                                      TextoSQL(mac),
+                                      TextoSQL(QStringLiteral("JOSÉ-PC")),
+                                      TextoSQL(QStringLiteral("D:")),
+                                      TextoSQL(QStringLiteral("08:30:00")),
+                                      TextoSQL(QStringLiteral("S")),
+                                      TextoSQL(QStringLiteral("/backup/um")),
                                       ultimo1,
-                                      texto(QStringLiteral("00:00:00")),
-                                      texto(QStringLiteral("N")),
-                                      texto(QString()),
+                                      TextoSQL(QStringLiteral("00:00:00")),
+                                      TextoSQL(QStringLiteral("N")),
+                                      TextoSQL(QString()),
                                       QStringLiteral("NULL"),
-                                      texto(QStringLiteral("18:00:00")),
-                                      texto(QStringLiteral("S")),
-                                      texto(QStringLiteral("D'Ávila")),
+                                      TextoSQL(QStringLiteral("18:00:00")),
+                                      TextoSQL(QStringLiteral("S")),
+                                      TextoSQL(QStringLiteral("D'Ávila")),
                                       QStringLiteral("NULL"),
-                                      texto(QStringLiteral("W")),
-                                      texto(email.trimmed())};
+                                      TextoSQL(QStringLiteral("W")),
+                                      TextoSQL(email.trimmed())};
             return QStringLiteral(
                        "UPDATE OR INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, "
                        "UNID_PASTA_LINUX, HORARIO_1, ATIVO_1, PASTA_BACKUP_1, ULTIMO_BACKUP_1, "
