@@ -9,7 +9,7 @@
 #include "database/untDMLocal_Server.h"
 #include "platform/untArquivoSistema.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -36,7 +36,7 @@ bool backup(const QStringList& p_Args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 3) {
         std::fprintf(stderr, "uso: mede_backup backup|copia <origem> <destino>\n");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/untLib_Mensagem.h"
+
 #include <QList>
 #include <QRect>
 #include <QWidget>
@@ -44,3 +46,6 @@ private:
     QTimer* FTmrEsmaecimento = nullptr;
     QLabel* FLblTexto = nullptr;
 };
+
+// Shows the alert of a message; it deletes itself when it has faded out.
+void ExibeAlerta(const MensagemExibida& p_Mensagem);

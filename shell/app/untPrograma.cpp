@@ -3,12 +3,14 @@
 #include "app/ufrmPrincipal.h"
 #include "app/untAplicacao.h"
 #include "app/untConfiguracaoImplantacao.h"
+#include "app/untJanelasMensagem.h"
 #include "app/untLib_Mensagem.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untInstanciaUnica.h"
 
 int ExecutaPrograma(int argc, char* argv[]) {
     TAplicacao aplicacao(argc, argv);
+    InstalaJanelasMensagem();
     TInstanciaUnica instancia;
     if (!instancia.Registra())
         return 0;

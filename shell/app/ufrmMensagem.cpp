@@ -577,28 +577,10 @@ bool TFrmMensagem::eventFilter(QObject* p_Objeto, QEvent* p_Evento) {
     }
 }
 
-int MostraMensagem(int p_Numero, const QString& p_Texto, int p_Tipo,
-                   const QString& p_TextoConfirmacao, const QString& p_CaminhoArquivo,
-                   int p_TempoEspera, const QStringList& p_Legendas, int p_BotaoPadrao,
-                   bool p_ManterCursorSeta, const QString& p_SQL) {
-    MensagemExibida m;
-    m.tipo = MensagemExibida::Tipo::Dialogo;
-    m.numero = p_Numero;
-    m.texto = p_Texto;
-    m.tipoMensagem = p_Tipo;
-    m.confirmacao = p_TextoConfirmacao;
-    m.arquivo = p_CaminhoArquivo;
-    m.tempoEspera = p_TempoEspera;
-    m.legendas = p_Legendas;
-    m.botaoPadrao = p_BotaoPadrao;
-    m.manterCursorSeta = p_ManterCursorSeta;
-    m.sql = p_SQL;
-    if (SeamMensagens::ativo())
-        return SeamMensagens::responde(m);
-
-    const CursorDaTela cursor(p_ManterCursorSeta);
+int ExibeDialogoMensagem(const MensagemExibida& p_Mensagem) {
+    const CursorDaTela cursor(p_Mensagem.manterCursorSeta);
     TFrmMensagem dialogo;
-    dialogo.Prepara(m);
+    dialogo.Prepara(p_Mensagem);
     dialogo.exec();
     return std::max(dialogo.Resposta(), 0);
 }

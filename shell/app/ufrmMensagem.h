@@ -114,3 +114,6 @@ private:
     QLabel* FLblNumero = nullptr;
     QTimer* FTmrTempoEspera = nullptr;
 };
+
+// The modal dialog of a message; answers its reply (0 when closed without one).
+int ExibeDialogoMensagem(const MensagemExibida& p_Mensagem);

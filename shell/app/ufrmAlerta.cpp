@@ -182,14 +182,6 @@ bool TFrmAlerta::eventFilter(QObject* p_Objeto, QEvent* p_Evento) {
     return QWidget::eventFilter(p_Objeto, p_Evento);
 }
 
-void MostraAlerta(const QString& p_Texto, int p_TempoExibicao) {
-    MensagemExibida m;
-    m.tipo = MensagemExibida::Tipo::Alerta;
-    m.texto = p_Texto;
-    m.tempoExibicao = p_TempoExibicao;
-    if (SeamMensagens::ativo()) {
-        SeamMensagens::responde(m);
-        return;
-    }
-    (new TFrmAlerta(p_Texto, p_TempoExibicao))->Exibe();
+void ExibeAlerta(const MensagemExibida& p_Mensagem) {
+    (new TFrmAlerta(p_Mensagem.texto, p_Mensagem.tempoExibicao))->Exibe();
 }
