@@ -1,3 +1,5 @@
 #include "app/untPrograma.h"
 
-int main(int argc, char* argv[]) { return ExecutaPrograma(argc, argv); }
+int main(int argc, char* argv[]) {
+    return ExecutaPrograma(argc, argv);
+}
