@@ -58,8 +58,6 @@ public:
     // Sends the message; false when no account is defined. Raises ErroEnviaEmail. This program
     // has no status window, so p_MostraStatus changes nothing.
     bool EnviarEmail(bool p_MostraStatus);
-    // The host and port as the messages name them: "smtp.exemplo.com.br (porta 587)".
-    QString Servidor() const;
 
     const TSegurancaEmail& Seguranca() const { return FSeguranca; }
 
@@ -80,6 +78,8 @@ public:
     void setAnexos(const QStringList& p_Valor) { FAnexos = p_Valor; }
 
 private:
+    // The host and port as the messages name them: "smtp.exemplo.com.br (porta 587)".
+    QString Servidor() const;
     void MontaMensagem(TEnvioSmtp& p_Envio);
     void AnexaArquivos(TEnvioSmtp& p_Envio);
     void DefineConexao(TEnvioSmtp& p_Envio) const;
