@@ -485,7 +485,7 @@ void TFrmPrincipal::HabilitaBotoesMenu(bool p_Habilita) {
 }
 
 bool TFrmPrincipal::TerminalFazBackupCompleto() const {
-    return TBackUp::Habilitado;
+    return TBackUp::Configuracao.Habilitado;
 }
 
 bool TFrmPrincipal::EntraEmPagina() {
@@ -680,7 +680,7 @@ QString TFrmPrincipal::NomeArquivoPrograma() {
 
 QString TFrmPrincipal::RetornaVersaoModulo(const QString& p_Executavel) {
     TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
-    conexao.Open();
+    const TAberturaConexao aberta(conexao);
     TSQLQuery consulta(conexao,
                        QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
                                       "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
@@ -689,7 +689,6 @@ QString TFrmPrincipal::RetornaVersaoModulo(const QString& p_Executavel) {
     const QString versao =
         consulta.Eof() ? QString() : consulta.FieldByName(QStringLiteral("VERSAO")).toString();
     consulta.Close();
-    conexao.Close();
     return versao;
 }
 
