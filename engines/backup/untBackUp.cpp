@@ -514,7 +514,7 @@ void TBackUp::CarregaConfigBackup(const QString& p_MacAddress, const QString& p_
     }
 }
 
-void TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador) {
+bool TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador) {
     TConfigBackup& config = Configuracao;
     for (TConfigBackup::Horario& horario : config.Horarios) {
         const QString hora = horario.HORARIO.trimmed();
@@ -527,5 +527,5 @@ void TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_No
     registro.MACADRESS = p_MacAddress;
     registro.COMPUTADOR = p_NomeComputador;
     escreveRegistro(config, registro);
-    TUC_BackupCTR::GravaDadosBackup(config.Habilitado);
+    return TUC_BackupCTR::GravaDadosBackup(config.Habilitado);
 }

@@ -51,7 +51,8 @@ public:
     static inline QString MensagemBackup;
 
     static void CarregaConfigBackup(const QString& p_MacAddress, const QString& p_Computador);
-    static void GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador);
+    // Whether UC_BACKUP took the settings (the reason of a refusal is in the log).
+    static bool GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador);
 
     // One full run into p_DiretorioDestino for slot p_NumBackup ("1", "2", "3" or "AVULSO").
     // Silent (p_Oculto) runs show no report and no message boxes except the one for a

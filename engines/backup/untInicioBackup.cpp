@@ -1,7 +1,6 @@
 #include "backup/untInicioBackup.h"
 
 #include "app/untLib_Funcoes.h"
-#include "app/untLib_Rede.h"
 #include "backup/untBackUp.h"
 #include "database/untDMLocal_Server.h"
 
@@ -31,22 +30,22 @@ QString pastaSistemaNoServidor(const QString& p_Servidor) {
 }
 } // namespace
 
-void IniciaBackupCompleto(QTimer* p_TimerBackup) {
+bool IniciaBackupCompleto(QTimer* p_TimerBackup,
+                          const std::function<bool()>& p_CarregaConfiguracoes) {
     // The engine ends with the window that owns the timer, while the client library still runs.
     auto* motor = new TBackUp();
     QObject::connect(p_TimerBackup, &QObject::destroyed, [motor] { delete motor; });
-    TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
-    const QString barraLinux = LeIni(TBackUp::ArquivoIni, QStringLiteral("GERAL"),
-                                     QStringLiteral("BARRA_PASTA"), QString());
-    const bool servidorLinux = TBackUp::Configuracao.TIPO_SERVIDOR == QLatin1String("L");
-    TBackUp::BarraPasta = !servidorLinux         ? QStringLiteral("\\")
-                          : barraLinux.isEmpty() ? QStringLiteral("/")
-                                                 : barraLinux;
-    TBackUp::Servidor = LeIni(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"),
-                              QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString());
-    TBackUp::PastaServidor = pastaSistemaNoServidor(TBackUp::Servidor);
+    if (!p_CarregaConfiguracoes())
+        return false;
     if (TBackUp::Configuracao.Habilitado)
         p_TimerBackup->start();
     else
         p_TimerBackup->stop();
+    return true;
+}
+
+void DefineServidorBackup() {
+    TBackUp::Servidor = LeIni(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"),
+                              QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString());
+    TBackUp::PastaServidor = pastaSistemaNoServidor(TBackUp::Servidor);
 }

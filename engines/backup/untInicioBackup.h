@@ -1,8 +1,17 @@
 #pragma once
 
+#include <functional>
+
 class QTimer;
 
 // Start-up of the full backup: creates the engine (it lives as long as the timer's owner),
-// loads this terminal's settings and runs p_TimerBackup exactly when the terminal makes full
-// backups.
-void IniciaBackupCompleto(QTimer* p_TimerBackup);
+// has p_CarregaConfiguracoes load this terminal's settings into it (the settings page does) and
+// runs p_TimerBackup exactly when the terminal makes full backups. False, with the timer left
+// as it was, when the loading could not end.
+bool IniciaBackupCompleto(QTimer* p_TimerBackup,
+                          const std::function<bool()>& p_CarregaConfiguracoes);
+
+// The engine's database server: its host ([CLIENTE] SERVIDOR of the suite's MIRAX_CLIENTE.INI)
+// and the suite folder on it: this program's folder when the host is "LOCALHOST", else the
+// folder the suite records in PARAMETRO_SISTEMA row 8, ending in a separator.
+void DefineServidorBackup();

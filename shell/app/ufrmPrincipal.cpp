@@ -1,5 +1,6 @@
 #include "app/ufrmPrincipal.h"
 
+#include "app/ufrmConfiguracoes.h"
 #include "app/untAcaoClickMensagem.h"
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
@@ -24,9 +25,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
-#include <QTabWidget>
 #include <QThread>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -505,24 +504,21 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
     TimerUpdate->stop();
     TimerBackup->stop();
     MostraPagina(TbSthConfiguracoes);
+    FPaginaConfiguracoes->Abre();
 }
 
 void TFrmPrincipal::criaPaginaConfiguracoes() {
-    auto* abas = new QTabWidget(TbSthConfiguracoes);
-    abas->setObjectName(QStringLiteral("PgCntrlConfiguracoes"));
-    auto* abaBackup = new QWidget(abas);
-    abaBackup->setObjectName(QStringLiteral("TbShtConfigBackup"));
-    abas->addTab(abaBackup, QStringLiteral("Backup"));
-    auto* ultimos = new QToolButton(abaBackup);
-    ultimos->setObjectName(QStringLiteral("SpBtnUltimosBackup"));
-    ultimos->setText(QStringLiteral("Backup Comp."));
-    ultimos->setToolTip(QStringLiteral("Ver mais detalhes de Backup"));
-    connect(ultimos, &QToolButton::clicked, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
-    auto* layoutAba = new QVBoxLayout(abaBackup);
-    layoutAba->addWidget(ultimos, 0, Qt::AlignLeft | Qt::AlignTop);
+    FPaginaConfiguracoes = new TPaginaConfiguracoes(
+        gv_NomeComputadorComMacAddres, {BtBtnVoltar, BtBtnMinimizar}, TbSthConfiguracoes);
+    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::UltimosBackup, this,
+            &TFrmPrincipal::SpBtnUltimosBackupClick);
+    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::RetornaInicial, this,
+            &TFrmPrincipal::BtBtnVoltarClick);
+    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::TimerUpdateLigado, this,
+            [this](bool p_Ligado) { ligaTimer(TimerUpdate, p_Ligado); });
     auto* layout = new QVBoxLayout(TbSthConfiguracoes);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(abas);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FPaginaConfiguracoes);
 }
 
 void TFrmPrincipal::criaPaginasBackup() {
@@ -717,5 +713,11 @@ void TFrmPrincipal::FormShow() {
         GravaLog(QStringLiteral(
             "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
     TimerHide->start();
-    IniciaBackupCompleto(TimerBackup);
+    FPaginaConfiguracoes->CarregaConfigGerais();
+    FPaginaConfiguracoes->CarregaTerminalAtualizacoes();
+    if (!IniciaBackupCompleto(
+            TimerBackup, [this] { return FPaginaConfiguracoes->CarregaConfiguracoesBackup(); }))
+        return EncerraNaInicializacao();
+    FPaginaConfiguracoes->IniciaBackupIncremental();
+    FPaginaConfiguracoes->IniciaIndexar();
 }

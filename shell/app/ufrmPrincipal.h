@@ -20,6 +20,7 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
 // The main window: side menu, pages, top bar and status bar, and the tray icon through which
 // the program lives hidden.
 class TPaginaBackup;
+class TPaginaConfiguracoes;
 class TPaginaGerenciarBackups;
 
 class TFrmPrincipal : public QWidget {
@@ -139,7 +140,6 @@ private:
     // The side buttons' common start: refused while a backup runs, else the menu is locked.
     bool EntraEmPagina();
     void MostraPagina(QWidget* p_Pagina);
-    // The settings page's backup tab; the rest of the settings page is still to come.
     void criaPaginaConfiguracoes();
     void criaPaginasBackup();
     void SpBtnUltimosBackupClick();
@@ -150,6 +150,7 @@ private:
     QWidget* TbSthConfiguracoes = nullptr;
     QWidget* TbShtBackup = nullptr;
     QWidget* TbSht_GerenciarBackups = nullptr;
+    TPaginaConfiguracoes* FPaginaConfiguracoes = nullptr;
     TPaginaBackup* FPaginaBackup = nullptr;
     TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
     QWidget* TbShtAtualizacoes = nullptr;
