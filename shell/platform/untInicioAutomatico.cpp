@@ -51,8 +51,17 @@ QString ArquivoEntrada() {
 }
 
 QString LinhaExec(const QString& p_Programa) {
+    // GLib's launchers look the program up before "%%" becomes "%" again, so they would not find
+    // a path holding one: the shell, which they do find, starts it, taking the path as $0.
+    const QStringList argumentos =
+        p_Programa.contains(u'%') ? QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                                QStringLiteral("exec \"$0\""), p_Programa}
+                                  : QStringList{p_Programa};
+    QStringList citados;
+    for (const QString& argumento : argumentos)
+        citados << argumentoEntreAspas(argumento);
     // A "%" would start a field code: the literal one is doubled.
-    return valorTexto(argumentoEntreAspas(p_Programa).replace(u'%', QStringLiteral("%%")));
+    return valorTexto(citados.join(u' ').replace(u'%', QStringLiteral("%%")));
 }
 
 bool Grava(const QString& p_Programa) {

@@ -10,7 +10,8 @@ namespace InicioAutomatico {
 QString ArquivoEntrada();
 
 // The value of the entry's Exec key that runs p_Programa: the path as one quoted argument
-// (with '"', '`', '$' and '\' escaped, '%' doubled), then escaped as a string value.
+// (with '"', '`', '$' and '\' escaped, '%' doubled), then escaped as a string value. A path
+// holding '%' is started through /bin/sh.
 QString LinhaExec(const QString& p_Programa);
 
 // Writes the entry whole (temporary file, flushed, renamed into place), making the folder when
