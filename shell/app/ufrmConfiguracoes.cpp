@@ -24,7 +24,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -377,6 +376,10 @@ bool TPaginaConfiguracoes::abaIndexarVisivel() const {
 
 bool TPaginaConfiguracoes::TerminalAtualizador() const {
     return FChkBxFazerAtualizacoes->isChecked();
+}
+
+bool TPaginaConfiguracoes::IncrementalMarcado() const {
+    return FBackupIncremental->isChecked();
 }
 
 // ---- Loading --------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ public:
 
     // "Definir este terminal como atualizador do sistema" is ticked.
     bool TerminalAtualizador() const;
+    // "Habilitar Backup incremental" is ticked.
+    bool IncrementalMarcado() const;
 
     // Handlers.
     void ChckbxIniciarComWindowsClick();

@@ -522,10 +522,11 @@ void TFrmPrincipal::criaPaginaConfiguracoes() {
 }
 
 void TFrmPrincipal::criaPaginasBackup() {
-    FPaginaBackup = new TPaginaBackup({[this] { return BackupEmExecucao(); },
-                                       [] { return false; },
-                                       {BtBtnVoltar, BtBtnMinimizar}},
-                                      TbShtBackup);
+    FPaginaBackup =
+        new TPaginaBackup({[this] { return BackupEmExecucao(); },
+                           [this] { return FPaginaConfiguracoes->IncrementalMarcado(); },
+                           {BtBtnVoltar, BtBtnMinimizar}},
+                          TbShtBackup);
     FPaginaGerenciarBackups = new TPaginaGerenciarBackups(TbSht_GerenciarBackups);
     for (const auto& [pagina, conteudo] :
          {std::pair<QWidget*, QWidget*>{TbShtBackup, FPaginaBackup},
@@ -534,8 +535,9 @@ void TFrmPrincipal::criaPaginasBackup() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(conteudo);
     }
-    connect(TimerBackup, &QTimer::timeout, this,
-            [this] { ::TimerBackupTimer(*TimerBackup, isVisible(), false); });
+    connect(TimerBackup, &QTimer::timeout, this, [this] {
+        ::TimerBackupTimer(*TimerBackup, isVisible(), FPaginaConfiguracoes->IncrementalMarcado());
+    });
 }
 
 void TFrmPrincipal::SpBtnUltimosBackupClick() {
