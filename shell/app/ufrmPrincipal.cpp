@@ -15,6 +15,7 @@
 #include "backup/untInicioBackup.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untShell.h"
+#include "platform/untSinais.h"
 #include "update/untVersao.h"
 
 #include <QAction>
@@ -573,8 +574,11 @@ bool TFrmPrincipal::ConfigurarExecutar1Click() {
 }
 
 void TFrmPrincipal::Sair1Click() {
-    if (!BackupEmExecucao())
-        return;
+    if (BackupEmExecucao())
+        Encerra();
+}
+
+void TFrmPrincipal::Encerra() {
     FEncerrando = true;
     close();
 }
@@ -687,6 +691,8 @@ void TFrmPrincipal::IniciaSistema() {
     TDMLocal_Server* servidor = TDMLocal_Server::Instancia();
     if (!servidor->CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
         return EncerraNaInicializacao();
+    // The client library's first attachment has put its own SIGTERM and SIGINT handlers in.
+    TSinaisEncerramento::Reinstala();
     PainelBancoDados->setText(QStringLiteral("Banco de Dados: ") +
                               servidor->SQLCon_Local_Server.ParamValue(QStringLiteral("Database")));
     if (gv_TemBancoUsuario &&

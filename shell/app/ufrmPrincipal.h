@@ -53,6 +53,8 @@ public:
     // Tray menu. "Abrir MIRAX Diduvu" answers whether the window was shown.
     bool ConfigurarExecutar1Click();
     void Sair1Click();
+    // Ends the program: what "Sair" does once no backup runs.
+    void Encerra();
     void TimerHideTimer();
     // Web links and the hidden support menu.
     void ImgQUORVANTEClick();
