@@ -243,14 +243,11 @@ bool TTriggersAuditoria::CriaTriggersTabela(const QString& p_Tabela) {
             return false;
         FTriggersExistentes[NomeTriggerTrilha(p_Tabela, tipo)] = p_Tabela;
     }
-    ++FTabelasComTriggers;
     return true;
 }
 
 bool TTriggersAuditoria::CriaTriggers(TPainelTrilha& p_Painel) {
     FRelatadas.clear();
-    FTabelasAuditaveis = 0;
-    FTabelasComTriggers = 0;
     FTriggersExistentes = triggersDaTrilha();
     const QStringList tabelas =
         coluna(FConexao, kTabelasUsuario, QStringLiteral("RDB$RELATION_NAME"));
@@ -260,7 +257,6 @@ bool TTriggersAuditoria::CriaTriggers(TPainelTrilha& p_Painel) {
         p_Painel.Posicao(++posicao);
         if (TabelasSemTrilha().contains(tabela))
             continue;
-        ++FTabelasAuditaveis;
         processaMensagensPendentes();
         if (!CriaTriggersTabela(tabela))
             return false;

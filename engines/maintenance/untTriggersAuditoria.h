@@ -55,11 +55,6 @@ public:
     TTabelaAuditada LeTabela(const QString& p_Tabela);
     TSituacaoTrilha Situacao();
 
-    // Of the last CriaTriggers: the tables it had to cover and those that got their triggers.
-    int TabelasAuditaveis() const { return FTabelasAuditaveis; }
-    int TabelasComTriggers() const { return FTabelasComTriggers; }
-    const std::vector<TTabelaRelatada>& TabelasRelatadas() const { return FRelatadas; }
-
 private:
     const TConjuntoLog& conjuntoLog();
     // Why the table cannot be given triggers; empty when it can.
@@ -74,7 +69,5 @@ private:
     bool FConjuntoLido = false;
     TConjuntoLog FConjunto;
     std::map<QString, QString> FTriggersExistentes; // trigger name -> table, during a run
-    std::vector<TTabelaRelatada> FRelatadas;
-    int FTabelasAuditaveis = 0;
-    int FTabelasComTriggers = 0;
+    std::vector<TTabelaRelatada> FRelatadas;        // of the current run, reported at its end
 };
