@@ -4,7 +4,7 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untRelogio.h"
-#include "backup/untAberturaConexao.h"
+#include "database/untConexao.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untTransacoesBancoDados.h"
 
