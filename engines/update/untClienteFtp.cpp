@@ -1,7 +1,5 @@
 #include "update/untClienteFtp.h"
 
-#include "platform/untArquivoSistema.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -131,17 +129,62 @@ template <typename T> void opcao(CURL* p_Curl, CURLoption p_Opcao, T p_Valor) {
         throw ErroFtp("O cliente FTP não aceitou uma de suas opções.");
 }
 
-struct TRecepcao {
-    TGravacaoAtomica& Arquivo;
-    qint64 Recebidos = 0;
+// A download arrives under a temporary name beside its target and takes the target's name
+// only once complete; destroyed before, it leaves nothing behind. It is not flushed to disk
+// first: a download is fetched again, never recovered, and the flush would double its time.
+class TArquivoRecebido {
+public:
+    explicit TArquivoRecebido(const QString& p_Destino)
+        : FDestino(QFile::encodeName(p_Destino)),
+          FTemporario(QFile::encodeName(QFileInfo(p_Destino).path()) + "/.mirax-XXXXXX") {
+        FDescritor = ::mkostemp(FTemporario.data(), O_CLOEXEC);
+        if (FDescritor < 0)
+            FTemporario.clear();
+    }
+    ~TArquivoRecebido() {
+        if (FDescritor >= 0)
+            ::close(FDescritor);
+        if (!FTemporario.isEmpty())
+            ::unlink(FTemporario.constData());
+    }
+    TArquivoRecebido(const TArquivoRecebido&) = delete;
+    TArquivoRecebido& operator=(const TArquivoRecebido&) = delete;
+
+    bool Aberto() const { return FDescritor >= 0; }
+    qint64 Recebidos() const { return FRecebidos; }
+
+    bool Escreve(const char* p_Dados, size_t p_Tamanho) {
+        while (p_Tamanho > 0) {
+            const ssize_t escrito = ::write(FDescritor, p_Dados, p_Tamanho);
+            if (escrito < 0 && errno == EINTR)
+                continue;
+            if (escrito < 0)
+                return false;
+            p_Dados += escrito;
+            p_Tamanho -= static_cast<size_t>(escrito);
+            FRecebidos += escrito;
+        }
+        return true;
+    }
+
+    bool Conclui() {
+        const bool fechado = ::fchmod(FDescritor, 0644) == 0 && ::close(FDescritor) == 0;
+        FDescritor = -1;
+        if (!fechado || ::rename(FTemporario.constData(), FDestino.constData()) != 0)
+            return false;
+        FTemporario.clear();
+        return true;
+    }
+
+private:
+    QByteArray FDestino;
+    QByteArray FTemporario;
+    int FDescritor = -1;
+    qint64 FRecebidos = 0;
 };
 
-size_t recebe(char* p_Dados, size_t, size_t p_Tamanho, void* p_Recepcao) {
-    auto* recepcao = static_cast<TRecepcao*>(p_Recepcao);
-    if (!recepcao->Arquivo.Escreve(p_Dados, static_cast<qint64>(p_Tamanho)))
-        return 0;
-    recepcao->Recebidos += static_cast<qint64>(p_Tamanho);
-    return p_Tamanho;
+size_t recebe(char* p_Dados, size_t, size_t p_Tamanho, void* p_Arquivo) {
+    return static_cast<TArquivoRecebido*>(p_Arquivo)->Escreve(p_Dados, p_Tamanho) ? p_Tamanho : 0;
 }
 
 size_t envia(char* p_Dados, size_t p_Tamanho, size_t p_Itens, void* p_Descritor) {
@@ -258,6 +301,8 @@ void TClienteFtp::executa(TPedido& p_Pedido) {
     const QByteArray usuario = Username.toUtf8();
     const QByteArray senha = Password.toUtf8();
     const QByteArray autoridades = qgetenv("MIRAX_FTP_CAINFO");
+    // Its trace would carry the login: it stays off.
+    opcao(curl, CURLOPT_VERBOSE, 0L);
     opcao(curl, CURLOPT_URL, url.constData());
     opcao(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     opcao(curl, CURLOPT_USERNAME, usuario.constData());
@@ -411,8 +456,8 @@ void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p
     exigeConexao();
     if (!p_Sobrescreve && QFileInfo::exists(p_Destino))
         throw ErroFtp(QStringLiteral("O arquivo %1 já existe.").arg(p_Destino).toStdString());
-    TGravacaoAtomica arquivo(p_Destino);
-    if (!arquivo.Aberta())
+    TArquivoRecebido arquivo(p_Destino);
+    if (!arquivo.Aberto())
         throw ErroFtp(QStringLiteral("Não foi possível criar o arquivo %1: %2.")
                           .arg(p_Destino, QString::fromLocal8Bit(std::strerror(errno)))
                           .toStdString());
@@ -420,22 +465,20 @@ void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p
     pedido.Transferencia = true;
     pedido.Modo = TModoTransferencia::Leitura;
     pedido.Trabalho = [&pedido, &arquivo, &p_Destino](CURL* c) {
-        TRecepcao recepcao{arquivo};
         opcao(c, CURLOPT_WRITEFUNCTION, &recebe);
-        opcao(c, CURLOPT_WRITEDATA, static_cast<void*>(&recepcao));
+        opcao(c, CURLOPT_WRITEDATA, static_cast<void*>(&arquivo));
         const CURLcode codigo = curl_easy_perform(c);
         if (codigo != CURLE_OK)
             return codigo;
         curl_off_t anunciado = -1;
         curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
-        if (anunciado >= 0 && anunciado != recepcao.Recebidos)
+        if (anunciado >= 0 && anunciado != arquivo.Recebidos())
             pedido.Falha = QStringLiteral("Transferência incompleta de %1: recebidos %2 de %3 "
                                           "bytes.")
                                .arg(pedido.Descricao)
-                               .arg(recepcao.Recebidos)
+                               .arg(arquivo.Recebidos())
                                .arg(anunciado);
-        // Flushed to disk here too, so this thread never waits for the disk.
-        else if (!arquivo.Conclui(0644, timespec{0, UTIME_NOW}, true))
+        else if (!arquivo.Conclui())
             pedido.Falha = QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
                                .arg(p_Destino, QString::fromLocal8Bit(std::strerror(errno)));
         return codigo;
