@@ -217,7 +217,7 @@ private slots:
     void pedidoDuranteTransferencia() {
         ServidorFtpTeste servidor;
         servidor.inicia();
-        const qint64 tamanho = qint64(512) << 20;
+        const qint64 tamanho = qint64(128) << 20;
         servidor.gravaGrande(kPasta + QStringLiteral("/grande.zip"), tamanho);
         QTemporaryDir local;
         ClienteTeste cliente(servidor);

@@ -15,10 +15,12 @@ public:
 enum class TModoTransferencia { Leitura, Escrita };
 
 // The update server's FTP client: one session at a time over IPv4, binary transfers, passive or
-// active data connections. The control channel is encrypted when the server offers TLS (AUTH
-// TLS, certificate checked against the system's authorities, or the file named by
-// MIRAX_FTP_CAINFO); a server without it is spoken to in plain FTP, which shows the user name,
-// the password, the file names and their contents to anyone on the way.
+// active data connections. Where the server offers TLS (AUTH TLS; its certificate checked
+// against the system's authorities, or the file named by MIRAX_FTP_CAINFO) the session uses it
+// for the control channel and the data; in active mode on libcurl 7.87 and 7.88, which hang
+// encrypting active data connections, for the control channel only. A server without
+// TLS is spoken to in plain FTP, which shows the user name, the password, the file names and
+// their contents to anyone on the way.
 //
 // Every request runs on a worker thread while the calling thread keeps processing its events
 // (AntiCongelamento, every 10 ms at most) and receives the progress events; a request made

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <algorithm>
 #include <limits>
 
 namespace {
