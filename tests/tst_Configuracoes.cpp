@@ -3,7 +3,7 @@
 #include "app/untIniDiduvu.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
-#include "app/untMotoresConfiguracoes.h"
+#include "app/untLigacaoBackupIncremental.h"
 #include "app/untRegrasConfiguracoes.h"
 #include "backup/untBackUp.h"
 #include "backup/untSelecaoPastaBackup.h"
@@ -112,7 +112,7 @@ struct Suite {
     Suite() {
         TBackUp::Configuracao = TConfigBackup();
         // The incremental backup's own values start from this suite's (empty) settings.
-        MotorIncremental::Cria(nullptr, QStringLiteral("L"), QString());
+        LigacaoBackupIncremental::Cria(nullptr, QStringLiteral("L"), QString());
     }
     const BancoTeste& banco() const { return ambiente.suite().principal(); }
     QString pasta() const { return ambiente.suite().pasta(); }

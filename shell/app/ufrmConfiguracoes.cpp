@@ -1,11 +1,12 @@
 #include "app/ufrmConfiguracoes.h"
 
 #include "app/untConfiguracaoImplantacao.h"
+#include "app/untEsperaServidor.h"
 #include "app/untIniDiduvu.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
-#include "app/untMotoresConfiguracoes.h"
+#include "app/untLigacaoBackupIncremental.h"
 #include "app/untRegrasConfiguracoes.h"
 #include "backup/untBackUp.h"
 #include "backup/untInicioBackup.h"
@@ -17,6 +18,7 @@
 #include "controls/untTI_HoraEdit.h"
 #include "controls/untTI_TextEdit.h"
 #include "database/untDMLocal_Server.h"
+#include "maintenance/untIndexar.h"
 #include "platform/untInicioAutomatico.h"
 
 #include <QApplication>
@@ -36,8 +38,7 @@
 namespace {
 const QString kGeral = QStringLiteral("GERAL");
 const QString kSemTerminal = QStringLiteral("< Nenhum Terminal de Atualizações definido >");
-// As many checks as the start-up makes for the server: it gives up at the 91st failure.
-constexpr int kMaximoVerificacoesServidor = 90;
+// The failed check from which the wait for the server tells why the program waits.
 constexpr int kVerificacaoAviso = 31;
 constexpr int kTempoMensagemGravada = 5000;
 const std::array<QString, 3> kNomesHorario{QStringLiteral("Um"), QStringLiteral("Dois"),
@@ -187,6 +188,8 @@ TPaginaConfiguracoes::TPaginaConfiguracoes(const QString& p_Identidade,
     layout->addWidget(FPgCntrlConfig, 1);
     layout->addWidget(FBtBtnGravarConfiguracoes, 0, Qt::AlignRight);
 }
+
+TPaginaConfiguracoes::~TPaginaConfiguracoes() = default;
 
 QWidget* TPaginaConfiguracoes::criaAbaGerais() {
     QWidget* a = aba(FPgCntrlConfig, QStringLiteral("TbShtConfigGerais"),
@@ -341,7 +344,7 @@ QWidget* TPaginaConfiguracoes::criaAbaIndexar() {
         {QStringLiteral("Semanal"), QStringLiteral("Mensal"), QStringLiteral("Nenhuma")}, 2, a);
     FrdgrpFrequenciaIndexar->setObjectName(QStringLiteral("rdgrpFrequenciaIndexar"));
     FrdgrpFrequenciaIndexar->setGeometry(16, 10, 240, 62);
-    FrdgrpFrequenciaIndexar->SetItemIndex(MotorIndexar::Nenhuma);
+    FrdgrpFrequenciaIndexar->SetItemIndex(TIndexar::Nenhuma);
     connect(FrdgrpFrequenciaIndexar, &TRadioGroup::Clique, this,
             &TPaginaConfiguracoes::rdgrpFrequenciaIndexarClick);
     FDiaIndexar = new TTI_ComboSelecao(a);
@@ -477,47 +480,43 @@ bool TPaginaConfiguracoes::AguardaServidorFirebird() {
     const QString processo = TConfiguracaoImplantacao::Atual().NomeProcessoFirebird;
     if (ProcessoAtivo(processo))
         return true;
-    int falhas = 1;
+    // The start-up's own wait, so both give up at the same check.
+    TEsperaServidor espera([&processo] { return ProcessoAtivo(processo); });
+    QEventLoop laco;
     bool encontrado = false;
-    bool avisou = false;
-    QEventLoop espera;
-    QTimer pausa;
-    pausa.setInterval(PausaEsperaServidorMs);
-    connect(&pausa, &QTimer::timeout, &espera, [&] {
-        if (ProcessoAtivo(processo)) {
-            encontrado = true;
-            espera.quit();
-        } else if (++falhas > kMaximoVerificacoesServidor) {
-            espera.quit();
-        } else if (falhas >= kVerificacaoAviso && !avisou) {
-            // Once: the checks go on behind the notice.
-            avisou = true;
+    connect(&espera, &TEsperaServidor::Encontrado, &laco, [&] {
+        encontrado = true;
+        laco.quit();
+    });
+    connect(&espera, &TEsperaServidor::Desistiu, &laco, &QEventLoop::quit);
+    connect(&espera, &TEsperaServidor::Falhou, &laco, [&laco](int p_Falhas) {
+        if (p_Falhas != kVerificacaoAviso)
+            return;
+        // Once, and from the loop: the checks go on behind the notice.
+        QTimer::singleShot(0, &laco, [] {
             MostraMensagem(0,
                            QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o "
                                           "FIREBIRD SERVER não está ativo."),
                            64);
-        }
+        });
     });
-    pausa.start();
-    espera.exec();
-    pausa.stop();
+    espera.Inicia(PausaEsperaServidorMs);
+    laco.exec();
     if (!encontrado)
-        MensagemSistema(QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o "
-                                       "FIREBIRD SERVER não está ativo neste computador."),
-                        IconeSistema::Informacao);
+        MensagemSistema(MensagemSemServidorFirebird(), IconeSistema::Informacao);
     return encontrado;
 }
 
 void TPaginaConfiguracoes::IniciaBackupIncremental() {
     FBackupIncremental->setChecked(false);
     FBackupIncremental->setEnabled(true);
-    if (!MotorIncremental::EhTerminalIncremental(conexao(), FIdentidade))
+    if (!LigacaoBackupIncremental::EhTerminalIncremental(conexao(), FIdentidade))
         return;
     FEdtNomeTerminalBkpIncremental->setText(FIdentidade);
     FBackupIncremental->setChecked(true);
-    MotorIncremental::Cria(this, TBackUp::Configuracao.TIPO_SERVIDOR,
-                           TBackUp::Configuracao.EMAILBACKUP);
-    const TValoresIncremental valores = MotorIncremental::Valores();
+    LigacaoBackupIncremental::Cria(this, TBackUp::Configuracao.TIPO_SERVIDOR,
+                                   TBackUp::Configuracao.EMAILBACKUP);
+    const TValoresIncremental valores = LigacaoBackupIncremental::Valores();
     FDirEdtPastaDestinoBkpIncremental->SetText(valores.Destino);
     // An incomplete configuration shows unchecked.
     FBackupIncremental->setChecked(valores.Habilitado);
@@ -527,25 +526,19 @@ void TPaginaConfiguracoes::IniciaBackupIncremental() {
 }
 
 void TPaginaConfiguracoes::IniciaIndexar() {
-    MotorIndexar::Cria();
+    FIndexar = std::make_unique<TIndexar>(PastaAplicacao());
     CarregaTelaIndexar();
 }
 
 void TPaginaConfiguracoes::CarregaTelaIndexar() {
-    const TValoresIndexar valores = MotorIndexar::Carrega();
-    FHoraIndexar->SetText(valores.Hora);
-    FDesligarIndexar->setChecked(valores.Desligar);
-    if (valores.Frequencia == QLatin1String("S")) {
-        FrdgrpFrequenciaIndexar->SetItemIndex(MotorIndexar::Semanal);
-        rdgrpFrequenciaIndexarClick();
-        FDiaIndexar->SetTexto(valores.SemDia, 0);
-    } else if (valores.Frequencia == QLatin1String("M")) {
-        FrdgrpFrequenciaIndexar->SetItemIndex(MotorIndexar::Mensal);
-        rdgrpFrequenciaIndexarClick();
-        FDiaIndexar->SetTexto(QString::number(valores.MesDia), 0);
-    } else {
-        rdgrpFrequenciaIndexarClick();
-    }
+    TIndexar::CarregaConfigIndexar();
+    const TConfigIndexar& config = TIndexar::Config();
+    FHoraIndexar->SetText(config.Hora);
+    FDesligarIndexar->setChecked(config.Desligar);
+    const TTelaIndexar tela = TIndexar::TelaDaConfig(config, FrdgrpFrequenciaIndexar->ItemIndex());
+    FrdgrpFrequenciaIndexar->SetItemIndex(tela.Frequencia);
+    rdgrpFrequenciaIndexarClick();
+    FDiaIndexar->setCurrentIndex(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia));
 }
 
 // ---- Handlers -------------------------------------------------------------------------------
@@ -594,8 +587,8 @@ void TPaginaConfiguracoes::SpdBtnConfigTempoBkpIncrementalClick() {
 
 void TPaginaConfiguracoes::rdgrpFrequenciaIndexarClick() {
     const int frequencia = FrdgrpFrequenciaIndexar->ItemIndex();
-    const bool agenda = frequencia == MotorIndexar::Semanal || frequencia == MotorIndexar::Mensal;
-    FDiaIndexar->SetValues(MotorIndexar::ItensDia(frequencia));
+    const bool agenda = frequencia == TIndexar::Semanal || frequencia == TIndexar::Mensal;
+    FDiaIndexar->SetValues(TIndexar::ItensDia(frequencia));
     if (agenda) {
         FDiaIndexar->setCurrentIndex(0);
     } else {
@@ -617,7 +610,7 @@ void TPaginaConfiguracoes::BtnIndexarAgoraClick() {
         DescartaMensagensMouse();
         habilita(botoes, true);
     });
-    MotorIndexar::IndexarAgora(conexao(), [](bool p_Espera) {
+    TIndexar::IndexarAgora(conexao(), [](bool p_Espera) {
         if (p_Espera)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -629,12 +622,12 @@ void TPaginaConfiguracoes::BtnIndexarAgoraClick() {
 
 bool TPaginaConfiguracoes::validaIndexar() {
     if (FrdgrpFrequenciaIndexar->ItemIndex() < 0) {
-        FrdgrpFrequenciaIndexar->SetItemIndex(MotorIndexar::Nenhuma);
+        FrdgrpFrequenciaIndexar->SetItemIndex(TIndexar::Nenhuma);
         rdgrpFrequenciaIndexarClick();
     }
     // The hidden tab of another terminal keeps what it loaded and is nothing to check.
     if (!abaIndexarVisivel() ||
-        !MotorIndexar::FaltaHora(FrdgrpFrequenciaIndexar->ItemIndex(), FHoraIndexar->Text()))
+        !TIndexar::FaltaHora(FrdgrpFrequenciaIndexar->ItemIndex(), FHoraIndexar->Text()))
         return true;
     MostraMensagem(0, QStringLiteral("Não foi informada a hora de indexação"), 48);
     FPgCntrlConfig->setCurrentWidget(FcxTabSheetIndexar);
@@ -648,7 +641,7 @@ bool TPaginaConfiguracoes::validaIncremental() {
         MostraMensagem(0, QStringLiteral("Não foi informada a pasta de Backup Incremental."), 48);
         return false;
     }
-    if (!QFileInfo::exists(MotorIncremental::ArquivoFbsvcmgr())) {
+    if (!QFileInfo::exists(LigacaoBackupIncremental::ArquivoFbsvcmgr())) {
         MostraMensagem(0, MensagemFbsvcmgrAusente(QDir::toNativeSeparators(PastaAplicacao())), 48);
         FBackupIncremental->setChecked(false);
         return false;
@@ -686,7 +679,7 @@ void TPaginaConfiguracoes::grava() {
     const bool tornaAtualizador =
         FChkBxFazerAtualizacoes->isChecked() && FChkBxFazerAtualizacoes->isEnabled();
     const bool incremental = FBackupIncremental->isChecked();
-    const TValoresIncremental incrementalAntes = MotorIncremental::Valores();
+    const TValoresIncremental incrementalAntes = LigacaoBackupIncremental::Valores();
 
     // Both roles change together or not at all, before anything local is written.
     GravaTerminais(conexao(), AlteracoesTerminais(tornaAtualizador, incremental,
@@ -706,16 +699,17 @@ void TPaginaConfiguracoes::grava() {
 
     copiaBackupParaMotor();
 
-    MotorIndexar::Grava(MotorIndexar::ValoresDaTela(FrdgrpFrequenciaIndexar->ItemIndex(),
-                                                    FDiaIndexar->GetSigla(), FHoraIndexar->Text(),
-                                                    FDesligarIndexar->isChecked()));
+    TIndexar::Config() =
+        TIndexar::ConfigDaTela(FrdgrpFrequenciaIndexar->ItemIndex(), FDiaIndexar->GetSigla(),
+                               FHoraIndexar->Text(), FDesligarIndexar->isChecked());
+    TIndexar::GravaConfigIndexar();
 
     const QString reinicio = incremental != incrementalAntes.Habilitado
                                  ? QStringLiteral("É necessário reiniciar o MIRAX DIDUVU.")
                                  : QString();
-    MotorIncremental::Grava({incremental, FDirEdtPastaDestinoBkpIncremental->Text(),
-                             TBackUp::Configuracao.UNID_PASTA_LINUX,
-                             IntervaloIncremental(FTempoBkpIncremental->GetSigla())});
+    LigacaoBackupIncremental::Grava({incremental, FDirEdtPastaDestinoBkpIncremental->Text(),
+                                     TBackUp::Configuracao.UNID_PASTA_LINUX,
+                                     IntervaloIncremental(FTempoBkpIncremental->GetSigla())});
 
     MostraMensagem(15, QStringLiteral("Dados gravados com sucesso.\r\n") + reinicio, 64, QString(),
                    QString(), kTempoMensagemGravada);
@@ -724,7 +718,7 @@ void TPaginaConfiguracoes::grava() {
     mostraHorarios();
     if (incremental) {
         // Its row was written above.
-        MotorIncremental::SetTimer(true);
+        LigacaoBackupIncremental::SetTimer(true);
         FEdtNomeTerminalBkpIncremental->setText(FIdentidade);
     } else {
         FEdtNomeTerminalBkpIncremental->clear();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QGroupBox;
 class QLineEdit;
@@ -11,6 +12,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TDirEdit;
+class TIndexar;
 class TRadioGroup;
 class TSQLConnection;
 class TTI_CheckBox;
@@ -30,6 +32,7 @@ public:
     // window's "Voltar" and "Minimizar", held off while "Indexar agora" runs.
     TPaginaConfiguracoes(const QString& p_Identidade, QList<QPointer<QWidget>> p_ControlesJanela,
                          QWidget* p_Pai = nullptr);
+    ~TPaginaConfiguracoes() override;
 
     // Opening the page: its first tab, the general settings and the update terminal.
     void Abre();
@@ -99,6 +102,8 @@ private:
 
     QString FIdentidade;
     QList<QPointer<QWidget>> FControlesJanela;
+    // The index rebuild's settings, for the whole run.
+    std::unique_ptr<TIndexar> FIndexar;
     bool FEhTerminalAtualizacoes = false;
 
     QTabWidget* FPgCntrlConfig;

@@ -638,9 +638,7 @@ void TFrmPrincipal::showEvent(QShowEvent* p_Evento) {
 }
 
 void TFrmPrincipal::DesisteSemServidor() {
-    MensagemSistema(QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD "
-                                   "SERVER não está ativo neste computador."),
-                    IconeSistema::Informacao);
+    MensagemSistema(MensagemSemServidorFirebird(), IconeSistema::Informacao);
     EncerraNaInicializacao();
 }
 
