@@ -60,6 +60,7 @@ void TConfiguracaoImplantacao::Carrega(const QString& p_Caminho) {
         le("TelefoneSuporte", c.TelefoneSuporte);
         le("NomeProcessoFirebird", c.NomeProcessoFirebird);
         le("MapeamentoCaminhos", c.MapeamentoCaminhos);
+        le("TempoLimiteBackupIncremental", c.TempoLimiteBackupIncremental);
     }
     atual() = c;
 }
