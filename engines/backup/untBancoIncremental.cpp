@@ -19,6 +19,27 @@ fb::ParametrosConexao parametros(const QString& p_Servidor, const QString& p_Ban
     return p;
 }
 
+QVariant primeiroCampo(fb::Anexo& p_Anexo, const QString& p_SQL) {
+    fb::Transacao t(p_Anexo);
+    fb::Comando c(p_Anexo, t, p_SQL);
+    c.executa();
+    return c.temLinha() ? c.campo(0) : QVariant();
+}
+
+QString terminalIncremental(fb::Anexo& p_Anexo) {
+    return primeiroCampo(p_Anexo, QStringLiteral("SELECT CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE "
+                                                 "ID_PARAMETRO = 12"))
+        .toString();
+}
+
+QDateTime momentoServidor(fb::Anexo& p_Anexo) {
+    const QDateTime servidor =
+        primeiroCampo(p_Anexo, QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"))
+            .toDateTime();
+    const double diferenca = QDateTime::currentDateTime().msecsTo(servidor) / 1000.0;
+    return Relogio::agora().addSecs(static_cast<qint64>(std::llround(diferenca)));
+}
+
 TDMLocal_Server& modulo() {
     TDMLocal_Server* modulo = TDMLocal_Server::Instancia();
     if (!modulo)
@@ -33,12 +54,18 @@ TBancoIncremental::TBancoIncremental(const QString& p_Servidor, const QString& p
 
 TBancoIncremental::~TBancoIncremental() = default;
 
+QString TBancoIncremental::TerminalIncremental() {
+    return terminalIncremental(*FAnexo);
+}
+
+QDateTime TBancoIncremental::MomentoServidor() {
+    return momentoServidor(*FAnexo);
+}
+
 int TBancoIncremental::EstadoBackup() {
     // The monitoring tables are a snapshot per transaction.
-    fb::Transacao t(*FAnexo);
-    fb::Comando c(*FAnexo, t, QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"));
-    c.executa();
-    return c.campo(0).toInt();
+    return primeiroCampo(*FAnexo, QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"))
+        .toInt();
 }
 
 void TBancoIncremental::EncerraBackup() {
@@ -63,19 +90,12 @@ namespace SuiteIncremental {
 QString TerminalIncremental() {
     TSQLConnection& conexao = modulo().SQLCon_Local_Server;
     TAberturaConexao aberta(conexao);
-    TSQLQuery consulta(
-        conexao, QStringLiteral("SELECT CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = 12"));
-    consulta.Open();
-    return consulta.Eof() ? QString()
-                          : consulta.FieldByName(QStringLiteral("CAMPO_VAR")).toString();
+    return terminalIncremental(conexao.anexo());
 }
 
 QDateTime MomentoServidor() {
-    const QDateTime servidor = [] {
-        TAberturaConexao aberta(modulo().SQLCon_Local_Server);
-        return modulo().RetornaData_HoraServidor();
-    }();
-    const double diferenca = QDateTime::currentDateTime().msecsTo(servidor) / 1000.0;
-    return Relogio::agora().addSecs(static_cast<qint64>(std::llround(diferenca)));
+    TSQLConnection& conexao = modulo().SQLCon_Local_Server;
+    TAberturaConexao aberta(conexao);
+    return momentoServidor(conexao.anexo());
 }
 } // namespace SuiteIncremental

@@ -22,6 +22,10 @@ public:
     TBancoIncremental(const TBancoIncremental&) = delete;
     TBancoIncremental& operator=(const TBancoIncremental&) = delete;
 
+    // CAMPO_VAR of PARAMETRO_SISTEMA row 12, empty when null.
+    QString TerminalIncremental();
+    // The server's clock, as SuiteIncremental::MomentoServidor tells it.
+    QDateTime MomentoServidor();
     // MON$DATABASE.MON$BACKUP_STATE now: 0 normal, 1 stalled, 2 merge.
     int EstadoBackup();
     // ALTER DATABASE END BACKUP: the delta is merged and the database is normal again.
@@ -32,9 +36,9 @@ private:
     std::unique_ptr<fb::Anexo> FAnexo;
 };
 
-// The suite's own records, on the main connection.
+// The same records on the main connection, for the start-up and the settings page. Raise on
+// a database error.
 namespace SuiteIncremental {
-// CAMPO_VAR of PARAMETRO_SISTEMA row 12, empty when null. Raises on a database error.
 QString TerminalIncremental();
 // The server's clock read through the program's one clock: the program's moment moved by the
 // difference, to the second, between the server's clock and this machine's.

@@ -112,6 +112,13 @@ QString primeiraLinha(const QString& p_Texto) {
     return p_Texto.section(QStringLiteral("\r\n"), 0, 0);
 }
 
+// Whether PARAMETRO_SISTEMA row 12 names this terminal; the INI keeps a copy of it.
+bool designado(const QString& p_CampoVar) {
+    TIniFile(TNBackUpIncremental::ArquivoIni())
+        .WriteString(kSecao, QStringLiteral("INCREMENTAL_COMPUTADOR"), p_CampoVar);
+    return TerminalDesignado(p_CampoVar, TNBackUpIncremental::Terminal);
+}
+
 // One run of the incremental backup, step by step; a step that fails raises its reason.
 class TExecucaoIncremental {
 public:
@@ -119,14 +126,15 @@ public:
 
     // False when this terminal is no longer the designated one (nothing else was done).
     bool Executa() {
-        if (!TNBackUpIncremental::EhTerminalIncremental())
-            return false;
-        FData = SuiteIncremental::MomentoServidor().date();
-        defineNivel(nivelPelosArquivos());
-        preparaDestino();
         {
             TBancoIncremental banco(TNBackUpIncremental::Servidor, TNBackUpIncremental::Banco,
                                     senhaAdministrador());
+            if (!designado(banco.TerminalIncremental()))
+                return false;
+            FMomento = banco.MomentoServidor();
+            FData = FMomento.date();
+            defineNivel(nivelPelosArquivos());
+            preparaDestino();
             normalizaEstado(banco);
             decideNivel(banco);
         }
@@ -215,9 +223,8 @@ private:
         for (const int nivel : p_Niveis)
             arquivos << NomeArquivo(TNBackUpIncremental::NomeBase, nivel, FData);
         const QString pasta = ArquivoSistema::Junta(
-            FPastaDestino,
-            QStringLiteral("INCOMPLETO_") + DataArquivo(FData) +
-                SuiteIncremental::MomentoServidor().toString(QStringLiteral("_hh_mm_ss")));
+            FPastaDestino, QStringLiteral("INCOMPLETO_") + DataArquivo(FData) +
+                               FMomento.toString(QStringLiteral("_hh_mm_ss")));
         const QString erro = ArquivosIncremental::ReuneEmPasta(FPastaDestino, arquivos, pasta);
         if (!erro.isEmpty())
             falha(p_Quebra + QStringLiteral("\r\n") + erro);
@@ -297,6 +304,7 @@ private:
             FNotas << avisoServidor;
     }
 
+    QDateTime FMomento;
     QDate FData;
     int FNivel = 0;
     QString FArquivoDestino;
@@ -448,9 +456,7 @@ void TNBackUpIncremental::SetTimer(bool p_Enabled) {
 }
 
 bool TNBackUpIncremental::EhTerminalIncremental() {
-    const QString designado = SuiteIncremental::TerminalIncremental();
-    TIniFile(ArquivoIni()).WriteString(kSecao, QStringLiteral("INCREMENTAL_COMPUTADOR"), designado);
-    return TerminalDesignado(designado, Terminal);
+    return designado(SuiteIncremental::TerminalIncremental());
 }
 
 QDateTime TNBackUpIncremental::DataCriacaoArquivo(const QString& p_Arquivo) {
