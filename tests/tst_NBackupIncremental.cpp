@@ -103,6 +103,7 @@ QStringList arquivosCom(const QStringList& p_Pastas, const QByteArray& p_Texto) 
 
 enum class TFalha {
     BancoErrado,
+    PastaDoServidor,
     ArquivoNoServidor,
     NivelDoMeioAusente,
     FbsvcmgrMorto,
@@ -511,6 +512,9 @@ private slots:
         QTest::addColumn<int>("falha");
         QTest::addColumn<QString>("motivo");
         QTest::newRow("banco errado") << int(TFalha::BancoErrado) << "/nao/existe/MIRAX.FDB";
+        QTest::newRow("pasta do sistema fora do alcance")
+            << int(TFalha::PastaDoServidor)
+            << "A pasta do sistema no servidor não foi encontrada: \\\\127.0.0.1\\MIRAX\\NORVEL";
         QTest::newRow("arquivo já no servidor")
             << int(TFalha::ArquivoNoServidor)
             << "O arquivo \\\\127.0.0.1\\MIRAX\\NORVEL\\MIRAX_3_2026_12_21.nbk já existia no "
@@ -568,10 +572,19 @@ private slots:
         QTimer assassino;
         const QString bloqueio = destino + u'/' + nome(9);
         const QString cheio = destino + QStringLiteral("/enche");
+        QString mapeamento;
         switch (tipo) {
         case TFalha::BancoErrado:
             TNBackUpIncremental::Banco = QStringLiteral("/nao/existe/MIRAX.FDB");
             break;
+        case TFalha::PastaDoServidor: {
+            // The share mounted on a folder that holds no suite.
+            TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+            mapeamento = c.MapeamentoCaminhos;
+            c.MapeamentoCaminhos = QStringLiteral("\\\\127.0.0.1\\MIRAX=") + montagens.path();
+            TConfiguracaoImplantacao::Define(c);
+            break;
+        }
         case TFalha::ArquivoNoServidor:
             escreve(ambiente.noServidor(nome(3)), "uma execução anterior");
             break;
@@ -664,6 +677,12 @@ private slots:
         case TFalha::BancoErrado:
             TNBackUpIncremental::Banco = ambiente.banco().caminho();
             break;
+        case TFalha::PastaDoServidor: {
+            TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+            c.MapeamentoCaminhos = mapeamento;
+            TConfiguracaoImplantacao::Define(c);
+            break;
+        }
         case TFalha::FbsvcmgrMorto:
         case TFalha::TempoEsgotado:
             ambiente.instalaFbsvcmgr();

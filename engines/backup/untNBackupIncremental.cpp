@@ -238,9 +238,14 @@ private:
     }
 
     // A file of this name on the server comes from a run that did not end well: it is no
-    // backup of now and would make the tool fail.
+    // backup of now and would make the tool fail. A service that fails after it opened the
+    // database leaves the Firebird 3 server without its listening socket, so what can be seen
+    // from here is checked before the tool runs: the suite folder on the server and this file.
     void descartaArquivoAntigo() {
         const QString antigo = arquivoServidorLocal();
+        if (!QFileInfo(QFileInfo(antigo).path()).isDir())
+            falha(QStringLiteral("A pasta do sistema no servidor não foi encontrada: %1")
+                      .arg(CaminhoRede(servidor(), QString()).chopped(1)));
         if (!QFileInfo::exists(antigo))
             return;
         const bool excluido = QFile::remove(antigo);
