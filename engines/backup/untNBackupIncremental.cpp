@@ -44,7 +44,8 @@ const QString kErro = QStringLiteral("ERRO ao criar Backup Incremental MIRAX");
 
 TNBackUpIncremental* gInstancia = nullptr;
 
-void alerta(const QString& p_Texto) {
+// The shell shows it as every desktop alert, with the program's picture.
+void MostraAlertaIncremental(const QString& p_Texto) {
     MostraAlerta(p_Texto, kTempoAlerta);
 }
 
@@ -184,7 +185,7 @@ private:
 
     void nota(const QString& p_Texto) {
         GravaLog(p_Texto);
-        alerta(p_Texto);
+        MostraAlertaIncremental(p_Texto);
         FNotas << p_Texto;
     }
 
@@ -276,13 +277,13 @@ private:
         GravaLog(QStringLiteral("Comandos do Backup Incremental:\r\n") + LinhaComando(argumentos) +
                  QStringLiteral("\r\n") +
                  LinhaMove(CaminhoRede(servidor(), nomeArquivo()), FArquivoDestino));
-        alerta(kEmExecucao);
+        MostraAlertaIncremental(kEmExecucao);
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
         ambiente.insert(QStringLiteral("ISC_PASSWORD"), senhaAdministrador());
-        const TResultadoComando resultado =
-            ExecutaEAguarda(TNBackUpIncremental::ArquivoFbsvcmgr(), argumentos, PastaAplicacao(),
-                            ambiente, tempoLimite(), kRepeticaoAlerta, [] { alerta(kEmExecucao); });
+        const TResultadoComando resultado = ExecutaEAguarda(
+            TNBackUpIncremental::ArquivoFbsvcmgr(), argumentos, PastaAplicacao(), ambiente,
+            tempoLimite(), kRepeticaoAlerta, [] { MostraAlertaIncremental(kEmExecucao); });
         if (resultado.Sucesso())
             return;
         descartaArquivoDoServidor();
@@ -324,7 +325,7 @@ QString comNotas(const QString& p_Texto, const QStringList& p_Notas) {
 }
 
 void relataSucesso(const QString& p_Arquivo, const QStringList& p_Notas) {
-    alerta(kSucesso);
+    MostraAlertaIncremental(kSucesso);
     EnviaEmailDiduvu(
         TNBackUpIncremental::EmailBackup,
         QStringLiteral("BACKUP INCREMENTAL MIRAX ") + dataHoraAssunto(),
@@ -333,7 +334,7 @@ void relataSucesso(const QString& p_Arquivo, const QStringList& p_Notas) {
 
 void relataErro(const QString& p_Arquivo, const QString& p_Motivo, const QStringList& p_Notas) {
     GravaLog(kErro + QStringLiteral(": ") + p_Motivo);
-    alerta(kErro + QStringLiteral("\r\n") + primeiraLinha(p_Motivo));
+    MostraAlertaIncremental(kErro + QStringLiteral("\r\n") + primeiraLinha(p_Motivo));
     EnviaEmailDiduvu(TNBackUpIncremental::EmailBackup,
                      QStringLiteral("ERRO - BACKUP INCREMENTAL MIRAX ") + dataHoraAssunto(),
                      comNotas(kErro + QStringLiteral("\r\nArquivo NÃO GERADO: ") + p_Arquivo +
@@ -348,7 +349,7 @@ void deixaDeSerTerminal() {
     const QString texto = QStringLiteral("O Backup Incremental foi desativado neste computador: "
                                          "ele não é mais o terminal do Backup Incremental.");
     GravaLog(texto);
-    alerta(texto);
+    MostraAlertaIncremental(texto);
 }
 
 void reiniciaTimer(QTimer& p_Timer, int p_Intervalo, bool p_Ligado) {
