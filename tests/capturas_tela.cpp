@@ -76,8 +76,8 @@ TFrmPrincipal* principal() {
     DefinePastaAplicacao(QStringLiteral("/srv/MIRAX/NORVEL/"));
     auto* janela = new TFrmPrincipal;
     janela->gv_SistemaJaIniciado = true;
-    janela->PainelBancoDados->setText(
-        QStringLiteral("Banco de Dados: servidor:/srv/MIRAX/NORVEL/DADOS/MIRAX.FDB"));
+    janela->findChild<QLabel*>(QStringLiteral("PainelBancoDados"))
+        ->setText(QStringLiteral("Banco de Dados: servidor:/srv/MIRAX/NORVEL/DADOS/MIRAX.FDB"));
     janela->show();
     return janela;
 }
@@ -101,12 +101,13 @@ QWidget* pagina(QWidget* p_Conteudo) {
 }
 
 QWidget* paginaBackup() {
-    TBackUp::HORARIO_1 = QStringLiteral("08:00");
-    TBackUp::PASTA_BACKUP_1 = QStringLiteral("/mnt/backup/MIRAX");
-    TBackUp::HORARIO_2 = QStringLiteral("12:30");
-    TBackUp::PASTA_BACKUP_2 = QStringLiteral("/media/suporte/PENDRIVE/BACKUP_MIRAX");
-    TBackUp::HORARIO_3 = QStringLiteral("00:00");
-    TBackUp::PASTA_BACKUP_3.clear();
+    TBackUp::Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+    TBackUp::Configuracao.Slot(1).PASTA_BACKUP = QStringLiteral("/mnt/backup/MIRAX");
+    TBackUp::Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
+    TBackUp::Configuracao.Slot(2).PASTA_BACKUP =
+        QStringLiteral("/media/suporte/PENDRIVE/BACKUP_MIRAX");
+    TBackUp::Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
+    TBackUp::Configuracao.Slot(3).PASTA_BACKUP.clear();
     auto* p = new TPaginaBackup({[] { return true; }, [] { return false; }, {}});
     p->Prepara();
     p->findChild<TDirEdit*>(QStringLiteral("DirBackupAvulso"))

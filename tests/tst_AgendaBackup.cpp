@@ -21,7 +21,7 @@ QDateTime em(const QString& p_Hora, const QDate& p_Dia = kHoje) {
 
 void defineHorario(int p_Numero, const QString& p_Hora, bool p_Ativo, const QString& p_Pasta,
                    const QDateTime& p_Ultimo = QDateTime()) {
-    const TBackUp::Horario h = TBackUp::Slot(p_Numero);
+    TConfigBackup::Horario& h = TBackUp::Configuracao.Slot(p_Numero);
     h.HORARIO = p_Hora;
     h.ATIVO = p_Ativo;
     h.PASTA_BACKUP = p_Pasta;

@@ -7,6 +7,7 @@
 #include "backup/untEstadoBackup.h"
 #include "backup/untUC_BackupCTR.h"
 #include "database/untDMLocal_Server.h"
+#include "database/untTransacoesBancoDados.h"
 #include "platform/untMapeamentoCaminhos.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
@@ -311,7 +312,7 @@ private slots:
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")),
                  FormataDataHoraBanco(kDomingo));
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QCOMPARE(TBackUp::ULTIMO_BACKUP_2, kDomingo);
+        QCOMPARE(TBackUp::Configuracao.Slot(2).ULTIMO_BACKUP, kDomingo);
         const QString servidorUsuario = pasta + QStringLiteral("USUARIO_DOM.FBK");
         QCOMPARE(TBackUp::ArquivoBackup, servidorUsuario);
 
@@ -362,7 +363,93 @@ private slots:
                      .valor(QStringLiteral("SELECT PASTA_BACKUP_AVULSO FROM UC_BACKUP"))
                      .toString(),
                  destino);
-        QVERIFY(!TBackUp::ULTIMO_BACKUP_1.isValid());
+        QVERIFY(!TBackUp::Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+    }
+
+    // A run starts from an attachment of its own: one the server has ended since the connection
+    // was left open does not stop it, and the connection is closed after the run.
+    void execucaoComAnexoPerdido() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
+        conexao.Open();
+        qint64 anexo = 0;
+        {
+            TSQLQuery q(conexao, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+            q.Open();
+            anexo = q.FieldByName(QStringLiteral("CURRENT_CONNECTION")).toLongLong();
+        }
+        ambiente.suite().principal().executa(
+            QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(anexo));
+        const QString destino = ambiente.novoDestino();
+        TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
+                 FormataDataHoraBanco(kDomingo));
+        QVERIFY(!conexao.Connected());
+    }
+
+    // Quotes and the script separator in the destination reach the record of the run as they
+    // are.
+    void destinoComAspasESeparador() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        const QString destino = ambiente.novoDestino() + QStringLiteral("/o'k") +
+                                SeparadorScript() + QStringLiteral(" bkp");
+        TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
+        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        QVERIFY(QFileInfo(destino + QStringLiteral("/ZUQA_DOM.FBK")).size() > 0);
+        QCOMPARE(ambiente.suite()
+                     .principal()
+                     .valor(QStringLiteral("SELECT PASTA_BACKUP_AVULSO FROM UC_BACKUP"))
+                     .toString(),
+                 destino);
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_AVULSO")),
+                 FormataDataHoraBanco(kDomingo));
+    }
+
+    // The suite folder reached through a share: the server writes the file by its own path, this
+    // terminal reads it through the folder the share is mounted on, and the report names the
+    // share. Without a mounted folder the backup stops with the text that names the setting.
+    void pastaDoSistemaCompartilhada_data() {
+        QTest::addColumn<bool>("montada");
+        QTest::newRow("montada") << true;
+        QTest::newRow("sem mapeamento") << false;
+    }
+
+    void pastaDoSistemaCompartilhada() {
+        QFETCH(bool, montada);
+        AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
+        const QString pasta = ambiente.suite().pasta();
+        const QString compartilhada = QStringLiteral("\\\\SRV\\MIRAX\\NORVEL\\");
+        TBackUp::PastaServidor = compartilhada;
+        if (montada) {
+            TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+            c.MapeamentoCaminhos = QStringLiteral("\\\\SRV\\MIRAX=") +
+                                   pasta.left(pasta.indexOf(QLatin1String("/MIRAX/")) + 6);
+            TConfiguracaoImplantacao::Define(c);
+        }
+        const QString destino = ambiente.novoDestino();
+        GravadorMensagens gravador;
+        TMemoLista memo;
+        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        if (montada) {
+            QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
+            QCOMPARE(TBackUp::ArquivoBackup, pasta + QStringLiteral("MIRAX_DOM.FBK"));
+            const QString rede = QStringLiteral("\\\\SRV/MIRAX/NORVEL/MIRAX_DOM.FBK");
+            QVERIFY(memo.Linhas().contains(QStringLiteral("Arquivo a ser criado: ") + rede));
+            QVERIFY(memo.Linhas().contains(QStringLiteral("De: ") + rede));
+            restauraIgual(destino + QStringLiteral("/MIRAX_DOM.FBK"),
+                          ambiente.suite().principal().textoConexao(), kUsuarios);
+            QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
+                     FormataDataHoraBanco(kDomingo));
+        } else {
+            QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+            QCOMPARE(gravador.mensagens().front().texto,
+                     QStringLiteral("Erro ao tentar fazer backup\rErro: ") +
+                         MapeamentoCaminhos::MensagemNaoMapeado(compartilhada));
+            QVERIFY(TBackUp::MensagemBackup.isEmpty());
+            QVERIFY(QDir(destino).isEmpty());
+            QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+        }
     }
 
     // A destination that cannot be made ends the run before anything else, with the message
@@ -441,7 +528,7 @@ private slots:
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(FSmtp->mensagens().empty());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QVERIFY(!TBackUp::ULTIMO_BACKUP_1.isValid());
+        QVERIFY(!TBackUp::Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
         QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("USUARIO_DOM.FBK")));
         QCOMPARE(temporariosEm(destino), QStringList());
         QVERIFY(!EstadoBackup::FazendoBackup());
@@ -474,7 +561,7 @@ private slots:
             corpo = QStringLiteral("Não foi possível executar o backup.\rHost: 127.0.0.1\\") +
                     banco + QStringLiteral("\rDestino: ") + destino;
         } else {
-            TBackUp::UNID_PASTA_LINUX = QStringLiteral("nao/existe");
+            TBackUp::Configuracao.UNID_PASTA_LINUX = QStringLiteral("nao/existe");
         }
         GravadorMensagens gravador;
         TMemoLista memo;
@@ -556,7 +643,8 @@ private slots:
             escreve(origem + QLatin1String(bloco) + QStringLiteral("/escritura.rtf"), bloco);
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
-        TBackUp::CopiaPastasSeparadas(destino, QStringLiteral("E"), &memo, ultimoCodigo, false);
+        TBackUp::CopiaPastasSeparadas(TPastasBackup::Mapeia(destino, TBackUp::PastaServidor),
+                                      QStringLiteral("E"), &memo, ultimoCodigo, false);
         const QString base = destino + QStringLiteral("/Documentos/Tabelionato/ESCRITURA");
         QCOMPARE(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot), blocos);
         for (const QString& bloco : blocos) {

@@ -3,6 +3,7 @@
 #include "backup/untBackUp.h"
 #include "backup/untInicioBackup.h"
 #include "backup/untUC_BackupCTR.h"
+#include "database/untTransacoesBancoDados.h"
 #include "platform/untIniFile.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
@@ -35,16 +36,8 @@ const QString kLinhaSemHorarios =
                    "'', NULL, '', NULL");
 
 void limpaConfiguracao() {
-    TBackUp::Habilitado = false;
-    for (int n = 1; n <= 3; ++n) {
-        TBackUp::Slot(n).HORARIO.clear();
-        TBackUp::Slot(n).ATIVO = false;
-        TBackUp::Slot(n).PASTA_BACKUP.clear();
-        TBackUp::Slot(n).ULTIMO_BACKUP = QDateTime();
-    }
-    TBackUp::UNID_PASTA_LINUX.clear();
-    TBackUp::TIPO_SERVIDOR.clear();
-    TBackUp::EMAILBACKUP.clear();
+    TBackUp::Configuracao = TConfigBackup();
+    TBackUp::Configuracao.TIPO_SERVIDOR.clear();
 }
 } // namespace
 
@@ -108,17 +101,17 @@ private slots:
         QCOMPARE(r.ID_UCBACKUP, idEsperado);
         if (idEsperado == 0) {
             QVERIFY(r.MACADRESS.isEmpty());
-            QCOMPARE(r.HORARIO_1, QTime(0, 0));
-            QCOMPARE(r.ATIVO_3, QStringLiteral("N"));
-            QVERIFY(!r.ULTIMO_BACKUP_1.isValid());
+            QCOMPARE(r.Slot(1).HORARIO, QTime(0, 0));
+            QCOMPARE(r.Slot(3).ATIVO, QStringLiteral("N"));
+            QVERIFY(!r.Slot(1).ULTIMO_BACKUP.isValid());
             QCOMPARE(r.TIPO_SERVIDOR, QStringLiteral("W"));
         } else {
             QCOMPARE(r.MACADRESS, macLinha);
-            QCOMPARE(r.HORARIO_1, QTime(8, 30));
-            QCOMPARE(r.ATIVO_2, QStringLiteral("N"));
-            QCOMPARE(r.PASTA_BACKUP_1, QStringLiteral(" /bkp/um "));
-            QCOMPARE(r.ULTIMO_BACKUP_1, QDateTime(QDate(2024, 1, 30), QTime(8, 31)));
-            QVERIFY(!r.ULTIMO_BACKUP_2.isValid());
+            QCOMPARE(r.Slot(1).HORARIO, QTime(8, 30));
+            QCOMPARE(r.Slot(2).ATIVO, QStringLiteral("N"));
+            QCOMPARE(r.Slot(1).PASTA_BACKUP, QStringLiteral(" /bkp/um "));
+            QCOMPARE(r.Slot(1).ULTIMO_BACKUP, QDateTime(QDate(2024, 1, 30), QTime(8, 31)));
+            QVERIFY(!r.Slot(2).ULTIMO_BACKUP.isValid());
             QCOMPARE(r.TIPO_SERVIDOR, QStringLiteral("L"));
             QCOMPARE(r.EMAILBACKUP, QStringLiteral("ti@exemplo.com.br"));
         }
@@ -133,25 +126,27 @@ private slots:
     void carregaConfiguracaoDaLinha() {
         banco().executa(linhaBackup(3, kMac, kNome, kLinhaCompleta));
         TBackUp::CarregaConfigBackup(kMac, kNome);
-        QVERIFY(TBackUp::Habilitado);
-        QCOMPARE(TBackUp::HORARIO_1, QStringLiteral("08:30"));
-        QCOMPARE(TBackUp::HORARIO_2, QStringLiteral("12:00"));
-        QCOMPARE(TBackUp::HORARIO_3, QStringLiteral("18:45"));
-        QVERIFY(TBackUp::ATIVO_1 && !TBackUp::ATIVO_2 && TBackUp::ATIVO_3);
-        QCOMPARE(TBackUp::PASTA_BACKUP_1, QStringLiteral("/bkp/um"));
-        QCOMPARE(TBackUp::UNID_PASTA_LINUX, QStringLiteral("dados"));
-        QCOMPARE(TBackUp::ULTIMO_BACKUP_3, QDateTime(QDate(2024, 1, 29), QTime(18, 46)));
-        QCOMPARE(TBackUp::TIPO_SERVIDOR, QStringLiteral("L"));
-        QCOMPARE(TBackUp::EMAILBACKUP, QStringLiteral("ti@exemplo.com.br"));
+        QVERIFY(TBackUp::Configuracao.Habilitado);
+        QCOMPARE(TBackUp::Configuracao.Slot(1).HORARIO, QStringLiteral("08:30"));
+        QCOMPARE(TBackUp::Configuracao.Slot(2).HORARIO, QStringLiteral("12:00"));
+        QCOMPARE(TBackUp::Configuracao.Slot(3).HORARIO, QStringLiteral("18:45"));
+        QVERIFY(TBackUp::Configuracao.Slot(1).ATIVO && !TBackUp::Configuracao.Slot(2).ATIVO &&
+                TBackUp::Configuracao.Slot(3).ATIVO);
+        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, QStringLiteral("/bkp/um"));
+        QCOMPARE(TBackUp::Configuracao.UNID_PASTA_LINUX, QStringLiteral("dados"));
+        QCOMPARE(TBackUp::Configuracao.Slot(3).ULTIMO_BACKUP,
+                 QDateTime(QDate(2024, 1, 29), QTime(18, 46)));
+        QCOMPARE(TBackUp::Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
+        QCOMPARE(TBackUp::Configuracao.EMAILBACKUP, QStringLiteral("ti@exemplo.com.br"));
     }
 
     // A row whose slots are all unset still reads as enabled: its times read "00:00".
     void linhaSemHorariosContinuaHabilitada() {
         banco().executa(linhaBackup(3, kMac, kNome, kLinhaSemHorarios));
         TBackUp::CarregaConfigBackup(kMac, kNome);
-        QVERIFY(TBackUp::Habilitado);
-        QCOMPARE(TBackUp::HORARIO_2, QStringLiteral("00:00"));
-        QCOMPARE(TBackUp::TIPO_SERVIDOR, QStringLiteral("W"));
+        QVERIFY(TBackUp::Configuracao.Habilitado);
+        QCOMPARE(TBackUp::Configuracao.Slot(2).HORARIO, QStringLiteral("00:00"));
+        QCOMPARE(TBackUp::Configuracao.TIPO_SERVIDOR, QStringLiteral("W"));
     }
 
     // Without a row the INI copy gives the settings, and only when its first time is filled.
@@ -178,16 +173,17 @@ private slots:
             arquivo.WriteString(s, QStringLiteral("TIPO_SERVIDOR"), QStringLiteral("L"));
         }
         TBackUp::CarregaConfigBackup(kMac, kNome);
-        QCOMPARE(TBackUp::Habilitado, habilitado);
+        QCOMPARE(TBackUp::Configuracao.Habilitado, habilitado);
         if (habilitado) {
-            QCOMPARE(TBackUp::HORARIO_1, QStringLiteral("08:30"));
-            QVERIFY(!TBackUp::ATIVO_1);
-            QVERIFY(TBackUp::ATIVO_2);
-            QCOMPARE(TBackUp::PASTA_BACKUP_2, QStringLiteral("/dois"));
-            QCOMPARE(TBackUp::TIPO_SERVIDOR, QStringLiteral("L"));
+            QCOMPARE(TBackUp::Configuracao.Slot(1).HORARIO, QStringLiteral("08:30"));
+            QVERIFY(!TBackUp::Configuracao.Slot(1).ATIVO);
+            QVERIFY(TBackUp::Configuracao.Slot(2).ATIVO);
+            QCOMPARE(TBackUp::Configuracao.Slot(2).PASTA_BACKUP, QStringLiteral("/dois"));
+            QCOMPARE(TBackUp::Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
         } else {
-            QVERIFY(!TBackUp::ATIVO_1 && !TBackUp::ATIVO_2 && !TBackUp::ATIVO_3);
-            QVERIFY(TBackUp::PASTA_BACKUP_2.isEmpty());
+            QVERIFY(!TBackUp::Configuracao.Slot(1).ATIVO && !TBackUp::Configuracao.Slot(2).ATIVO &&
+                    !TBackUp::Configuracao.Slot(3).ATIVO);
+            QVERIFY(TBackUp::Configuracao.Slot(2).PASTA_BACKUP.isEmpty());
         }
     }
 
@@ -195,23 +191,23 @@ private slots:
     void gravaLinhaNovaECopiaIni() {
         banco().executa(QStringLiteral("SET GENERATOR ID_UCBACKUP_GEN TO 41"));
         TBackUp::CarregaConfigBackup(kMac, kNome);
-        TBackUp::Habilitado = true;
-        TBackUp::HORARIO_1 = QStringLiteral("08:00");
-        TBackUp::ATIVO_1 = true;
-        TBackUp::PASTA_BACKUP_1 = QStringLiteral(" /bkp/d'Ávila ");
-        TBackUp::HORARIO_2 = QStringLiteral("  :  ");
-        TBackUp::ATIVO_2 = true;
-        TBackUp::PASTA_BACKUP_2 = QStringLiteral("/bkp/dois");
-        TBackUp::HORARIO_3 = QStringLiteral("25:99");
-        TBackUp::ATIVO_3 = true;
-        TBackUp::UNID_PASTA_LINUX = QStringLiteral(" dados ");
-        TBackUp::TIPO_SERVIDOR = QStringLiteral("L");
-        TBackUp::EMAILBACKUP = QStringLiteral(" ti@exemplo.com.br ");
+        TBackUp::Configuracao.Habilitado = true;
+        TBackUp::Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+        TBackUp::Configuracao.Slot(1).ATIVO = true;
+        TBackUp::Configuracao.Slot(1).PASTA_BACKUP = QStringLiteral(" /bkp/d'Ávila ");
+        TBackUp::Configuracao.Slot(2).HORARIO = QStringLiteral("  :  ");
+        TBackUp::Configuracao.Slot(2).ATIVO = true;
+        TBackUp::Configuracao.Slot(2).PASTA_BACKUP = QStringLiteral("/bkp/dois");
+        TBackUp::Configuracao.Slot(3).HORARIO = QStringLiteral("25:99");
+        TBackUp::Configuracao.Slot(3).ATIVO = true;
+        TBackUp::Configuracao.UNID_PASTA_LINUX = QStringLiteral(" dados ");
+        TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+        TBackUp::Configuracao.EMAILBACKUP = QStringLiteral(" ti@exemplo.com.br ");
         TBackUp::GravaConfigBackup(kMac, QStringLiteral("O'BRIEN"));
 
-        QVERIFY(TBackUp::Habilitado);
-        QVERIFY(!TBackUp::ATIVO_2);
-        QVERIFY(TBackUp::HORARIO_2.isEmpty());
+        QVERIFY(TBackUp::Configuracao.Habilitado);
+        QVERIFY(!TBackUp::Configuracao.Slot(2).ATIVO);
+        QVERIFY(TBackUp::Configuracao.Slot(2).HORARIO.isEmpty());
         QCOMPARE(TUC_BackupCTR::Registro().ID_UCBACKUP, 42);
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
         QCOMPARE(valor("SELECT COMPUTADOR FROM UC_BACKUP WHERE ID_UCBACKUP = 42").toString(),
@@ -240,13 +236,71 @@ private slots:
         QVERIFY(FAmbiente->log().contains("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = OK"));
     }
 
+    // Quotes and the script separator are part of the values: the row holds them as typed and
+    // is found again by either key.
+    void valoresComAspasESeparador_data() {
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<QString>("computador");
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("email");
+        const QString separador = SeparadorScript();
+        QTest::newRow("aspas") << QStringLiteral("00-1A-2B-3C-4D-5E")
+                               << QStringLiteral("SALA D'ÁVILA") << QStringLiteral("/bkp/d'Ávila")
+                               << QStringLiteral("o'neil@exemplo.com.br");
+        QTest::newRow("separador") << QStringLiteral("AA") + separador + QStringLiteral(" BB")
+                                   << QStringLiteral("CAIXA") + separador
+                                   << QStringLiteral("/bkp") + separador + QStringLiteral("/um")
+                                   << QStringLiteral("ti@exemplo.com.br") + separador;
+        QTest::newRow("aspas e separador")
+            << QStringLiteral("' OR ''='") << QStringLiteral("O'BRIEN") + separador + u'\''
+            << QStringLiteral("/bkp/o'k") + separador + QStringLiteral(" x'")
+            << QStringLiteral("a'b") + separador + QStringLiteral("@c");
+    }
+
+    void valoresComAspasESeparador() {
+        QFETCH(QString, mac);
+        QFETCH(QString, computador);
+        QFETCH(QString, pasta);
+        QFETCH(QString, email);
+        TBackUp::CarregaConfigBackup(mac, computador);
+        TConfigBackup& config = TBackUp::Configuracao;
+        config.Habilitado = true;
+        config.Slot(1).HORARIO = QStringLiteral("08:00");
+        config.Slot(1).ATIVO = true;
+        config.Slot(1).PASTA_BACKUP = pasta;
+        config.UNID_PASTA_LINUX = computador;
+        config.TIPO_SERVIDOR = QStringLiteral("L");
+        config.EMAILBACKUP = email;
+        TBackUp::GravaConfigBackup(mac, computador);
+        QVERIFY2(FAmbiente->log().contains("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = OK"),
+                 qPrintable(FAmbiente->log()));
+        QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
+        QCOMPARE(valor("SELECT MACADRESS FROM UC_BACKUP").toString(), mac);
+        QCOMPARE(valor("SELECT COMPUTADOR FROM UC_BACKUP").toString(), computador);
+        QCOMPARE(valor("SELECT UNID_PASTA_LINUX FROM UC_BACKUP").toString(), computador);
+        QCOMPARE(valor("SELECT PASTA_BACKUP_1 FROM UC_BACKUP").toString(), pasta);
+        QCOMPARE(valor("SELECT EMAILBACKUP FROM UC_BACKUP").toString(), email);
+        QCOMPARE(ini("COMPUTADOR"), computador);
+        QCOMPARE(ini("PASTA_BACKUP_1"), pasta);
+
+        limpaConfiguracao();
+        TBackUp::CarregaConfigBackup(mac, QStringLiteral("OUTRO"));
+        QCOMPARE(TUC_BackupCTR::Registro().COMPUTADOR, computador);
+        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, pasta);
+        QCOMPARE(TBackUp::Configuracao.EMAILBACKUP, email);
+        limpaConfiguracao();
+        TBackUp::CarregaConfigBackup(QStringLiteral("FF-FF-FF-FF-FF-FF"), computador);
+        QCOMPARE(TUC_BackupCTR::Registro().MACADRESS, mac);
+        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, pasta);
+    }
+
     // Disabling clears every slot; the card change writes the new MAC into the same row.
     void desabilitarMantemChaveETrocaMac() {
         banco().executa(linhaBackup(9, QStringLiteral("AA-AA-AA-AA-AA-AA"), kNome, kLinhaCompleta));
         TBackUp::CarregaConfigBackup(kMac, kNome);
-        TBackUp::Habilitado = false;
+        TBackUp::Configuracao.Habilitado = false;
         TBackUp::GravaConfigBackup(kMac, kNome);
-        QVERIFY(!TBackUp::Habilitado);
+        QVERIFY(!TBackUp::Configuracao.Habilitado);
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
         QCOMPARE(valor("SELECT MACADRESS FROM UC_BACKUP WHERE ID_UCBACKUP = 9").toString(), kMac);
         QCOMPARE(valor("SELECT ATIVO_1 || ATIVO_2 || ATIVO_3 FROM UC_BACKUP").toString(),
@@ -279,7 +333,7 @@ private slots:
         QFETCH(QString, esperado);
         banco().executa(linhaBackup(5, kMac, kNome, kLinhaCompleta));
         TBackUp::CarregaConfigBackup(kMac, kNome);
-        TUC_BackupCTR::Registro().ULTIMO_BACKUP_1 =
+        TUC_BackupCTR::Registro().Slot(1).ULTIMO_BACKUP =
             QDateTime::fromString(noRegistro, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         banco().executa(QStringLiteral("UPDATE UC_BACKUP SET ULTIMO_BACKUP_1 = ") +
                         (guardado.isEmpty() ? QStringLiteral("NULL") : TextoSQL(guardado)));
@@ -290,10 +344,10 @@ private slots:
     // A write the database refuses leaves the INI copy as it was and answers false.
     void gravacaoRecusadaNaoTocaIni() {
         TBackUp::CarregaConfigBackup(kMac, kNome);
-        TBackUp::Habilitado = true;
-        TBackUp::HORARIO_1 = QStringLiteral("08:00");
-        TBackUp::ATIVO_1 = true;
-        TBackUp::PASTA_BACKUP_1 = QString(60, u'x');
+        TBackUp::Configuracao.Habilitado = true;
+        TBackUp::Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+        TBackUp::Configuracao.Slot(1).ATIVO = true;
+        TBackUp::Configuracao.Slot(1).PASTA_BACKUP = QString(60, u'x');
         TUC_BackupCTR::Registro().MACADRESS = kMac;
         QVERIFY(!QFile::exists(TBackUp::ArquivoIni));
         TBackUp::GravaConfigBackup(kMac, kNome);
@@ -343,8 +397,9 @@ private slots:
             timer->start();
         IniciaBackupCompleto(timer.get());
         QCOMPARE(timer->isActive(), comLinha);
-        QCOMPARE(TBackUp::Habilitado, comLinha);
-        QCOMPARE(TBackUp::HORARIO_1, comLinha ? QStringLiteral("08:30") : QString());
+        QCOMPARE(TBackUp::Configuracao.Habilitado, comLinha);
+        QCOMPARE(TBackUp::Configuracao.Slot(1).HORARIO,
+                 comLinha ? QStringLiteral("08:30") : QString());
     }
 
     void valorAtualDoGenerator() {

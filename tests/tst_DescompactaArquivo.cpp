@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 const QString Executavel = QStringLiteral("MODULO.EXE");
@@ -36,6 +40,58 @@ QStringList conteudoDa(const QString& p_Pasta) {
     nomes.sort();
     return nomes;
 }
+
+// One entry of an archive made by Python's zipfile, which records exactly the given Unix mode
+// (file type bits included) or, without one, MS-DOS attributes as Windows tools do.
+struct EntradaPython {
+    QString nome;
+    int modo = -1; // -1: made on MS-DOS
+    QByteArray dados;
+    qint64 zeros = 0; // written as so many zero bytes instead of dados
+};
+
+void compactaComPython(const QString& p_Destino, const QList<EntradaPython>& p_Entradas) {
+    QJsonArray entradas;
+    for (const EntradaPython& e : p_Entradas)
+        entradas << QJsonObject{{"nome", e.nome},
+                                {"modo", e.modo},
+                                {"dados", QString::fromLatin1(e.dados.toBase64())},
+                                {"zeros", e.zeros}};
+    const QString script = QStringLiteral(R"(
+import base64, json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for e in json.loads(sys.argv[2]):
+        info = zipfile.ZipInfo(e["nome"], (2024, 1, 2, 3, 4, 6))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        if e["modo"] < 0:
+            info.create_system, info.external_attr = 0, 0x20
+        else:
+            info.create_system, info.external_attr = 3, e["modo"] << 16
+        with z.open(info, "w") as f:
+            f.write(base64.b64decode(e["dados"]))
+            for _ in range(e["zeros"] // 65536):
+                f.write(bytes(65536))
+)");
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), script, p_Destino,
+                  QString::fromUtf8(QJsonDocument(entradas).toJson(QJsonDocument::Compact))});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAll().constData());
+}
+
+// The process's umask for one scope.
+class UmaskTeste {
+public:
+    explicit UmaskTeste(mode_t p_Mascara) : FAnterior(::umask(p_Mascara)) {}
+    ~UmaskTeste() { ::umask(FAnterior); }
+    UmaskTeste(const UmaskTeste&) = delete;
+    UmaskTeste& operator=(const UmaskTeste&) = delete;
+
+private:
+    mode_t FAnterior;
+};
 
 // Text that compresses, but not to nothing.
 QByteArray executavelGrande() {
@@ -144,16 +200,45 @@ private slots:
         QCOMPARE(conteudoDa(FTemp->path()), (QStringList{"preparo", "suite"}));
     }
 
-    // An archive made on Unix records the permission bits, which the unpacked file takes.
-    void guardaAsPermissoesDoArquivo() {
-        const QFile::Permissions permissoes = QFile::ReadOwner | QFile::WriteOwner |
-                                              QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
-        compacta(modulo(Arquivo), {{"MODULO.EXE", "novo"}}, {}, permissoes);
+    // Whatever modes the archive records, a module comes out as a plain file of 0644, or 0755
+    // when it was executable, never set-uid or set-gid, and within the umask.
+    void modoDoExecutavel_data() {
+        QTest::addColumn<int>("modoArmazenado");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("esperado");
+        QTest::newRow("0777") << 0100777 << 022 << 0755;
+        QTest::newRow("0666") << 0100666 << 022 << 0644;
+        QTest::newRow("set-uid 04755") << 0104755 << 022 << 0755;
+        QTest::newRow("set-gid 02711") << 0102711 << 022 << 0755;
+        QTest::newRow("0750") << 0100750 << 022 << 0755;
+        QTest::newRow("0600") << 0100600 << 022 << 0644;
+        QTest::newRow("só as permissões, sem o tipo") << 0755 << 022 << 0755;
+        QTest::newRow("0744 sob umask 077") << 0100744 << 077 << 0700;
+        QTest::newRow("0666 sob umask 027") << 0100666 << 027 << 0640;
+        QTest::newRow("feito no Windows") << -1 << 022 << 0644;
+    }
+
+    void modoDoExecutavel() {
+        QFETCH(int, modoArmazenado);
+        QFETCH(int, umask);
+        QFETCH(int, esperado);
+        compactaComPython(modulo(Arquivo), {{Executavel, modoArmazenado, "novo"}});
+        {
+            const UmaskTeste mascara(static_cast<mode_t>(umask));
+            QVERIFY(DescompactaArquivo(FModulos, Executavel, Arquivo));
+        }
+        QCOMPARE(le(modulo(Executavel)), QByteArray("novo"));
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(modulo(Executavel)).constData(), &info), 0);
+        QVERIFY(S_ISREG(info.st_mode));
+        QCOMPARE(int(info.st_mode & 07777), esperado);
+    }
+
+    // Zeros that compress a thousandfold but stay a size a module may have.
+    void muitoCompressivelAbaixoDoLimite() {
+        compactaComPython(modulo(Arquivo), {{Executavel, 0100755, "MZ", 8 << 20}});
         QVERIFY(DescompactaArquivo(FModulos, Executavel, Arquivo));
-        QCOMPARE(
-            QFileInfo(modulo(Executavel)).permissions() & ~QFile::Permissions(0xF000),
-            QFileInfo(FTemp->filePath(QStringLiteral("preparo/a/b/c/MODULO.EXE"))).permissions() &
-                ~QFile::Permissions(0xF000));
+        QCOMPARE(QFileInfo(modulo(Executavel)).size(), 2 + (8 << 20));
     }
 
     void falhaDevolveOExecutavel_data() {
@@ -166,6 +251,8 @@ private slots:
         QTest::newRow("dados comprimidos corrompidos") << "corrompido" << falha;
         QTest::newRow("dados armazenados corrompidos") << "corrompido-0" << falha;
         QTest::newRow("sem a entrada do executável") << "sem-entrada" << falha;
+        QTest::newRow("link simbólico") << "link" << falha;
+        QTest::newRow("bomba de compactação") << "bomba" << falha;
     }
 
     void falhaDevolveOExecutavel() {
@@ -186,6 +273,11 @@ private slots:
             escreve(modulo(Arquivo), zip);
         } else if (caso == QLatin1String("sem-entrada")) {
             compacta(modulo(Arquivo), {{"OUTRO.EXE", "o"}});
+        } else if (caso == QLatin1String("link")) {
+            compactaComPython(modulo(Arquivo), {{Executavel, 0120777, "/etc/passwd"}});
+        } else if (caso == QLatin1String("bomba")) {
+            // 64 MiB from about 64 KiB.
+            compactaComPython(modulo(Arquivo), {{Executavel, 0100755, "MZ", 64 << 20}});
         }
         GravadorMensagens gravador;
         QVERIFY(!DescompactaArquivo(FModulos, Executavel, Arquivo));

@@ -1,10 +1,16 @@
 #include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
+#include "app/untRelogio.h"
 #include "backup/untDiduvuEmail.h"
 #include "backup/untEnviaEmail.h"
+#include "platform/Windows1252.h"
+#include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untServidorSmtpTeste.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -66,6 +72,20 @@ class TstEnviaEmail : public QObject {
         return caminho;
     }
 
+    QString logDeHoje() const {
+        QFile log(FPasta.filePath(QStringLiteral("LOG/Log_") +
+                                  Relogio::agora().toString(QStringLiteral("ddMMyyyy")) +
+                                  QStringLiteral(".txt")));
+        return log.open(QIODevice::ReadOnly) ? Windows1252::decodifica(log.readAll()) : QString();
+    }
+
+    // A port of 127.0.0.1 where nothing listens.
+    static quint16 portaSemServidor() {
+        QTcpServer ocupa;
+        ocupa.listen(QHostAddress::LocalHost);
+        return ocupa.serverPort();
+    }
+
     void nadaFoiEnviado(const ServidorSmtpTeste& p_Servidor) const {
         QVERIFY(p_Servidor.mensagens().empty());
         QCOMPARE(p_Servidor.autenticacoes().size(), 0);
@@ -87,10 +107,12 @@ private slots:
                                                         kRemetente, kSenha);
         FServidor->inicia();
         qputenv("MIRAX_SMTP_CAINFO", FServidor->certificado().toLocal8Bit());
+        DefinePastaAplicacao(FPasta.path());
     }
 
     void init() {
         FServidor->limpa();
+        QDir(FPasta.filePath(QStringLiteral("LOG"))).removeRecursively();
         TConfiguracaoImplantacao::Define(conta(FServidor->porta(), kSenha));
     }
 
@@ -100,7 +122,6 @@ private slots:
         QTest::addColumn<TModoTls>("modoTls");
         const auto implicito = TModoTls::Implicito;
         const auto exigido = TModoTls::Exigido;
-        const auto quandoOferecido = TModoTls::QuandoOferecido;
         QTest::newRow("gmail") << "backup@gmail.com"
                                << "S" << implicito;
         QTest::newRow("hotmail") << "backup@hotmail.com"
@@ -121,11 +142,11 @@ private slots:
         QTest::newRow("domínio em maiúsculas") << "BACKUP@GMAIL.COM"
                                                << "S" << implicito;
         QTest::newRow("outro domínio, autenticação S") << "backup@empresa.com.br"
-                                                       << "S" << quandoOferecido;
+                                                       << "S" << exigido;
         QTest::newRow("outro domínio, autenticação N") << "backup@empresa.com.br"
-                                                       << "N" << quandoOferecido;
+                                                       << "N" << exigido;
         QTest::newRow("gmail sem arroba") << "gmail.com@empresa.com.br"
-                                          << "S" << quandoOferecido;
+                                          << "S" << exigido;
     }
 
     void segurancaPorRemetente() {
@@ -253,18 +274,6 @@ private slots:
         QVERIFY(mensagens.front().cabecalho("To").value(0).contains("<" + kDestino + ">"));
     }
 
-    void loginRecusadoChegaAoChamador() {
-        const QString senhaErrada = QStringLiteral("Err4da-S3nh@");
-        TConfiguracaoImplantacao::Define(conta(FServidor->porta(), senhaErrada));
-        const QString erro = erroDe([] { EnviaEmailDiduvu(kDestino, "BACKUP MIRAX", "Texto"); });
-        QVERIFY(!erro.isEmpty());
-        QVERIFY2(!erro.contains(senhaErrada), qPrintable(erro));
-        QVERIFY2(!erro.contains(QString::fromLatin1(senhaErrada.toUtf8().toBase64())),
-                 qPrintable(erro));
-        QVERIFY(FServidor->mensagens().empty());
-        QCOMPARE(FServidor->autenticacoes().size(), 1);
-    }
-
     void enderecoInvalidoNaoEnvia_data() {
         QTest::addColumn<QString>("destinatario");
         QTest::addColumn<QString>("copia");
@@ -310,22 +319,100 @@ private slots:
         nadaFoiEnviado(*FServidor);
     }
 
-    void certificadoDesconhecidoRecusado() {
-        const QByteArray autoridades = qgetenv("MIRAX_SMTP_CAINFO");
-        qunsetenv("MIRAX_SMTP_CAINFO");
-        const QString erro = erroDe([] { EnviaEmailDiduvu(kDestino, "BACKUP MIRAX", "Texto"); });
-        qputenv("MIRAX_SMTP_CAINFO", autoridades);
-        QVERIFY(!erro.isEmpty());
-        nadaFoiEnviado(*FServidor);
+    // A report that cannot go out is told to the user and logged, naming the server and the
+    // recipient, and the backup that sent it goes on. A server that offers no TLS never gets
+    // the password, whatever the sender's domain.
+    void falhaDoEnvioAvisaSemASenha_data() {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("remetente");
+        QTest::addColumn<QString>("autenticacao");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<bool>("confiaNoCertificado");
+        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<int>("autenticacoes");
+        const QString semStartTls =
+            QStringLiteral("O servidor SMTP <servidor> não oferece STARTTLS: sem conexão "
+                           "criptografada a senha da conta não é enviada.");
+        QTest::newRow("servidor fora do ar")
+            << "fora do ar" << kRemetente << "S" << kSenha << true
+            << "Não foi possível conectar ao servidor SMTP <servidor>." << 0;
+        QTest::newRow("senha recusada")
+            << "STARTTLS" << kRemetente << "S" << QStringLiteral("Err4da-S3nh@") << true
+            << "O servidor SMTP <servidor> recusou o login da conta " + kRemetente + "." << 1;
+        QTest::newRow("certificado desconhecido")
+            << "STARTTLS" << kRemetente << "S" << kSenha << false
+            << "O certificado do servidor SMTP <servidor> não foi reconhecido." << 0;
+        QTest::newRow("sem STARTTLS: conta de suporte")
+            << "sem TLS" << kRemetente << "S" << kSenha << true << semStartTls << 0;
+        QTest::newRow("sem STARTTLS: outro domínio, autenticação S")
+            << "sem TLS"
+            << "backup@empresa.com.br"
+            << "S" << kSenha << true << semStartTls << 0;
+        QTest::newRow("sem STARTTLS: outro domínio, autenticação N")
+            << "sem TLS"
+            << "backup@empresa.com.br"
+            << "N" << kSenha << true << semStartTls << 0;
+        QTest::newRow("TLS implícito: servidor sem TLS")
+            << "sem TLS"
+            << "backup@gmail.com"
+            << "S" << kSenha << true
+            << "Não foi possível abrir uma conexão criptografada (TLS) com o servidor SMTP "
+               "<servidor>."
+            << 0;
     }
 
-    // The support domain's row requires STARTTLS: a server without it never sees the password.
-    void servidorSemTlsNaoRecebeASenha() {
-        ServidorSmtpTeste semTls(ServidorSmtpTeste::Seguranca::SemTls, kRemetente, kSenha);
-        semTls.inicia();
-        TConfiguracaoImplantacao::Define(conta(semTls.porta(), kSenha));
-        QVERIFY(!erroDe([] { EnviaEmailDiduvu(kDestino, "BACKUP MIRAX", "Texto"); }).isEmpty());
-        nadaFoiEnviado(semTls);
+    void falhaDoEnvioAvisaSemASenha() {
+        QFETCH(QString, servidor);
+        QFETCH(QString, remetente);
+        QFETCH(QString, autenticacao);
+        QFETCH(QString, senha);
+        QFETCH(bool, confiaNoCertificado);
+        QFETCH(QString, motivo);
+        QFETCH(int, autenticacoes);
+        std::unique_ptr<ServidorSmtpTeste> semTls;
+        const ServidorSmtpTeste* recebe = FServidor.get();
+        if (servidor == QLatin1String("sem TLS")) {
+            semTls = std::make_unique<ServidorSmtpTeste>(ServidorSmtpTeste::Seguranca::SemTls,
+                                                         remetente, kSenha);
+            semTls->inicia();
+            recebe = semTls.get();
+        }
+        const quint16 porta =
+            servidor == QLatin1String("fora do ar") ? portaSemServidor() : recebe->porta();
+        TConfiguracaoImplantacao c = conta(porta, senha);
+        c.EmailSuporteEndereco = remetente;
+        c.EmailSuporteAutenticacao = autenticacao;
+        TConfiguracaoImplantacao::Define(c);
+        const QByteArray autoridades = qgetenv("MIRAX_SMTP_CAINFO");
+        if (!confiaNoCertificado)
+            qunsetenv("MIRAX_SMTP_CAINFO");
+
+        GravadorMensagens gravador;
+        const QString erro =
+            erroDe([] { EnviaEmailDiduvu(kDestino, "BACKUP MIRAX", "Backup concluído"); });
+        qputenv("MIRAX_SMTP_CAINFO", autoridades);
+        QCOMPARE(erro, QString());
+
+        const QString texto = QString(motivo).replace(
+            QStringLiteral("<servidor>"), QStringLiteral("127.0.0.1 (porta %1)").arg(porta));
+        QCOMPARE(gravador.mensagens().size(), size_t(1));
+        const MensagemExibida& aviso = gravador.mensagens().front();
+        QCOMPARE(aviso.tipo, MensagemExibida::Tipo::Dialogo);
+        QCOMPARE(aviso.tipoMensagem, 48);
+        QCOMPARE(aviso.texto, QStringLiteral("Não foi possível enviar o e-mail \"BACKUP MIRAX\" "
+                                             "para ") +
+                                  kDestino + QStringLiteral(".\r\n") + texto);
+        const QString log = logDeHoje();
+        QVERIFY2(log.contains(QStringLiteral("ERRO AO ENVIAR EMAIL PARA ") + kDestino +
+                              QStringLiteral(": ") + texto),
+                 qPrintable(log));
+        for (const QString& segredo : {senha, QString::fromLatin1(senha.toUtf8().toBase64()),
+                                       kSenha, QString::fromLatin1(kSenha.toUtf8().toBase64())}) {
+            QVERIFY2(!aviso.texto.contains(segredo), qPrintable(aviso.texto));
+            QVERIFY2(!log.contains(segredo), qPrintable(log));
+        }
+        QVERIFY(recebe->mensagens().empty());
+        QCOMPARE(recebe->autenticacoes().size(), autenticacoes);
     }
 
     void outrasSegurancas_data() {

@@ -29,12 +29,12 @@ const QStringList kBotoes{
     QStringLiteral("SpdBtnExecutaBackupTres"), QStringLiteral("SpdBtnExecutaBackupAvulso")};
 
 void definePastas(const QString& p_Um, const QString& p_Dois, const QString& p_Tres) {
-    TBackUp::HORARIO_1 = QStringLiteral("08:00");
-    TBackUp::HORARIO_2 = QStringLiteral("12:30");
-    TBackUp::HORARIO_3 = QStringLiteral("00:00");
-    TBackUp::PASTA_BACKUP_1 = p_Um;
-    TBackUp::PASTA_BACKUP_2 = p_Dois;
-    TBackUp::PASTA_BACKUP_3 = p_Tres;
+    TBackUp::Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+    TBackUp::Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
+    TBackUp::Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
+    TBackUp::Configuracao.Slot(1).PASTA_BACKUP = p_Um;
+    TBackUp::Configuracao.Slot(2).PASTA_BACKUP = p_Dois;
+    TBackUp::Configuracao.Slot(3).PASTA_BACKUP = p_Tres;
 }
 
 // The main window's side of the Backup page, with "Voltar" and "Minimizar" of its own.

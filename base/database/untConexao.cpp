@@ -1,6 +1,16 @@
 #include "database/untConexao.h"
 
+#include <exception>
+
 namespace {
+// The attachment of a lost server is already gone; the connection reads closed all the same.
+void fechaSemErro(TSQLConnection& p_Conexao) {
+    try {
+        p_Conexao.Close();
+    } catch (const std::exception&) {
+    }
+}
+
 bool verdadeiro(const QString& texto) {
     return texto.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
@@ -189,4 +199,18 @@ void TSQLQuery::ExecSQL() {
         terminaTransacaoPropria(false);
         throw;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TAberturaConexao::TAberturaConexao(TSQLConnection& p_Conexao, Forma p_Forma)
+    : FConexao(p_Conexao), FFechaAoFim(p_Forma == Nova || !p_Conexao.Connected()) {
+    if (p_Forma == Nova)
+        fechaSemErro(FConexao);
+    FConexao.Open();
+}
+
+TAberturaConexao::~TAberturaConexao() {
+    if (FFechaAoFim)
+        fechaSemErro(FConexao);
 }

@@ -85,3 +85,21 @@ private:
     std::unique_ptr<fb::Comando> FComando;
     bool FAtiva = false;
 };
+
+// Holds a connection open for a piece of work. Reaproveitada opens a connection that is closed
+// and closes it again at the end of the scope, also when an error leaves it, while one that was
+// open stays open. Nova starts from a fresh attachment (the one the connection held is ended
+// first, so an attachment a restarted server dropped is not reused) and closes it at the end.
+class TAberturaConexao {
+public:
+    enum Forma { Reaproveitada, Nova };
+
+    explicit TAberturaConexao(TSQLConnection& p_Conexao, Forma p_Forma = Reaproveitada);
+    ~TAberturaConexao();
+    TAberturaConexao(const TAberturaConexao&) = delete;
+    TAberturaConexao& operator=(const TAberturaConexao&) = delete;
+
+private:
+    TSQLConnection& FConexao;
+    bool FFechaAoFim;
+};

@@ -19,6 +19,7 @@ IMaster* master() {
     return m;
 }
 
+// Kept for the life of the process: the client library tears its plugins down at exit itself.
 IProvider* provedor() {
     static IProvider* p = master()->getDispatcher();
     return p;
@@ -31,15 +32,14 @@ IUtil* util() {
 // A status object for one call sequence, disposed with its scope.
 class Status {
 public:
-    Status() : FStatus(master()->getStatus()), FWrapper(FStatus) {}
-    ~Status() { FStatus->dispose(); }
+    Status() : FStatus(master()->getStatus()), FWrapper(FStatus.get()) {}
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
     ThrowStatusWrapper* operator->() { return &FWrapper; }
     ThrowStatusWrapper* get() { return &FWrapper; }
 
 private:
-    IStatus* FStatus;
+    Interface<IStatus> FStatus;
     ThrowStatusWrapper FWrapper;
 };
 
@@ -60,12 +60,21 @@ template <typename F> auto chama(F&& f) {
     }
 }
 
+// Ends an interface through a call that frees it when it succeeds (detach, rollback, close).
+// Ended either way: when the call fails, the interface is released here.
+template <typename T, typename F> void encerra(Interface<T>& p_Interface, F&& p_Chamada) {
+    if (!p_Interface)
+        return;
+    Interface<T> interface = std::move(p_Interface);
+    Status st;
+    chama([&] { p_Chamada(interface.get(), st.get()); });
+    interface.esquece();
+}
+
 class Construtor {
 public:
-    explicit Construtor(unsigned tipo) {
-        chama([&] { FXpb = util()->getXpbBuilder(FStatus.get(), tipo, nullptr, 0); });
-    }
-    ~Construtor() { FXpb->dispose(); }
+    explicit Construtor(unsigned tipo)
+        : FXpb(chama([&] { return util()->getXpbBuilder(FStatus.get(), tipo, nullptr, 0); })) {}
     Construtor(const Construtor&) = delete;
     Construtor& operator=(const Construtor&) = delete;
     void tag(unsigned char t) {
@@ -86,15 +95,36 @@ public:
 
 private:
     Status FStatus;
-    IXpbBuilder* FXpb = nullptr;
+    Interface<IXpbBuilder> FXpb;
 };
 
-void preencheConexao(Construtor& dpb, const ParametrosConexao& p) {
+enum class Abertura { Existente, Nova };
+
+Interface<IAttachment> anexa(const ParametrosConexao& p, Abertura abertura) {
+    Construtor dpb(IXpbBuilder::DPB);
     dpb.texto(isc_dpb_user_name, p.usuario.toUtf8());
     dpb.texto(isc_dpb_password, p.senha.toUtf8());
     if (!p.charset.isEmpty())
         dpb.texto(isc_dpb_lc_ctype, p.charset.toLatin1());
     dpb.numero(isc_dpb_sql_dialect, p.dialeto);
+    if (abertura == Abertura::Nova) {
+        dpb.numero(isc_dpb_page_size, 8192);
+        if (!p.charset.isEmpty())
+            dpb.texto(isc_dpb_set_db_charset, p.charset.toLatin1());
+    }
+    Status st;
+    const QByteArray banco = p.banco.toUtf8();
+    return Interface<IAttachment>(chama([&] {
+        if (abertura == Abertura::Nova)
+            return provedor()->createDatabase(st.get(), banco.constData(), dpb.tamanho(),
+                                              dpb.buffer());
+        return provedor()->attachDatabase(st.get(), banco.constData(), dpb.tamanho(), dpb.buffer());
+    }));
+}
+
+SeamCriaBanco::Gancho& ganchoCriaBanco() {
+    static SeamCriaBanco::Gancho gancho;
+    return gancho;
 }
 
 enum class Codigo { Latin1, Windows1252, Utf8 };
@@ -202,15 +232,10 @@ ErroBanco::ErroBanco(const QString& p_Mensagem, long p_Codigo)
 // ---------------------------------------------------------------------------------------------
 
 Anexo::Anexo(const ParametrosConexao& p_Parametros)
-    : FCharset(p_Parametros.charset), FDialeto(p_Parametros.dialeto) {
-    Construtor dpb(IXpbBuilder::DPB);
-    preencheConexao(dpb, p_Parametros);
-    Status st;
-    const QByteArray banco = p_Parametros.banco.toUtf8();
-    FAnexo = chama([&] {
-        return provedor()->attachDatabase(st.get(), banco.constData(), dpb.tamanho(), dpb.buffer());
-    });
-}
+    : Anexo(p_Parametros, anexa(p_Parametros, Abertura::Existente)) {}
+
+Anexo::Anexo(const ParametrosConexao& p_Parametros, Interface<IAttachment> p_Anexo)
+    : FAnexo(std::move(p_Anexo)), FCharset(p_Parametros.charset), FDialeto(p_Parametros.dialeto) {}
 
 Anexo::~Anexo() {
     try {
@@ -221,39 +246,23 @@ Anexo::~Anexo() {
 }
 
 void Anexo::criaBanco(const ParametrosConexao& p_Parametros) {
-    Construtor dpb(IXpbBuilder::DPB);
-    preencheConexao(dpb, p_Parametros);
-    dpb.numero(isc_dpb_page_size, 8192);
-    if (!p_Parametros.charset.isEmpty())
-        dpb.texto(isc_dpb_set_db_charset, p_Parametros.charset.toLatin1());
-    Status st;
-    const QByteArray banco = p_Parametros.banco.toUtf8();
-    IAttachment* novo = chama([&] {
-        return provedor()->createDatabase(st.get(), banco.constData(), dpb.tamanho(), dpb.buffer());
-    });
-    chama([&] { novo->detach(st.get()); });
+    Anexo novo(p_Parametros, anexa(p_Parametros, Abertura::Nova));
+    if (ganchoCriaBanco())
+        ganchoCriaBanco()(novo);
+    novo.fecha();
 }
 
 void Anexo::fecha() {
-    if (!FAnexo)
-        return;
-    IAttachment* anexo = FAnexo;
-    FAnexo = nullptr;
-    Status st;
-    try {
-        anexo->detach(st.get());
-    } catch (const FbException& e) {
-        anexo->release();
-        throw erroDe(e);
-    }
+    encerra(FAnexo, [](IAttachment* a, ThrowStatusWrapper* st) { a->detach(st); });
 }
 
+// A drop the server refuses leaves the attachment open, to be detached.
 void Anexo::removeBanco() {
     if (!FAnexo)
         return;
     Status st;
     chama([&] { FAnexo->dropDatabase(st.get()); });
-    FAnexo = nullptr;
+    FAnexo.esquece();
 }
 
 QByteArray Anexo::codifica(const QString& p_Texto) const {
@@ -303,9 +312,9 @@ Transacao::Transacao(Anexo& p_Anexo, const OpcoesTransacao& p_Opcoes) {
     }
     tpb.tag(p_Opcoes.esperaBloqueios ? isc_tpb_wait : isc_tpb_nowait);
     Status st;
-    FTransacao = chama([&] {
+    FTransacao.reset(chama([&] {
         return p_Anexo.interface()->startTransaction(st.get(), tpb.tamanho(), tpb.buffer());
-    });
+    }));
 }
 
 Transacao::~Transacao() {
@@ -316,26 +325,24 @@ Transacao::~Transacao() {
     }
 }
 
+// A commit the server refuses leaves the transaction active, to be rolled back.
 void Transacao::commit() {
     if (!FTransacao)
         return;
     Status st;
     chama([&] { FTransacao->commit(st.get()); });
-    FTransacao = nullptr;
+    FTransacao.esquece();
 }
 
 void Transacao::rollback() {
-    if (!FTransacao)
+    encerra(FTransacao, [](ITransaction* t, ThrowStatusWrapper* st) { t->rollback(st); });
+}
+
+void Transacao::assume(ITransaction* p_Transacao) {
+    if (p_Transacao == FTransacao.get())
         return;
-    ITransaction* t = FTransacao;
-    FTransacao = nullptr;
-    Status st;
-    try {
-        t->rollback(st.get());
-    } catch (const FbException& e) {
-        t->release();
-        throw erroDe(e);
-    }
+    FTransacao.esquece(); // the library released the transaction the statement ended
+    FTransacao.reset(p_Transacao);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,12 +352,13 @@ Comando::Comando(Anexo& p_Anexo, Transacao& p_Transacao, const QString& p_SQL)
     const QByteArray sql = FAnexo.codifica(trocaParametros(p_SQL, FNomesParametros));
     FValores.resize(static_cast<std::size_t>(FNomesParametros.size()));
     Status st;
+    // Should a step fail, the members already holding interfaces release them.
     chama([&] {
-        FComando = FAnexo.interface()->prepare(
+        FComando.reset(FAnexo.interface()->prepare(
             st.get(), FTransacao.interface(), static_cast<unsigned>(sql.size()), sql.constData(),
-            static_cast<unsigned>(FAnexo.dialeto()), IStatement::PREPARE_PREFETCH_METADATA);
-        FMetaEntrada = FComando->getInputMetadata(st.get());
-        FMetaSaida = FComando->getOutputMetadata(st.get());
+            static_cast<unsigned>(FAnexo.dialeto()), IStatement::PREPARE_PREFETCH_METADATA));
+        FMetaEntrada.reset(FComando->getInputMetadata(st.get()));
+        FMetaSaida.reset(FComando->getOutputMetadata(st.get()));
         FBufferSaida.assign(FMetaSaida->getMessageLength(st.get()), 0);
         const unsigned colunas = FMetaSaida->getCount(st.get());
         for (unsigned i = 0; i < colunas; ++i)
@@ -362,14 +370,8 @@ Comando::~Comando() {
     try {
         fecha();
     } catch (const ErroBanco&) {
-        // Closing a cursor of a lost attachment has nothing left to free.
+        // The cursor is released all the same.
     }
-    if (FMetaEntrada)
-        FMetaEntrada->release();
-    if (FMetaSaida)
-        FMetaSaida->release();
-    if (FComando)
-        FComando->release();
 }
 
 void Comando::defineParametro(const QString& p_Nome, const QVariant& p_Valor) {
@@ -390,77 +392,69 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
     if (n == 0)
         return;
     std::vector<QByteArray> textos(n);
-    IMetadataBuilder* construtor = chama([&] { return FMetaEntrada->getBuilder(st.get()); });
-    IMessageMetadata* meta = nullptr;
-    try {
-        chama([&] {
-            for (unsigned i = 0; i < n; ++i) {
-                const QVariant& v = FValores[i];
-                // Types carry the nullable flag in their lowest bit.
-                const int tipoOriginal = static_cast<int>(FMetaEntrada->getType(st.get(), i));
-                if (v.isNull()) {
-                    construtor->setType(st.get(), i, static_cast<unsigned>(tipoOriginal | 1));
-                    continue;
-                }
-                // The builder keeps the length the statement described, so every fixed-size
-                // type states its own.
-                const auto fixo = [&](unsigned tipo, std::size_t tamanho) {
-                    construtor->setType(st.get(), i, tipo + 1);
-                    construtor->setLength(st.get(), i, static_cast<unsigned>(tamanho));
-                    construtor->setScale(st.get(), i, 0);
-                };
-                switch (v.typeId()) {
-                case QMetaType::QByteArray:
-                    fixo(SQL_BLOB, sizeof(ISC_QUAD));
-                    construtor->setSubType(st.get(), i, 0);
-                    break;
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::LongLong:
-                case QMetaType::ULongLong:
-                case QMetaType::Long:
-                case QMetaType::Short:
-                    fixo(SQL_INT64, sizeof(qint64));
-                    break;
-                case QMetaType::Bool:
-                    if ((tipoOriginal & ~1) == SQL_BOOLEAN)
-                        fixo(SQL_BOOLEAN, sizeof(unsigned char));
-                    else
-                        fixo(SQL_INT64, sizeof(qint64));
-                    break;
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    fixo(SQL_DOUBLE, sizeof(double));
-                    break;
-                case QMetaType::QDateTime:
-                    fixo(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
-                    break;
-                case QMetaType::QDate:
-                    fixo(SQL_TYPE_DATE, sizeof(ISC_DATE));
-                    break;
-                case QMetaType::QTime:
-                    fixo(SQL_TYPE_TIME, sizeof(ISC_TIME));
-                    break;
-                default:
-                    textos[i] = FAnexo.codifica(v.toString());
-                    construtor->setType(st.get(), i, SQL_VARYING + 1);
-                    construtor->setLength(
-                        st.get(), i,
-                        static_cast<unsigned>(std::max<qsizetype>(1, textos[i].size())));
-                    construtor->setCharSet(st.get(), i, idCharset(FAnexo.charset()));
-                    break;
-                }
+    Interface<IMetadataBuilder> construtor(
+        chama([&] { return FMetaEntrada->getBuilder(st.get()); }));
+    chama([&] {
+        for (unsigned i = 0; i < n; ++i) {
+            const QVariant& v = FValores[i];
+            // Types carry the nullable flag in their lowest bit.
+            const int tipoOriginal = static_cast<int>(FMetaEntrada->getType(st.get(), i));
+            if (v.isNull()) {
+                construtor->setType(st.get(), i, static_cast<unsigned>(tipoOriginal | 1));
+                continue;
             }
-            meta = construtor->getMetadata(st.get());
-        });
-    } catch (...) {
-        construtor->release();
-        throw;
-    }
-    construtor->release();
-    FMetaEntrada->release();
-    FMetaEntrada = meta;
+            // The builder keeps the length the statement described, so every fixed-size
+            // type states its own.
+            const auto fixo = [&](unsigned tipo, std::size_t tamanho) {
+                construtor->setType(st.get(), i, tipo + 1);
+                construtor->setLength(st.get(), i, static_cast<unsigned>(tamanho));
+                construtor->setScale(st.get(), i, 0);
+            };
+            switch (v.typeId()) {
+            case QMetaType::QByteArray:
+                fixo(SQL_BLOB, sizeof(ISC_QUAD));
+                construtor->setSubType(st.get(), i, 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::Short:
+                fixo(SQL_INT64, sizeof(qint64));
+                break;
+            case QMetaType::Bool:
+                if ((tipoOriginal & ~1) == SQL_BOOLEAN)
+                    fixo(SQL_BOOLEAN, sizeof(unsigned char));
+                else
+                    fixo(SQL_INT64, sizeof(qint64));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                fixo(SQL_DOUBLE, sizeof(double));
+                break;
+            case QMetaType::QDateTime:
+                fixo(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
+                break;
+            case QMetaType::QDate:
+                fixo(SQL_TYPE_DATE, sizeof(ISC_DATE));
+                break;
+            case QMetaType::QTime:
+                fixo(SQL_TYPE_TIME, sizeof(ISC_TIME));
+                break;
+            default:
+                textos[i] = FAnexo.codifica(v.toString());
+                construtor->setType(st.get(), i, SQL_VARYING + 1);
+                construtor->setLength(
+                    st.get(), i, static_cast<unsigned>(std::max<qsizetype>(1, textos[i].size())));
+                construtor->setCharSet(st.get(), i, idCharset(FAnexo.charset()));
+                break;
+            }
+        }
+        FMetaEntrada.reset(construtor->getMetadata(st.get()));
+    });
 
+    IMessageMetadata* const meta = FMetaEntrada.get();
     chama([&] {
         p_Buffer.assign(meta->getMessageLength(st.get()), 0);
         for (unsigned i = 0; i < n; ++i) {
@@ -472,20 +466,15 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
             switch (meta->getType(st.get(), i) & ~1u) {
             case SQL_BLOB: {
                 ISC_QUAD id{};
-                IBlob* blob = FAnexo.interface()->createBlob(st.get(), FTransacao.interface(), &id,
-                                                             0, nullptr);
+                Interface<IBlob> blob(FAnexo.interface()->createBlob(
+                    st.get(), FTransacao.interface(), &id, 0, nullptr));
                 const QByteArray dados = v.toByteArray();
-                try {
-                    for (qsizetype pos = 0; pos < dados.size(); pos += 32768) {
-                        const auto parte =
-                            static_cast<unsigned>(std::min<qsizetype>(32768, dados.size() - pos));
-                        blob->putSegment(st.get(), parte, dados.constData() + pos);
-                    }
-                    blob->close(st.get());
-                } catch (...) {
-                    blob->release();
-                    throw;
+                for (qsizetype pos = 0; pos < dados.size(); pos += 32768) {
+                    const auto parte =
+                        static_cast<unsigned>(std::min<qsizetype>(32768, dados.size() - pos));
+                    blob->putSegment(st.get(), parte, dados.constData() + pos);
                 }
+                encerra(blob, [](IBlob* b, ThrowStatusWrapper* s) { b->close(s); });
                 escreve(p_Buffer, off, id);
                 break;
             }
@@ -529,25 +518,21 @@ void Comando::executa() {
         return FComando->getType(st.get()) == isc_info_sql_stmt_select ||
                FComando->getType(st.get()) == isc_info_sql_stmt_select_for_upd;
     });
-    IMessageMetadata* metaEntrada = entrada.empty() ? nullptr : FMetaEntrada;
+    IMessageMetadata* metaEntrada = entrada.empty() ? nullptr : FMetaEntrada.get();
     void* bufferEntrada = entrada.empty() ? nullptr : entrada.data();
     if (select) {
-        chama([&] {
-            IResultSet* cursor = FComando->openCursor(st.get(), FTransacao.interface(), metaEntrada,
-                                                      bufferEntrada, FMetaSaida, 0);
-            try {
-                FTemLinha = cursor->fetchNext(st.get(), FBufferSaida.data()) == IStatus::RESULT_OK;
-                cursor->close(st.get());
-            } catch (...) {
-                cursor->release();
-                throw;
-            }
-        });
+        Interface<IResultSet> cursor(chama([&] {
+            return FComando->openCursor(st.get(), FTransacao.interface(), metaEntrada,
+                                        bufferEntrada, FMetaSaida.get(), 0);
+        }));
+        FTemLinha = chama(
+            [&] { return cursor->fetchNext(st.get(), FBufferSaida.data()) == IStatus::RESULT_OK; });
+        encerra(cursor, [](IResultSet* c, ThrowStatusWrapper* s) { c->close(s); });
         return;
     }
     FTransacao.assume(chama([&] {
         return FComando->execute(st.get(), FTransacao.interface(), metaEntrada, bufferEntrada,
-                                 FMetaSaida, FBufferSaida.data());
+                                 FMetaSaida.get(), FBufferSaida.data());
     }));
     FTemLinha = !FNomesCampos.isEmpty();
 }
@@ -557,11 +542,11 @@ void Comando::abre() {
     std::vector<unsigned char> entrada;
     preparaEntrada(entrada);
     Status st;
-    chama([&] {
-        FCursor = FComando->openCursor(st.get(), FTransacao.interface(),
-                                       entrada.empty() ? nullptr : FMetaEntrada,
-                                       entrada.empty() ? nullptr : entrada.data(), FMetaSaida, 0);
-    });
+    FCursor.reset(chama([&] {
+        return FComando->openCursor(
+            st.get(), FTransacao.interface(), entrada.empty() ? nullptr : FMetaEntrada.get(),
+            entrada.empty() ? nullptr : entrada.data(), FMetaSaida.get(), 0);
+    }));
 }
 
 bool Comando::proximo() {
@@ -575,17 +560,7 @@ bool Comando::proximo() {
 
 void Comando::fecha() {
     FTemLinha = false;
-    if (!FCursor)
-        return;
-    IResultSet* cursor = FCursor;
-    FCursor = nullptr;
-    Status st;
-    try {
-        cursor->close(st.get());
-    } catch (const FbException& e) {
-        cursor->release();
-        throw erroDe(e);
-    }
+    encerra(FCursor, [](IResultSet* c, ThrowStatusWrapper* st) { c->close(st); });
 }
 
 QStringList Comando::nomesCampos() const {
@@ -656,23 +631,18 @@ QVariant Comando::campo(int p_Indice) const {
             return QVariant(deHora(le<ISC_TIME>(FBufferSaida, off)));
         case SQL_BLOB: {
             ISC_QUAD id = le<ISC_QUAD>(FBufferSaida, off);
-            IBlob* blob =
-                FAnexo.interface()->openBlob(st.get(), FTransacao.interface(), &id, 0, nullptr);
+            Interface<IBlob> blob(
+                FAnexo.interface()->openBlob(st.get(), FTransacao.interface(), &id, 0, nullptr));
             QByteArray dados;
-            try {
-                char parte[32768];
-                unsigned lidos = 0;
-                for (;;) {
-                    const int r = blob->getSegment(st.get(), sizeof parte, parte, &lidos);
-                    if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT)
-                        break;
-                    dados.append(parte, lidos);
-                }
-                blob->close(st.get());
-            } catch (...) {
-                blob->release();
-                throw;
+            char parte[32768];
+            unsigned lidos = 0;
+            for (;;) {
+                const int r = blob->getSegment(st.get(), sizeof parte, parte, &lidos);
+                if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT)
+                    break;
+                dados.append(parte, lidos);
             }
+            encerra(blob, [](IBlob* b, ThrowStatusWrapper* s) { b->close(s); });
             if (FMetaSaida->getSubType(st.get(), i) == 1)
                 return QVariant(FAnexo.decodifica(dados));
             return QVariant(dados);
@@ -693,10 +663,10 @@ Servico::Servico(const QString& p_Host, const QString& p_Usuario, const QString&
     const QByteArray nome =
         (p_Host.isEmpty() ? QString() : p_Host + u':').toUtf8() + QByteArray("service_mgr");
     Status st;
-    FServico = chama([&] {
+    FServico.reset(chama([&] {
         return provedor()->attachServiceManager(st.get(), nome.constData(), spb.tamanho(),
                                                 spb.buffer());
-    });
+    }));
 }
 
 Servico::~Servico() {
@@ -746,17 +716,17 @@ bool Servico::proximaLinha(QString& p_Linha) {
 }
 
 void Servico::fecha() {
-    if (!FServico)
-        return;
-    IService* s = FServico;
-    FServico = nullptr;
-    Status st;
-    try {
-        s->detach(st.get());
-    } catch (const FbException& e) {
-        s->release();
-        throw erroDe(e);
-    }
+    encerra(FServico, [](IService* s, ThrowStatusWrapper* st) { s->detach(st); });
 }
+
+namespace SeamCriaBanco {
+void instala(Gancho p_Gancho) {
+    ganchoCriaBanco() = std::move(p_Gancho);
+}
+
+void remove() {
+    ganchoCriaBanco() = nullptr;
+}
+} // namespace SeamCriaBanco
 
 } // namespace fb

@@ -8,12 +8,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace Firebird {
+class IDisposable;
 class IAttachment;
 class ITransaction;
 class IStatement;
@@ -23,6 +27,45 @@ class IService;
 } // namespace Firebird
 
 namespace fb {
+
+// Owns one interface of the client library and lets it go on every path: release() for the
+// reference-counted ones, dispose() for the disposable ones (status, parameter block builders).
+// Calls such as commit, close or detach free the object themselves when they succeed; esquece()
+// then drops the pointer without freeing it again.
+template <typename T> class Interface {
+public:
+    Interface() noexcept = default;
+    explicit Interface(T* p_Interface) noexcept : FInterface(p_Interface) {}
+    ~Interface() { reset(); }
+    Interface(Interface&& p_Outra) noexcept
+        : FInterface(std::exchange(p_Outra.FInterface, nullptr)) {}
+    // Taken from the other before releasing this one's: safe when both are the same.
+    Interface& operator=(Interface&& p_Outra) noexcept {
+        reset(std::exchange(p_Outra.FInterface, nullptr));
+        return *this;
+    }
+    Interface(const Interface&) = delete;
+    Interface& operator=(const Interface&) = delete;
+
+    T* get() const noexcept { return FInterface; }
+    T* operator->() const noexcept { return FInterface; }
+    explicit operator bool() const noexcept { return FInterface != nullptr; }
+
+    // Releases the interface held, if any, and holds the one given.
+    void reset(T* p_Interface = nullptr) noexcept {
+        T* anterior = std::exchange(FInterface, p_Interface);
+        if (!anterior)
+            return;
+        if constexpr (std::is_base_of_v<Firebird::IDisposable, T>)
+            anterior->dispose();
+        else
+            anterior->release();
+    }
+    void esquece() noexcept { FInterface = nullptr; }
+
+private:
+    T* FInterface = nullptr;
+};
 
 class ErroBanco : public std::runtime_error {
 public:
@@ -57,7 +100,7 @@ public:
     void fecha();
     // Drops the database and ends the attachment.
     void removeBanco();
-    Firebird::IAttachment* interface() const { return FAnexo; }
+    Firebird::IAttachment* interface() const { return FAnexo.get(); }
     const QString& charset() const { return FCharset; }
     int dialeto() const { return FDialeto; }
     QByteArray codifica(const QString& p_Texto) const;
@@ -66,7 +109,9 @@ public:
     void executaDireto(class Transacao& p_Transacao, const QString& p_SQL);
 
 private:
-    Firebird::IAttachment* FAnexo = nullptr;
+    Anexo(const ParametrosConexao& p_Parametros, Interface<Firebird::IAttachment> p_Anexo);
+
+    Interface<Firebird::IAttachment> FAnexo;
     QString FCharset;
     int FDialeto;
 };
@@ -85,17 +130,17 @@ public:
 
     void commit();
     void rollback();
-    bool ativa() const { return FTransacao != nullptr; }
-    Firebird::ITransaction* interface() const { return FTransacao; }
+    bool ativa() const { return static_cast<bool>(FTransacao); }
+    Firebird::ITransaction* interface() const { return FTransacao.get(); }
 
 private:
     friend class Anexo;
     friend class Comando;
     // A statement such as COMMIT, ROLLBACK or SET TRANSACTION ends this transaction (the client
     // library frees its object) or starts another: keep what the library handed back.
-    void assume(Firebird::ITransaction* p_Transacao) { FTransacao = p_Transacao; }
+    void assume(Firebird::ITransaction* p_Transacao);
 
-    Firebird::ITransaction* FTransacao = nullptr;
+    Interface<Firebird::ITransaction> FTransacao;
 };
 
 // A prepared statement. Parameters are written ":NOME" in the text; a QByteArray value goes to
@@ -127,10 +172,11 @@ private:
 
     Anexo& FAnexo;
     Transacao& FTransacao;
-    Firebird::IStatement* FComando = nullptr;
-    Firebird::IResultSet* FCursor = nullptr;
-    Firebird::IMessageMetadata* FMetaSaida = nullptr;
-    Firebird::IMessageMetadata* FMetaEntrada = nullptr;
+    // Declared before the cursor and the metadata, so that it is released after them.
+    Interface<Firebird::IStatement> FComando;
+    Interface<Firebird::IResultSet> FCursor;
+    Interface<Firebird::IMessageMetadata> FMetaSaida;
+    Interface<Firebird::IMessageMetadata> FMetaEntrada;
     std::vector<unsigned char> FBufferSaida;
     QStringList FNomesParametros;
     std::vector<QVariant> FValores;
@@ -159,7 +205,15 @@ public:
     void fecha();
 
 private:
-    Firebird::IService* FServico = nullptr;
+    Interface<Firebird::IService> FServico;
 };
+
+// Tests install a hook that receives the new database's attachment just before criaBanco
+// detaches it (to provoke a detach the server refuses).
+namespace SeamCriaBanco {
+using Gancho = std::function<void(Anexo&)>;
+void instala(Gancho p_Gancho);
+void remove();
+} // namespace SeamCriaBanco
 
 } // namespace fb

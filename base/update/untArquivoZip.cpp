@@ -2,6 +2,9 @@
 
 #include "platform/untArquivoSistema.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -9,6 +12,13 @@
 #include <zip.h>
 
 namespace {
+// Executables shrink to a third or so and zero-filled padding much further, but not a
+// hundredfold over megabytes: past that an archive is a zip bomb, not a module. Small archives
+// may still unpack 16 MiB, and none more than 4 GiB, the most a Windows executable can be.
+constexpr quint64 kRazaoMaxima = 100;
+constexpr quint64 kMinimoDescompactado = quint64(16) << 20;
+constexpr quint64 kMaximoDescompactado = quint64(4) << 30;
+
 struct FechaEntrada {
     void operator()(zip_file_t* p_Entrada) const { zip_fclose(p_Entrada); }
 };
@@ -23,6 +33,25 @@ bool nomeDeArquivo(const QString& p_Nome) {
     return !p_Nome.isEmpty() && p_Nome != QLatin1String(".") && p_Nome != QLatin1String("..");
 }
 
+quint64 limiteDescompactado(quint64 p_TamanhoArquivo) {
+    return std::clamp(kRazaoMaxima * p_TamanhoArquivo, kMinimoDescompactado, kMaximoDescompactado);
+}
+
+// Read from the kernel, since umask() can only be asked by changing it under the other threads;
+// owner-only when it cannot be read.
+mode_t umaskDoProcesso() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& linha : status.readAll().split('\n'))
+            if (linha.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mascara = linha.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return static_cast<mode_t>(mascara & 0777);
+            }
+    return 077;
+}
+
 [[noreturn]] void falhaExtracao(const QString& p_Destino, const QString& p_Arquivo,
                                 const QString& p_Motivo) {
     throw std::runtime_error(QStringLiteral("Falha ao extrair %1 de %2: %3")
@@ -34,8 +63,10 @@ bool nomeDeArquivo(const QString& p_Nome) {
 TArquivoZip::TArquivoZip(const QString& p_Arquivo) : FArquivo(p_Arquivo) {
     int codigo = 0;
     FZip = zip_open(ArquivoSistema::Nativo(p_Arquivo).constData(), ZIP_RDONLY, &codigo);
-    if (FZip)
+    if (FZip) {
+        FLimite = limiteDescompactado(static_cast<quint64>(QFileInfo(p_Arquivo).size()));
         return;
+    }
     zip_error_t erro;
     zip_error_init_with_code(&erro, codigo);
     const QString texto = QString::fromUtf8(zip_error_strerror(&erro));
@@ -66,6 +97,7 @@ int TArquivoZip::Extrai(const QString& p_Mascara, const QString& p_Pasta,
 }
 
 void TArquivoZip::extraiEntrada(quint64 p_Indice, const QString& p_Destino) {
+    const unsigned modo = modoDaEntrada(p_Indice, p_Destino);
     zip_stat_t dados;
     zip_stat_init(&dados);
     zip_stat_index(FZip, p_Indice, 0, &dados);
@@ -83,21 +115,34 @@ void TArquivoZip::extraiEntrada(quint64 p_Indice, const QString& p_Destino) {
             falhaExtracao(p_Destino, FArquivo, QString::fromUtf8(zip_file_strerror(entrada.get())));
         if (lido == 0)
             break;
+        FDescompactados += static_cast<quint64>(lido);
+        if (FDescompactados > FLimite)
+            falhaExtracao(p_Destino, FArquivo,
+                          QStringLiteral("o conteúdo passa de %1 bytes, o limite para este arquivo "
+                                         "compactado")
+                              .arg(FLimite));
         if (!gravacao.Escreve(bloco.data(), lido))
             falhaExtracao(p_Destino, FArquivo, QStringLiteral("erro de gravação"));
     }
     const timespec modificacao =
         (dados.valid & ZIP_STAT_MTIME) ? timespec{dados.mtime, 0} : timespec{0, UTIME_NOW};
-    if (!gravacao.Conclui(modoDaEntrada(p_Indice), modificacao, true))
+    if (!gravacao.Conclui(modo, modificacao, true))
         falhaExtracao(p_Destino, FArquivo, QStringLiteral("erro de gravação"));
 }
 
-// The permission bits an archive made on Unix records; others get plain read and write.
-unsigned TArquivoZip::modoDaEntrada(quint64 p_Indice) {
+// Modules come out as plain files that only their owner may change: the archive decides only
+// whether they are executable. The file type is known only from archives made on Unix.
+unsigned TArquivoZip::modoDaEntrada(quint64 p_Indice, const QString& p_Destino) {
     zip_uint8_t sistema = 0;
     zip_uint32_t atributos = 0;
-    if (zip_file_get_external_attributes(FZip, p_Indice, 0, &sistema, &atributos) == 0 &&
-        sistema == ZIP_OPSYS_UNIX && ((atributos >> 16) & 0777) != 0)
-        return (atributos >> 16) & 0777;
-    return 0644;
+    const bool deUnix =
+        zip_file_get_external_attributes(FZip, p_Indice, 0, &sistema, &atributos) == 0 &&
+        sistema == ZIP_OPSYS_UNIX;
+    const mode_t armazenado = deUnix ? static_cast<mode_t>(atributos >> 16) : 0;
+    const mode_t tipo = armazenado & S_IFMT;
+    if (tipo == S_IFLNK)
+        falhaExtracao(p_Destino, FArquivo, QStringLiteral("a entrada é um link simbólico"));
+    if (tipo != 0 && tipo != S_IFREG)
+        falhaExtracao(p_Destino, FArquivo, QStringLiteral("a entrada não é um arquivo comum"));
+    return ((armazenado & 0111) ? 0755u : 0644u) & ~umaskDoProcesso();
 }

@@ -6,7 +6,10 @@ struct zip;
 
 // A zip archive opened for reading. Entries are unpacked without their stored folders, so
 // names such as "pasta/X.EXE" or "../X.EXE" land only in the chosen folder; each file is
-// written whole or not at all, replacing what is there.
+// written whole or not at all, replacing what is there. Files come out with mode 0644, or 0755
+// when the archive marks them executable, less the umask; symbolic links and other special
+// entries are refused, and so is unpacking, all entries together, more than a hundred times the
+// archive's size (at least 16 MiB, at most 4 GiB).
 class TArquivoZip {
 public:
     // Raises std::runtime_error when the file cannot be opened as an archive.
@@ -23,8 +26,10 @@ public:
 
 private:
     void extraiEntrada(quint64 p_Indice, const QString& p_Destino);
-    unsigned modoDaEntrada(quint64 p_Indice);
+    unsigned modoDaEntrada(quint64 p_Indice, const QString& p_Destino);
 
     QString FArquivo;
     zip* FZip = nullptr;
+    quint64 FLimite = 0;
+    quint64 FDescompactados = 0;
 };

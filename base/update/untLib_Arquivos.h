@@ -51,9 +51,10 @@ bool CriaPasta(const QString& p_Pasta);
 
 // Replaces p_Pasta/p_Executavel with the entry of that name in the zip archive
 // p_Pasta/p_Arquivo (stored folders ignored), keeping the previous file with the extension
-// ".Old" when that name is free. A missing archive or a failed extraction shows its message,
-// puts the previous file back and answers false; an archive that cannot be opened raises
-// std::runtime_error, after the previous file is back.
+// ".Old" when that name is free. A missing archive or a failed extraction (a symbolic link in
+// place of the file, or more unpacked than TArquivoZip allows for the archive's size included)
+// shows its message, puts the previous file back and answers false; an archive that cannot be
+// opened raises std::runtime_error, after the previous file is back.
 bool DescompactaArquivo(const QString& p_Pasta, const QString& p_Executavel,
                         const QString& p_Arquivo);
 

@@ -75,7 +75,7 @@ void reiniciaCom(QTimer& p_Timer, int p_Intervalo) {
 
 // Announces an upcoming slot; when the slot is due, marks a full backup as running and says so.
 bool horarioDevido(int p_Numero, bool p_JanelaVisivel) {
-    const TBackUp::Horario horario = TBackUp::Slot(p_Numero);
+    const TConfigBackup::Horario& horario = TBackUp::Configuracao.Slot(p_Numero);
     if (!horario.ATIVO)
         return false;
     const QDateTime agora = Relogio::agora();
@@ -95,8 +95,8 @@ void executaHorario(int p_Numero) {
         GravaLog(QStringLiteral("INICIAR BACKUP COMPLETO"));
     // A run that ends before its first database must not repeat the text of an earlier run.
     TBackUp::MensagemBackup.clear();
-    TBackUp::ExecutarBackup(TBackUp::Slot(p_Numero).PASTA_BACKUP, true, QString::number(p_Numero),
-                            nullptr);
+    TBackUp::ExecutarBackup(TBackUp::Configuracao.Slot(p_Numero).PASTA_BACKUP, true,
+                            QString::number(p_Numero), nullptr);
     if (!TBackUp::MensagemBackup.isEmpty())
         MostraAlerta(TBackUp::MensagemBackup, 60000);
 }

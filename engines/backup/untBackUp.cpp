@@ -5,8 +5,8 @@
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
 #include "app/untRelogio.h"
-#include "backup/untAberturaConexao.h"
 #include "backup/untCaminhosBackup.h"
+#include "backup/untComandoParametrizado.h"
 #include "backup/untDiduvuEmail.h"
 #include "backup/untEstadoBackup.h"
 #include "backup/untUC_BackupCTR.h"
@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <future>
 #include <ibase.h>
 #include <optional>
@@ -87,15 +88,6 @@ bool copiaArquivo(const QString& p_Origem, const QString& p_Destino, bool p_Ocul
     return copia.get();
 }
 
-// The local form of a path the suite names; raises with the text that names the setting when
-// a share or drive has no mounted folder.
-QString caminhoLocal(const QString& p_Caminho) {
-    const QString local = MapeamentoCaminhos::CaminhoLocal(p_Caminho);
-    if (local.isEmpty())
-        throw std::runtime_error(MapeamentoCaminhos::MensagemNaoMapeado(p_Caminho).toStdString());
-    return local;
-}
-
 // The destination's name as the report shows it: a share or drive path keeps its Windows form.
 QString nomeFinal(const QString& p_DiretorioDestino, const QString& p_NomeArquivo) {
     if (MapeamentoCaminhos::EhCaminhoWindows(p_DiretorioDestino))
@@ -110,8 +102,8 @@ const QString kMensagemPastaDestino = QStringLiteral(
 
 // The destination folder exists or was made with its missing parents; otherwise the failure
 // is reported (the message box also in silent runs).
-bool preparaDestino(const QString& p_DiretorioDestino, TMemoProgresso* p_Memo) {
-    const QString local = MapeamentoCaminhos::CaminhoLocal(p_DiretorioDestino);
+bool preparaDestino(const TPastaMapeada& p_Destino, TMemoProgresso* p_Memo) {
+    const QString& local = p_Destino.LocalOuVazio();
     const bool existe = !local.isEmpty() && (QFileInfo(local).isDir() || QDir().mkpath(local)) &&
                         QFileInfo(local).isDir();
     if (existe)
@@ -121,24 +113,24 @@ bool preparaDestino(const QString& p_DiretorioDestino, TMemoProgresso* p_Memo) {
         p_Memo->Adiciona(QStringLiteral("A pasta de Backup não existe."));
     }
     QString texto = kMensagemPastaDestino;
-    if (local.isEmpty() && MapeamentoCaminhos::EhCaminhoWindows(p_DiretorioDestino))
+    if (local.isEmpty() && MapeamentoCaminhos::EhCaminhoWindows(p_Destino.Nome()))
         texto +=
-            QStringLiteral("\r\n\r\n") + MapeamentoCaminhos::MensagemNaoMapeado(p_DiretorioDestino);
+            QStringLiteral("\r\n\r\n") + MapeamentoCaminhos::MensagemNaoMapeado(p_Destino.Nome());
     MostraMensagem(0, texto, 16);
     return false;
 }
 
 // A drive letter or a share that this terminal cannot reach: the text for MensagemBackup.
-std::optional<QString> destinoIndisponivel(const QString& p_DiretorioDestino) {
-    const QString local = MapeamentoCaminhos::CaminhoLocal(p_DiretorioDestino);
+std::optional<QString> destinoIndisponivel(const TPastaMapeada& p_Destino) {
+    const QString& nome = p_Destino.Nome();
+    const QString& local = p_Destino.LocalOuVazio();
     const bool alcancavel = !local.isEmpty() && QFileInfo(local).isDir();
-    if (p_DiretorioDestino.startsWith(QLatin1String("\\\\"))) {
+    if (nome.startsWith(QLatin1String("\\\\"))) {
         if (!alcancavel)
-            return QStringLiteral("Unidade de destino do backup não está disponível ") +
-                   p_DiretorioDestino;
-    } else if (p_DiretorioDestino.size() > 1 && p_DiretorioDestino[1] == u':' && !alcancavel) {
-        return QStringLiteral("Unidade de destino do backup não está disponível (") +
-               p_DiretorioDestino[0] + QStringLiteral(":)");
+            return QStringLiteral("Unidade de destino do backup não está disponível ") + nome;
+    } else if (nome.size() > 1 && nome[1] == u':' && !alcancavel) {
+        return QStringLiteral("Unidade de destino do backup não está disponível (") + nome[0] +
+               QStringLiteral(":)");
     }
     return std::nullopt;
 }
@@ -174,11 +166,11 @@ QString mensagemDe(const std::exception& p_Erro) {
 // True when the complete file is in the destination.
 bool geraECopiaBackup(fb::Servico& p_Servico, const QString& p_Banco,
                       const TCaminhosBackup& p_Caminhos, const QString& p_NomeArquivo,
-                      const QString& p_DiretorioDestino, TMemoProgresso* p_Memo, bool p_Oculto) {
+                      const TPastasBackup& p_Pastas, TMemoProgresso* p_Memo, bool p_Oculto) {
     // Without it the server would write, and the copy look for, a name of its own folder.
-    if (TBackUp::PastaServidor.isEmpty())
+    if (p_Pastas.PastaServidor.Nome().isEmpty())
         throw std::runtime_error("A pasta do sistema MIRAX no servidor não foi definida.");
-    const QString arquivoRede = caminhoLocal(p_Caminhos.CaminhoRede);
+    const QString arquivoRede = p_Pastas.PastaServidor.Local(p_NomeArquivo);
     const QString temporarioRede = arquivoRede + kSufixoTemporario;
     removeArquivoAntigo(temporarioRede);
     executaServico(p_Servico, p_Banco, p_Caminhos.ArquivoBackup + kSufixoTemporario, p_Memo,
@@ -188,12 +180,12 @@ bool geraECopiaBackup(fb::Servico& p_Servico, const QString& p_Banco,
                                      .arg(temporarioRede, arquivoRede)
                                      .toStdString());
 
-    const QString destino = ArquivoSistema::Junta(caminhoLocal(p_DiretorioDestino), p_NomeArquivo);
+    const QString destino = p_Pastas.Destino.Local(p_NomeArquivo);
     relata(p_Memo, p_Oculto, QStringLiteral("Arquivo a ser criado: ") + p_Caminhos.CaminhoRede);
     relata(p_Memo, p_Oculto, QStringLiteral("Copiando: "));
     relata(p_Memo, p_Oculto, QStringLiteral("De: ") + p_Caminhos.CaminhoRede);
     relata(p_Memo, p_Oculto,
-           QStringLiteral("Para: ") + nomeFinal(p_DiretorioDestino, p_NomeArquivo));
+           QStringLiteral("Para: ") + nomeFinal(p_Pastas.Destino.Nome(), p_NomeArquivo));
     relata(p_Memo, p_Oculto, QStringLiteral("Aguarde..."));
     processaEventos(p_Oculto);
     const TPausasCopiaBackup& pausas = TBackUp::Pausas;
@@ -208,8 +200,8 @@ bool geraECopiaBackup(fb::Servico& p_Servico, const QString& p_Banco,
 }
 
 // A notary folder below the destination, made one level at a time.
-QString pastaDestino(const QString& p_DiretorioDestino, const QStringList& p_Niveis) {
-    QString pasta = caminhoLocal(p_DiretorioDestino);
+QString pastaDestino(const TPastaMapeada& p_Destino, const QStringList& p_Niveis) {
+    QString pasta = p_Destino.Local();
     for (const QString& nivel : p_Niveis) {
         pasta = ArquivoSistema::Junta(pasta, nivel);
         if (!CriaPasta(pasta))
@@ -218,67 +210,113 @@ QString pastaDestino(const QString& p_DiretorioDestino, const QStringList& p_Niv
     return pasta;
 }
 
-QString pastaServidor(const QString& p_Subpasta) {
-    return ArquivoSistema::Junta(caminhoLocal(TBackUp::PastaServidor), p_Subpasta);
-}
-
 void copiaDocumentos(const QString& p_Origem, const QString& p_Destino, TMemoProgresso* p_Memo,
                      bool p_Oculto) {
     if (!p_Destino.isEmpty())
         CopiaArquivos(p_Origem, p_Destino, true, p_Oculto ? nullptr : p_Memo);
 }
 
-void copiaDocumentosTabelionato(const QString& p_DiretorioDestino, TMemoProgresso* p_Memo,
+void copiaDocumentosTabelionato(const TPastasBackup& p_Pastas, TMemoProgresso* p_Memo,
                                 bool p_Oculto) {
+    const TPastaMapeada& suite = p_Pastas.PastaServidor;
     relata(p_Memo, p_Oculto, QStringLiteral(" "));
     relata(p_Memo, p_Oculto, QStringLiteral("Verificando modelos modificados. Aguarde..."));
-    copiaDocumentos(pastaServidor(QStringLiteral("Modelos")),
-                    pastaDestino(p_DiretorioDestino, {QStringLiteral("Modelos")}), p_Memo,
-                    p_Oculto);
+    copiaDocumentos(suite.Local(QStringLiteral("Modelos")),
+                    pastaDestino(p_Pastas.Destino, {QStringLiteral("Modelos")}), p_Memo, p_Oculto);
 
     relata(p_Memo, p_Oculto, QStringLiteral(" "));
     relata(p_Memo, p_Oculto,
            QStringLiteral("Verificando documentos modificados do Tabelionato. Aguarde..."));
     const QString tabelionato = pastaDestino(
-        p_DiretorioDestino, {QStringLiteral("Documentos"), QStringLiteral("Tabelionato")});
+        p_Pastas.Destino, {QStringLiteral("Documentos"), QStringLiteral("Tabelionato")});
     if (TUC_BackupCTR::Registro().PastasSeparadas) {
         if (p_Memo)
             p_Memo->Adiciona(QStringLiteral("Pastas separadas do Tabelionato"));
         TBackUp::CopiaPastasSeparadas(
-            p_DiretorioDestino, QStringLiteral("E"), p_Memo,
+            p_Pastas, QStringLiteral("E"), p_Memo,
             TUC_BackupCTR::RetornaGenerator(QStringLiteral("CODESCRITURA_GEN")), p_Oculto);
         TBackUp::CopiaPastasSeparadas(
-            p_DiretorioDestino, QStringLiteral("P"), p_Memo,
+            p_Pastas, QStringLiteral("P"), p_Memo,
             TUC_BackupCTR::RetornaGenerator(QStringLiteral("CODPROCURACAO_GEN")), p_Oculto);
     } else {
-        copiaDocumentos(pastaServidor(QStringLiteral("Documentos/Tabelionato")), tabelionato,
-                        p_Memo, p_Oculto);
+        copiaDocumentos(suite.Local(QStringLiteral("Documentos/Tabelionato")), tabelionato, p_Memo,
+                        p_Oculto);
     }
 
     relata(p_Memo, p_Oculto, QStringLiteral(" "));
     relata(p_Memo, p_Oculto,
            QStringLiteral("Verificando documentos modificados do Livro E. Aguarde..."));
     copiaDocumentos(
-        pastaServidor(QStringLiteral("Documentos/LivroE")),
-        pastaDestino(p_DiretorioDestino, {QStringLiteral("Documentos"), QStringLiteral("LivroE")}),
+        suite.Local(QStringLiteral("Documentos/LivroE")),
+        pastaDestino(p_Pastas.Destino, {QStringLiteral("Documentos"), QStringLiteral("LivroE")}),
         p_Memo, p_Oculto);
 }
 
-// Clears the running flag and closes the main connection however the run ends.
-class TFimExecucao {
+// Holds the running flag for the whole run, however it ends.
+class TExecucaoEmAndamento {
 public:
-    TFimExecucao() { EstadoBackup::DefineFazendoBackup(true); }
-    ~TFimExecucao() {
-        EstadoBackup::DefineFazendoBackup(false);
-        try {
-            conexaoPrincipal().Close();
-        } catch (const std::exception&) {
-            // A lost server leaves nothing to close.
-        }
-    }
-    TFimExecucao(const TFimExecucao&) = delete;
-    TFimExecucao& operator=(const TFimExecucao&) = delete;
+    TExecucaoEmAndamento() { EstadoBackup::DefineFazendoBackup(true); }
+    ~TExecucaoEmAndamento() { EstadoBackup::DefineFazendoBackup(false); }
+    TExecucaoEmAndamento(const TExecucaoEmAndamento&) = delete;
+    TExecucaoEmAndamento& operator=(const TExecucaoEmAndamento&) = delete;
 };
+
+void limpaHorario(TConfigBackup::Horario& p_Horario) {
+    p_Horario.HORARIO.clear();
+    p_Horario.PASTA_BACKUP.clear();
+    p_Horario.ATIVO = false;
+}
+
+// The INI copy gives the settings only when its first time is filled; otherwise they stay.
+void leCopiaIni(const QString& p_ArquivoIni, TConfigBackup& p_Config) {
+    const TIniFile ini(p_ArquivoIni);
+    auto le = [&](const QString& chave) {
+        return ini.ReadString(QStringLiteral("BACKUP"), chave, QString());
+    };
+    if (le(QStringLiteral("HORARIO_1")).isEmpty())
+        return;
+    p_Config.Habilitado = true;
+    for (int n = 1; n <= 3; ++n) {
+        const QString sufixo = QString::number(n);
+        TConfigBackup::Horario& slot = p_Config.Slot(n);
+        slot.HORARIO = le(QStringLiteral("HORARIO_") + sufixo).left(5).trimmed();
+        slot.ATIVO = le(QStringLiteral("ATIVO_") + sufixo) == QLatin1String("S");
+        slot.PASTA_BACKUP = le(QStringLiteral("PASTA_BACKUP_") + sufixo);
+    }
+    p_Config.UNID_PASTA_LINUX = le(QStringLiteral("UNID_PASTA_LINUX"));
+    p_Config.TIPO_SERVIDOR = le(QStringLiteral("TIPO_SERVIDOR"));
+    p_Config.EMAILBACKUP = le(QStringLiteral("EMAILBACKUP"));
+}
+
+void leRegistro(const TRegistroUCBackup& p_Registro, TConfigBackup& p_Config) {
+    p_Config.Habilitado = true;
+    for (int n = 1; n <= 3; ++n) {
+        TConfigBackup::Horario& slot = p_Config.Slot(n);
+        const TRegistroUCBackup::Horario& linha = p_Registro.Slot(n);
+        slot.HORARIO = linha.HORARIO.toString(QStringLiteral("hh:mm:ss")).left(5);
+        slot.ATIVO = linha.ATIVO == QLatin1String("S");
+        slot.PASTA_BACKUP = linha.PASTA_BACKUP.trimmed();
+        slot.ULTIMO_BACKUP = linha.ULTIMO_BACKUP;
+    }
+    p_Config.UNID_PASTA_LINUX = p_Registro.UNID_PASTA_LINUX.trimmed();
+    p_Config.TIPO_SERVIDOR = p_Registro.TIPO_SERVIDOR;
+    p_Config.EMAILBACKUP = p_Registro.EMAILBACKUP;
+}
+
+// The key and the last-run times stay as the record holds them.
+void escreveRegistro(const TConfigBackup& p_Config, TRegistroUCBackup& p_Registro) {
+    p_Registro.UNID_PASTA_LINUX = p_Config.UNID_PASTA_LINUX.trimmed();
+    for (int n = 1; n <= 3; ++n) {
+        const TConfigBackup::Horario& slot = p_Config.Slot(n);
+        TRegistroUCBackup::Horario& linha = p_Registro.Slot(n);
+        const QTime hora = QTime::fromString(slot.HORARIO.trimmed(), QStringLiteral("h:mm"));
+        linha.HORARIO = hora.isValid() ? hora : QTime(0, 0);
+        linha.PASTA_BACKUP = slot.PASTA_BACKUP.trimmed();
+        linha.ATIVO = slot.ATIVO ? QStringLiteral("S") : QStringLiteral("N");
+    }
+    p_Registro.TIPO_SERVIDOR = p_Config.TIPO_SERVIDOR;
+    p_Registro.EMAILBACKUP = p_Config.EMAILBACKUP;
+}
 } // namespace
 
 TBackUp::TBackUp() {
@@ -302,47 +340,33 @@ TBackUp::TBackUp() {
 
 TBackUp::~TBackUp() = default;
 
-TBackUp::Horario TBackUp::Slot(int p_Numero) {
-    switch (p_Numero) {
-    case 1:
-        return {HORARIO_1, ATIVO_1, PASTA_BACKUP_1, ULTIMO_BACKUP_1};
-    case 2:
-        return {HORARIO_2, ATIVO_2, PASTA_BACKUP_2, ULTIMO_BACKUP_2};
-    default:
-        return {HORARIO_3, ATIVO_3, PASTA_BACKUP_3, ULTIMO_BACKUP_3};
-    }
-}
-
 void TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
                              const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio) {
     if (EstadoBackup::FazendoBackup()) {
         GravaLog(QStringLiteral("SAIU DO BACKUP COMPLETO PORQUE FFAZENDOBACKUP = TRUE"));
         return;
     }
-    if (!preparaDestino(p_DiretorioDestino, p_MmRelatorio))
+    const TPastasBackup pastas = TPastasBackup::Mapeia(p_DiretorioDestino, PastaServidor);
+    if (!preparaDestino(pastas.Destino, p_MmRelatorio))
         return;
-    TFimExecucao fim;
+    const TExecucaoEmAndamento emAndamento;
     if (!p_Oculto && p_MmRelatorio)
         p_MmRelatorio->Limpa();
     GravaLog(QStringLiteral("CONECTAR NO SERVIDOR"));
-    conexaoPrincipal().Close();
-    conexaoPrincipal().Open();
+    const TAberturaConexao principal(conexaoPrincipal(), TAberturaConexao::Nova);
     ArquivoBackup.clear();
     GravaLog(QStringLiteral("CONECTADO - INICIAR BACKUP"));
 
-    bool ok = BackupBanco(QStringLiteral("MIRAX"), p_DiretorioDestino, p_MmRelatorio, p_Oculto);
+    bool ok = BackupBanco(QStringLiteral("MIRAX"), pastas, p_MmRelatorio, p_Oculto);
     if (ok) {
         GravaUltimoBackup(p_NumBackup, p_DiretorioDestino);
         if (TemBancoUsuario) {
-            conexaoUsuario().Close();
-            conexaoUsuario().Open();
-            ok =
-                BackupBanco(QStringLiteral("USUARIO"), p_DiretorioDestino, p_MmRelatorio, p_Oculto);
+            const TAberturaConexao usuario(conexaoUsuario(), TAberturaConexao::Nova);
+            ok = BackupBanco(QStringLiteral("USUARIO"), pastas, p_MmRelatorio, p_Oculto);
             relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
             relata(p_MmRelatorio, p_Oculto,
                    ok ? QStringLiteral("Backup concluido com sucesso!")
                       : QStringLiteral("Erro na execução do Backup do banco de Usuários!"));
-            conexaoUsuario().Close();
         }
     } else {
         relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
@@ -352,23 +376,24 @@ void TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
     if (!ok)
         return;
     if (Sistema == QLatin1String("TABRIM"))
-        copiaDocumentosTabelionato(p_DiretorioDestino, p_MmRelatorio, p_Oculto);
+        copiaDocumentosTabelionato(pastas, p_MmRelatorio, p_Oculto);
     MensagemBackup = QStringLiteral("Backup finalizado com sucesso!");
     relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
     relata(p_MmRelatorio, p_Oculto, MensagemBackup);
-    if (EMAILBACKUP.trimmed().isEmpty())
+    const QString& email = Configuracao.EMAILBACKUP;
+    if (email.trimmed().isEmpty())
         return;
     relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
-    relata(p_MmRelatorio, p_Oculto, QStringLiteral("Enviando email para: ") + EMAILBACKUP);
-    EnviaEmailDiduvu(EMAILBACKUP, QStringLiteral("BACKUP MIRAX - ") + dataHoraAssunto(),
+    relata(p_MmRelatorio, p_Oculto, QStringLiteral("Enviando email para: ") + email);
+    EnviaEmailDiduvu(email, QStringLiteral("BACKUP MIRAX - ") + dataHoraAssunto(),
                      QStringLiteral("Backup concluído com sucesso!\r\nArquivo criado: ") +
                          ArquivoBackup);
 }
 
-bool TBackUp::BackupBanco(const QString& p_Banco, const QString& p_DiretorioDestino,
+bool TBackUp::BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas,
                           TMemoProgresso* p_MmRelatorio, bool p_Oculto) {
     MensagemBackup.clear();
-    if (const std::optional<QString> indisponivel = destinoIndisponivel(p_DiretorioDestino)) {
+    if (const std::optional<QString> indisponivel = destinoIndisponivel(p_Pastas.Destino)) {
         MensagemBackup = *indisponivel;
         return false;
     }
@@ -377,9 +402,12 @@ bool TBackUp::BackupBanco(const QString& p_Banco, const QString& p_DiretorioDest
                             conexaoDoBanco(p_Banco).ParamValue(QStringLiteral("Database")));
     const QString nomeArquivo =
         NomeBaseBackup(Sistema, p_Banco, banco.Caminho) + SufixoDiaSemana(Relogio::hoje());
-    const TCaminhosBackup caminhos = MontaCaminhosBackup(
-        {PastaServidor, Servidor, TIPO_SERVIDOR, UNID_PASTA_LINUX, BarraPasta}, nomeArquivo);
+    const TCaminhosBackup caminhos =
+        MontaCaminhosBackup({p_Pastas.PastaServidor.Nome(), Servidor, Configuracao.TIPO_SERVIDOR,
+                             Configuracao.UNID_PASTA_LINUX, BarraPasta},
+                            nomeArquivo);
     ArquivoBackup = caminhos.ArquivoBackup;
+    const QString& email = Configuracao.EMAILBACKUP;
 
     // The attachment is made for each backup and ended after it, so a server restarted since the
     // last run serves the next one.
@@ -391,7 +419,7 @@ bool TBackUp::BackupBanco(const QString& p_Banco, const QString& p_DiretorioDest
         fb::Servico servico(banco.Host, QStringLiteral("SYSDBA"),
                             TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird);
         anexou = true;
-        ok = geraECopiaBackup(servico, banco.Caminho, caminhos, nomeArquivo, p_DiretorioDestino,
+        ok = geraECopiaBackup(servico, banco.Caminho, caminhos, nomeArquivo, p_Pastas,
                               p_MmRelatorio, p_Oculto);
     } catch (const std::exception& e) {
         if (anexou)
@@ -403,16 +431,16 @@ bool TBackUp::BackupBanco(const QString& p_Banco, const QString& p_DiretorioDest
         if (!p_Oculto)
             MensagemSistema(QStringLiteral("Erro ao tentar fazer backup\rErro: ") + *erroBackup,
                             IconeSistema::Erro, QStringLiteral("Backup"));
-        EnviaEmailDiduvu(EMAILBACKUP, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
+        EnviaEmailDiduvu(email, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
                          *erroBackup);
     } else if (falhouAnexo) {
         const QString texto = QStringLiteral("Não foi possível executar o backup.\rHost: ") +
                               banco.Host + QStringLiteral("\\") + banco.Caminho +
                               QStringLiteral("\r") + QStringLiteral("Destino: ") +
-                              p_DiretorioDestino;
+                              p_Pastas.Destino.Nome();
         if (!p_Oculto)
             MensagemSistema(texto, IconeSistema::Erro, QStringLiteral("Backup"));
-        EnviaEmailDiduvu(EMAILBACKUP, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
+        EnviaEmailDiduvu(email, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
                          texto);
     }
     return ok;
@@ -427,33 +455,37 @@ void TBackUp::GravaUltimoBackup(const QString& p_NumBackup, const QString& p_Dir
         throw std::invalid_argument("Backup sem horário correspondente em UC_BACKUP.");
     const QDateTime agora = Relogio::agora();
     QString sql = QStringLiteral("UPDATE UC_BACKUP SET ULTIMO_BACKUP_") + numero +
-                  QStringLiteral(" = ") + TextoSQL(FormataDataHoraBanco(agora));
-    if (avulso)
-        sql += QStringLiteral(", PASTA_BACKUP_AVULSO = ") + TextoSQL(p_DiretorioDestino);
-    sql += QStringLiteral(" WHERE MACADRESS = ") + TextoSQL(RetornaMacAddress());
+                  QStringLiteral(" = :AGORA");
+    TParametrosSQL parametros{{QStringLiteral("AGORA"), AoSegundo(agora)}};
+    if (avulso) {
+        sql += QStringLiteral(", PASTA_BACKUP_AVULSO = :PASTA_BACKUP_AVULSO");
+        parametros.emplace_back(QStringLiteral("PASTA_BACKUP_AVULSO"), p_DiretorioDestino);
+    }
+    sql += QStringLiteral(" WHERE MACADRESS = :MACADRESS");
+    parametros.emplace_back(QStringLiteral("MACADRESS"), RetornaMacAddress());
     {
-        TAberturaConexao aberta(conexaoPrincipal());
+        const TAberturaConexao aberta(conexaoPrincipal());
         try {
-            TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(sql, conexaoPrincipal());
+            ExecutaComandoNoBanco(sql, parametros, conexaoPrincipal());
         } catch (const ErroScript&) {
             // The backup file is in place; a run that could not be recorded is only run again.
         }
     }
     if (!avulso)
-        Slot(numero.toInt()).ULTIMO_BACKUP = agora;
+        Configuracao.Slot(numero.toInt()).ULTIMO_BACKUP = agora;
 }
 
-void TBackUp::CopiaPastasSeparadas(const QString& p_DiretorioDestino, const QString& p_Tipo,
+void TBackUp::CopiaPastasSeparadas(const TPastasBackup& p_Pastas, const QString& p_Tipo,
                                    TMemoProgresso* p_MmRelatorio, qint64 p_UltimoCodigo,
                                    bool p_Oculto) {
     const QString pastaTipo =
         p_Tipo == QLatin1String("E") ? QStringLiteral("ESCRITURA") : QStringLiteral("PROCURACAO");
-    const QString base =
-        pastaDestino(p_DiretorioDestino,
-                     {QStringLiteral("Documentos"), QStringLiteral("Tabelionato"), pastaTipo});
+    const QString base = pastaDestino(
+        p_Pastas.Destino, {QStringLiteral("Documentos"), QStringLiteral("Tabelionato"), pastaTipo});
     if (base.isEmpty())
         return;
-    const QString origem = pastaServidor(QStringLiteral("Documentos/Tabelionato/") + pastaTipo);
+    const QString origem =
+        p_Pastas.PastaServidor.Local(QStringLiteral("Documentos/Tabelionato/") + pastaTipo);
     for (qint64 bloco = 0;; ++bloco) {
         const QString pasta =
             p_Tipo + QStringLiteral("%1").arg(10000 * bloco + 1, 7, 10, QLatin1Char('0'));
@@ -469,73 +501,31 @@ void TBackUp::CopiaPastasSeparadas(const QString& p_DiretorioDestino, const QStr
 
 void TBackUp::CarregaConfigBackup(const QString& p_MacAddress, const QString& p_Computador) {
     TUC_BackupCTR::CarregaDadosBackup(p_MacAddress, p_Computador);
-    TRegistroUCBackup& registro = TUC_BackupCTR::Registro();
-    if (registro.ID_UCBACKUP < 1) {
-        const TIniFile ini(ArquivoIni);
-        auto le = [&](const QString& chave) {
-            return ini.ReadString(QStringLiteral("BACKUP"), chave, QString());
-        };
-        if (!le(QStringLiteral("HORARIO_1")).isEmpty()) {
-            Habilitado = true;
-            for (int n = 1; n <= 3; ++n) {
-                const QString sufixo = QString::number(n);
-                Horario slot = Slot(n);
-                slot.HORARIO = le(QStringLiteral("HORARIO_") + sufixo).left(5).trimmed();
-                slot.ATIVO = le(QStringLiteral("ATIVO_") + sufixo) == QLatin1String("S");
-                slot.PASTA_BACKUP = le(QStringLiteral("PASTA_BACKUP_") + sufixo);
-            }
-            UNID_PASTA_LINUX = le(QStringLiteral("UNID_PASTA_LINUX"));
-            TIPO_SERVIDOR = le(QStringLiteral("TIPO_SERVIDOR"));
-            EMAILBACKUP = le(QStringLiteral("EMAILBACKUP"));
-        }
-    } else {
-        Habilitado = true;
-        for (int n = 1; n <= 3; ++n) {
-            Horario slot = Slot(n);
-            TRegistroUCBackup::Horario linha = registro.Slot(n);
-            slot.HORARIO = linha.HORARIO.toString(QStringLiteral("hh:mm:ss")).left(5);
-            slot.ATIVO = linha.ATIVO == QLatin1String("S");
-            slot.PASTA_BACKUP = linha.PASTA_BACKUP.trimmed();
-            slot.ULTIMO_BACKUP = linha.ULTIMO_BACKUP;
-        }
-        UNID_PASTA_LINUX = registro.UNID_PASTA_LINUX.trimmed();
-        TIPO_SERVIDOR = registro.TIPO_SERVIDOR;
-        EMAILBACKUP = registro.EMAILBACKUP;
-    }
-    if (HORARIO_1.isEmpty() && HORARIO_2.isEmpty() && HORARIO_3.isEmpty()) {
-        Habilitado = false;
-        for (int n = 1; n <= 3; ++n) {
-            Slot(n).ATIVO = false;
-            Slot(n).PASTA_BACKUP.clear();
-        }
+    const TRegistroUCBackup& registro = TUC_BackupCTR::Registro();
+    if (registro.ID_UCBACKUP < 1)
+        leCopiaIni(ArquivoIni, Configuracao);
+    else
+        leRegistro(registro, Configuracao);
+    const auto semHorario = [](const TConfigBackup::Horario& h) { return h.HORARIO.isEmpty(); };
+    if (std::all_of(Configuracao.Horarios.begin(), Configuracao.Horarios.end(), semHorario)) {
+        Configuracao.Habilitado = false;
+        for (TConfigBackup::Horario& horario : Configuracao.Horarios)
+            limpaHorario(horario);
     }
 }
 
 void TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador) {
-    for (int n = 1; n <= 3; ++n) {
-        Horario slot = Slot(n);
-        const QString hora = slot.HORARIO.trimmed();
+    TConfigBackup& config = Configuracao;
+    for (TConfigBackup::Horario& horario : config.Horarios) {
+        const QString hora = horario.HORARIO.trimmed();
         // ":" is what the time mask leaves when nothing was typed.
-        if (!Habilitado || hora == QLatin1String(":") || hora.isEmpty()) {
-            slot.HORARIO.clear();
-            slot.PASTA_BACKUP.clear();
-            slot.ATIVO = false;
-        }
+        if (!config.Habilitado || hora == QLatin1String(":") || hora.isEmpty())
+            limpaHorario(horario);
     }
-    Habilitado = ATIVO_1 || ATIVO_2 || ATIVO_3;
+    config.Habilitado = config.Slot(1).ATIVO || config.Slot(2).ATIVO || config.Slot(3).ATIVO;
     TRegistroUCBackup& registro = TUC_BackupCTR::Registro();
     registro.MACADRESS = p_MacAddress;
     registro.COMPUTADOR = p_NomeComputador;
-    registro.UNID_PASTA_LINUX = UNID_PASTA_LINUX.trimmed();
-    for (int n = 1; n <= 3; ++n) {
-        Horario slot = Slot(n);
-        TRegistroUCBackup::Horario linha = registro.Slot(n);
-        const QTime hora = QTime::fromString(slot.HORARIO.trimmed(), QStringLiteral("h:mm"));
-        linha.HORARIO = hora.isValid() ? hora : QTime(0, 0);
-        linha.PASTA_BACKUP = slot.PASTA_BACKUP.trimmed();
-        linha.ATIVO = slot.ATIVO ? QStringLiteral("S") : QStringLiteral("N");
-    }
-    registro.TIPO_SERVIDOR = TIPO_SERVIDOR;
-    registro.EMAILBACKUP = EMAILBACKUP;
-    TUC_BackupCTR::GravaDadosBackup(Habilitado);
+    escreveRegistro(config, registro);
+    TUC_BackupCTR::GravaDadosBackup(config.Habilitado);
 }

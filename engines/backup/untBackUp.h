@@ -1,8 +1,9 @@
 #pragma once
 
+#include "backup/untCaminhosBackup.h"
+#include "backup/untConfigBackup.h"
 #include "update/untLib_Arquivos.h"
 
-#include <QDateTime>
 #include <QString>
 #include <memory>
 
@@ -29,24 +30,8 @@ public:
     TBackUp(const TBackUp&) = delete;
     TBackUp& operator=(const TBackUp&) = delete;
 
-    // Working settings of this terminal (loaded and stored by the two calls below).
-    static inline bool Habilitado = false;
-    static inline QString HORARIO_1, HORARIO_2, HORARIO_3; // "hh:mm"; empty or "00:00" unset
-    static inline bool ATIVO_1 = false, ATIVO_2 = false, ATIVO_3 = false;
-    static inline QString PASTA_BACKUP_1, PASTA_BACKUP_2, PASTA_BACKUP_3;
-    static inline QDateTime ULTIMO_BACKUP_1, ULTIMO_BACKUP_2, ULTIMO_BACKUP_3; // null: never
-    static inline QString UNID_PASTA_LINUX;
-    static inline QString TIPO_SERVIDOR = QStringLiteral("W");
-    static inline QString EMAILBACKUP;
-
-    // The settings of slot 1, 2 or 3.
-    struct Horario {
-        QString& HORARIO;
-        bool& ATIVO;
-        QString& PASTA_BACKUP;
-        QDateTime& ULTIMO_BACKUP;
-    };
-    static Horario Slot(int p_Numero);
+    // This terminal's settings, loaded and stored by the two calls below.
+    static inline TConfigBackup Configuracao;
 
     // Set by the creation.
     static inline QString Sistema;
@@ -72,15 +57,19 @@ public:
     // Silent (p_Oculto) runs show no report and no message boxes except the one for a
     // destination folder that cannot be created. Interactive runs add every line to
     // p_MmRelatorio and process pending window events after each line and while the file is
-    // copied, so the window stays responsive.
+    // copied, so the window stays responsive. The destination and the suite folder are mapped
+    // to their local form here, once for the whole run.
     static void ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
                                const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio);
     // Backs up "MIRAX" (main database) or "USUARIO" (user database) and copies the file into
-    // the destination; true only when the complete file is there.
-    static bool BackupBanco(const QString& p_Banco, const QString& p_DiretorioDestino,
+    // the destination; true only when the complete file is there. The folders come mapped from
+    // the start of the run.
+    static bool BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas,
                             TMemoProgresso* p_MmRelatorio, bool p_Oculto);
+    // Records a run into p_DiretorioDestino (the name the user chose) in UC_BACKUP and, for a
+    // daily slot, in its last-run time.
     static void GravaUltimoBackup(const QString& p_NumBackup, const QString& p_DiretorioDestino);
-    static void CopiaPastasSeparadas(const QString& p_DiretorioDestino, const QString& p_Tipo,
+    static void CopiaPastasSeparadas(const TPastasBackup& p_Pastas, const QString& p_Tipo,
                                      TMemoProgresso* p_MmRelatorio, qint64 p_UltimoCodigo,
                                      bool p_Oculto);
 

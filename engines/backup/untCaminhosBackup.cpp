@@ -1,6 +1,10 @@
 #include "backup/untCaminhosBackup.h"
 
+#include "platform/untArquivoSistema.h"
+#include "platform/untMapeamentoCaminhos.h"
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 const QString kUNC = QStringLiteral("\\\\");
@@ -98,4 +102,21 @@ TCaminhosBackup MontaCaminhosBackup(const TServidorBackup& p_Servidor,
                         ? separadoresRedeLinux(c.CaminhoRede, p_Servidor.BarraPasta)
                         : trocado(c.CaminhoRede, QStringLiteral("/"), p_Servidor.BarraPasta);
     return c;
+}
+
+TPastaMapeada TPastaMapeada::Mapeia(const QString& p_Nome) {
+    TPastaMapeada pasta;
+    pasta.FNome = p_Nome;
+    pasta.FLocal = MapeamentoCaminhos::CaminhoLocal(p_Nome);
+    return pasta;
+}
+
+const QString& TPastaMapeada::Local() const {
+    if (FLocal.isEmpty())
+        throw std::runtime_error(MapeamentoCaminhos::MensagemNaoMapeado(FNome).toStdString());
+    return FLocal;
+}
+
+QString TPastaMapeada::Local(const QString& p_Relativo) const {
+    return ArquivoSistema::Junta(Local(), p_Relativo);
 }

@@ -39,3 +39,36 @@ struct TCaminhosBackup {
 };
 TCaminhosBackup MontaCaminhosBackup(const TServidorBackup& p_Servidor,
                                     const QString& p_NomeArquivo);
+
+// A folder the suite names (a share, a drive or a local path) together with its local form,
+// mapped once where a run starts: the name is what a peer or the user sees, the local form is
+// what the file operations use.
+class TPastaMapeada {
+public:
+    TPastaMapeada() = default;
+    // Through the deployment setting MapeamentoCaminhos.
+    static TPastaMapeada Mapeia(const QString& p_Nome);
+
+    const QString& Nome() const { return FNome; }
+    // Empty when no mounted folder covers a share or drive.
+    const QString& LocalOuVazio() const { return FLocal; }
+    // The local form; raises with the text that names the setting when nothing is mounted for
+    // the name.
+    const QString& Local() const;
+    // p_Relativo ("/"-separated) below the local form; raises as Local.
+    QString Local(const QString& p_Relativo) const;
+
+private:
+    QString FNome;
+    QString FLocal;
+};
+
+// The two folders of a run: the destination and the suite folder on the server.
+struct TPastasBackup {
+    TPastaMapeada Destino;
+    TPastaMapeada PastaServidor;
+
+    static TPastasBackup Mapeia(const QString& p_Destino, const QString& p_PastaServidor) {
+        return {TPastaMapeada::Mapeia(p_Destino), TPastaMapeada::Mapeia(p_PastaServidor)};
+    }
+};

@@ -16,8 +16,8 @@ struct TLinhaSeguranca {
     TModoTls ModoTls;
 };
 
-// The domains whose servers are known. Each offers TLS, and the password goes to them only
-// over it: "STARTTLS when offered" would let anyone on the way hide the offer and read it.
+// The domains whose servers are known; any other gets STARTTLS too. The password goes only
+// over TLS: "STARTTLS when offered" would let anyone on the way hide the offer and read it.
 constexpr TLinhaSeguranca kTabelaSeguranca[] = {
     {QLatin1StringView("@gmail"), TModoTls::Implicito},
     {QLatin1StringView("@hotmail"), TModoTls::Exigido},
@@ -91,9 +91,8 @@ QString enderecoEnvelope(const QString& p_Endereco) {
             return c.unicode() > 0x20 && c.unicode() < 0x7F && c != u'<' && c != u'>';
         });
     if (!valido)
-        throw ErroEnviaEmail(QStringLiteral("Endereço de e-mail inválido: \"%1\"")
-                                 .arg(linhaUnica(p_Endereco))
-                                 .toStdString());
+        throw ErroEnviaEmail(
+            QStringLiteral("Endereço de e-mail inválido: \"%1\"").arg(linhaUnica(p_Endereco)));
     return endereco;
 }
 
@@ -102,6 +101,36 @@ QByteArray textoCorpo(const QString& p_Corpo) {
     QString texto = p_Corpo;
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     return texto.replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toLatin1();
+}
+
+// Why curl gave up, as the user reads it.
+QString motivoDaFalha(CURLcode p_Resultado, const QString& p_Servidor, const QString& p_Conta) {
+    switch (p_Resultado) {
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("O servidor SMTP %1 não oferece STARTTLS: sem conexão criptografada "
+                              "a senha da conta não é enviada.")
+            .arg(p_Servidor);
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral(
+                   "Não foi possível abrir uma conexão criptografada (TLS) com o servidor SMTP %1.")
+            .arg(p_Servidor);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return QStringLiteral("O certificado do servidor SMTP %1 não foi reconhecido.")
+            .arg(p_Servidor);
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("O servidor SMTP %1 não foi encontrado.").arg(p_Servidor);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Não foi possível conectar ao servidor SMTP %1.").arg(p_Servidor);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("O servidor SMTP %1 não respondeu a tempo.").arg(p_Servidor);
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("O servidor SMTP %1 recusou o login da conta %2.")
+            .arg(p_Servidor, p_Conta);
+    default:
+        return QStringLiteral("O servidor SMTP %1 não aceitou o e-mail.").arg(p_Servidor);
+    }
 }
 
 QString semSegredo(QString p_Texto, const QString& p_Senha) {
@@ -146,8 +175,7 @@ public:
     void adicionaArquivo(const QString& p_Caminho) {
         curl_mimepart* parte = curl_mime_addpart(FMime);
         if (curl_mime_filedata(parte, p_Caminho.toLocal8Bit().constData()) != CURLE_OK)
-            throw ErroEnviaEmail(
-                QStringLiteral("Não foi possível ler o anexo %1").arg(p_Caminho).toStdString());
+            throw ErroEnviaEmail(QStringLiteral("Não foi possível ler o anexo %1").arg(p_Caminho));
         verifica(curl_mime_encoder(parte, "base64"));
     }
 
@@ -155,7 +183,7 @@ public:
         verifica(curl_easy_setopt(FSmtp, p_Opcao, p_Valor));
     }
     // Hands the message and the envelope to curl; the connection options are the caller's.
-    void envia(const QString& p_Senha) {
+    void envia(const QString& p_Servidor, const QString& p_Conta, const QString& p_Senha) {
         FErro[0] = '\0';
         opcao(CURLOPT_ERRORBUFFER, FErro);
         opcao(CURLOPT_HTTPHEADER, FCabecalhos);
@@ -163,9 +191,10 @@ public:
         opcao(CURLOPT_MIMEPOST, FMime);
         const CURLcode resultado = curl_easy_perform(FSmtp);
         if (resultado != CURLE_OK) {
-            const QString texto =
+            const QString detalhe =
                 QString::fromUtf8(FErro[0] ? FErro : curl_easy_strerror(resultado));
-            throw ErroEnviaEmail(semSegredo(texto, p_Senha).toStdString());
+            throw ErroEnviaEmail(motivoDaFalha(resultado, p_Servidor, p_Conta),
+                                 semSegredo(detalhe, p_Senha));
         }
     }
 
@@ -178,7 +207,8 @@ private:
     }
     static void verifica(CURLcode p_Resultado) {
         if (p_Resultado != CURLE_OK)
-            throw ErroEnviaEmail(curl_easy_strerror(p_Resultado));
+            throw ErroEnviaEmail(QStringLiteral("Não foi possível preparar o e-mail."),
+                                 QString::fromUtf8(curl_easy_strerror(p_Resultado)));
     }
 
     CURL* FSmtp;
@@ -190,7 +220,7 @@ private:
 
 TEnviaEmail::TEnviaEmail() : FSmtp(curl_easy_init()) {
     if (!FSmtp)
-        throw ErroEnviaEmail("Não foi possível iniciar o cliente SMTP.");
+        throw ErroEnviaEmail(QStringLiteral("Não foi possível iniciar o cliente SMTP."));
 }
 
 TEnviaEmail::~TEnviaEmail() {
@@ -238,8 +268,13 @@ bool TEnviaEmail::EnviarEmail(bool) {
     MontaMensagem(envio);
     AnexaArquivos(envio);
     DefineConexao(envio);
-    envio.envia(FSenha);
+    envio.envia(Servidor(), FEmailRemetente, FSenha);
     return true;
+}
+
+QString TEnviaEmail::Servidor() const {
+    return FPorta ? QStringLiteral("%1 (porta %2)").arg(linhaUnica(FHost)).arg(FPorta)
+                  : linhaUnica(FHost);
 }
 
 void TEnviaEmail::MontaMensagem(TEnvioSmtp& p_Envio) {
@@ -283,12 +318,10 @@ void TEnviaEmail::DefineConexao(TEnvioSmtp& p_Envio) const {
     url.setPath(QLatin1Char('/') + QSysInfo::machineHostName());
     if (FHost.isEmpty() || !url.isValid())
         throw ErroEnviaEmail(
-            QStringLiteral("Servidor SMTP inválido: \"%1\"").arg(linhaUnica(FHost)).toStdString());
+            QStringLiteral("Servidor SMTP inválido: \"%1\"").arg(linhaUnica(FHost)));
     p_Envio.opcao(CURLOPT_URL, url.toEncoded().constData());
     p_Envio.opcao(CURLOPT_PORT, long(FPorta));
-    p_Envio.opcao(CURLOPT_USE_SSL, FSeguranca.ModoTls == TModoTls::QuandoOferecido
-                                       ? long(CURLUSESSL_TRY)
-                                       : long(CURLUSESSL_ALL));
+    p_Envio.opcao(CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     p_Envio.opcao(CURLOPT_SSLVERSION, versaoCurl(FSeguranca.VersaoMinimaTls));
     p_Envio.opcao(CURLOPT_SSL_VERIFYPEER, 1L);
     p_Envio.opcao(CURLOPT_SSL_VERIFYHOST, 2L);

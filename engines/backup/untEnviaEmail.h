@@ -7,16 +7,23 @@
 using CURL = void;
 class TEnvioSmtp;
 
-// An SMTP or TLS failure, with the SMTP client's own message (never the password).
+// A message that could not be sent: what() says why in Portuguese, naming the server;
+// Detalhe() is the SMTP client's own text, for the log. Neither holds the password.
 class ErroEnviaEmail : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ErroEnviaEmail(const QString& p_Texto, const QString& p_Detalhe = QString())
+        : std::runtime_error(p_Texto.toStdString()), FDetalhe(p_Detalhe) {}
+    const QString& Detalhe() const { return FDetalhe; }
+
+private:
+    QString FDetalhe;
 };
 
+// The password never leaves the machine unencrypted: without TLS there is no login and the
+// message is not sent.
 enum class TModoTls {
-    Implicito,       // TLS from the first byte (smtps)
-    Exigido,         // STARTTLS; a server that does not offer it is refused
-    QuandoOferecido, // STARTTLS when the server offers it, plain otherwise
+    Implicito, // TLS from the first byte (smtps)
+    Exigido,   // STARTTLS; a server that does not offer it is refused
 };
 
 enum class TVersaoTls { Tls12 };
@@ -24,7 +31,7 @@ enum class TVersaoTls { Tls12 };
 // How the account logs in and protects the connection, chosen by the sender's domain.
 struct TSegurancaEmail {
     QString MecanismoLogin;
-    TModoTls ModoTls = TModoTls::QuandoOferecido;
+    TModoTls ModoTls = TModoTls::Exigido;
     TVersaoTls VersaoMinimaTls = TVersaoTls::Tls12;
 };
 
@@ -71,6 +78,8 @@ public:
     void setAnexos(const QStringList& p_Valor) { FAnexos = p_Valor; }
 
 private:
+    // The host and port as the messages name them: "smtp.exemplo.com.br (porta 587)".
+    QString Servidor() const;
     void MontaMensagem(TEnvioSmtp& p_Envio);
     void AnexaArquivos(TEnvioSmtp& p_Envio);
     void DefineConexao(TEnvioSmtp& p_Envio) const;

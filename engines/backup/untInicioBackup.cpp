@@ -15,9 +15,9 @@ QString pastaSistemaNoServidor(const QString& p_Servidor) {
     if (p_Servidor == QLatin1String("LOCALHOST"))
         return PastaAplicacao();
     TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
-    conexao.Open();
     QString pasta;
     {
+        const TAberturaConexao aberta(conexao);
         TSQLQuery consulta(
             conexao,
             QStringLiteral("SELECT CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = 8"));
@@ -25,7 +25,6 @@ QString pastaSistemaNoServidor(const QString& p_Servidor) {
         if (!consulta.Eof())
             pasta = consulta.FieldByName(QStringLiteral("CAMPO_VAR")).toString().trimmed();
     }
-    conexao.Close();
     if (!pasta.isEmpty() && !pasta.endsWith(u'\\') && !pasta.endsWith(u'/'))
         pasta += u'\\';
     return pasta;
@@ -39,13 +38,14 @@ void IniciaBackupCompleto(QTimer* p_TimerBackup) {
     TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
     const QString barraLinux = LeIni(TBackUp::ArquivoIni, QStringLiteral("GERAL"),
                                      QStringLiteral("BARRA_PASTA"), QString());
-    TBackUp::BarraPasta = TBackUp::TIPO_SERVIDOR != QLatin1String("L") ? QStringLiteral("\\")
-                          : barraLinux.isEmpty()                       ? QStringLiteral("/")
-                                                                       : barraLinux;
+    const bool servidorLinux = TBackUp::Configuracao.TIPO_SERVIDOR == QLatin1String("L");
+    TBackUp::BarraPasta = !servidorLinux         ? QStringLiteral("\\")
+                          : barraLinux.isEmpty() ? QStringLiteral("/")
+                                                 : barraLinux;
     TBackUp::Servidor = LeIni(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"),
                               QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString());
     TBackUp::PastaServidor = pastaSistemaNoServidor(TBackUp::Servidor);
-    if (TBackUp::Habilitado)
+    if (TBackUp::Configuracao.Habilitado)
         p_TimerBackup->start();
     else
         p_TimerBackup->stop();

@@ -1,7 +1,7 @@
 #include "backup/untUC_BackupCTR.h"
 
 #include "app/untLib_Funcoes.h"
-#include "backup/untAberturaConexao.h"
+#include "backup/untComandoParametrizado.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untTransacoesBancoDados.h"
 #include "platform/untIniFile.h"
@@ -18,12 +18,14 @@ TSQLConnection& conexaoPrincipal() {
     return TDMLocal_Server::Instancia()->SQLCon_Local_Server;
 }
 
-QString consultaBackup(const QString& p_Coluna, const QString& p_Valor) {
+// The terminal's row by one of its two keys; p_Coluna is "MACADRESS" or "COMPUTADOR", and the
+// value goes as the parameter of the same name.
+QString consultaBackup(const QString& p_Coluna) {
     return QStringLiteral("SELECT ID_UCBACKUP, MACADRESS, COMPUTADOR, HORARIO_1, ATIVO_1, "
                           "PASTA_BACKUP_1, ULTIMO_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, "
                           "ULTIMO_BACKUP_2, HORARIO_3, ATIVO_3, PASTA_BACKUP_3, ULTIMO_BACKUP_3, "
                           "UNID_PASTA_LINUX, TIPO_SERVIDOR, EMAILBACKUP FROM UC_BACKUP ") +
-           QStringLiteral("WHERE ") + p_Coluna + QStringLiteral(" = ") + TextoSQL(p_Valor);
+           QStringLiteral("WHERE ") + p_Coluna + QStringLiteral(" = :") + p_Coluna;
 }
 
 QTime horaDe(const QVariant& p_Valor) {
@@ -32,32 +34,29 @@ QTime horaDe(const QVariant& p_Valor) {
 }
 
 void copiaLinha(const TSQLQuery& p_Consulta, TRegistroUCBackup& p_Registro) {
-    auto texto = [&](const char* coluna) {
-        return p_Consulta.FieldByName(QString::fromLatin1(coluna)).toString();
-    };
-    p_Registro.ID_UCBACKUP = p_Consulta.FieldByName(QStringLiteral("ID_UCBACKUP")).toInt();
-    p_Registro.MACADRESS = texto("MACADRESS");
-    p_Registro.COMPUTADOR = texto("COMPUTADOR");
+    auto campo = [&](const QString& coluna) { return p_Consulta.FieldByName(coluna); };
+    p_Registro.ID_UCBACKUP = campo(QStringLiteral("ID_UCBACKUP")).toInt();
+    p_Registro.MACADRESS = campo(QStringLiteral("MACADRESS")).toString();
+    p_Registro.COMPUTADOR = campo(QStringLiteral("COMPUTADOR")).toString();
     for (int n = 1; n <= 3; ++n) {
         const QString sufixo = QString::number(n);
-        TRegistroUCBackup::Horario slot = p_Registro.Slot(n);
-        slot.HORARIO = horaDe(p_Consulta.FieldByName(QStringLiteral("HORARIO_") + sufixo));
-        slot.ATIVO = p_Consulta.FieldByName(QStringLiteral("ATIVO_") + sufixo).toString();
-        slot.PASTA_BACKUP =
-            p_Consulta.FieldByName(QStringLiteral("PASTA_BACKUP_") + sufixo).toString();
-        slot.ULTIMO_BACKUP =
-            p_Consulta.FieldByName(QStringLiteral("ULTIMO_BACKUP_") + sufixo).toDateTime();
+        TRegistroUCBackup::Horario& slot = p_Registro.Slot(n);
+        slot.HORARIO = horaDe(campo(QStringLiteral("HORARIO_") + sufixo));
+        slot.ATIVO = campo(QStringLiteral("ATIVO_") + sufixo).toString();
+        slot.PASTA_BACKUP = campo(QStringLiteral("PASTA_BACKUP_") + sufixo).toString();
+        slot.ULTIMO_BACKUP = campo(QStringLiteral("ULTIMO_BACKUP_") + sufixo).toDateTime();
     }
-    p_Registro.UNID_PASTA_LINUX = texto("UNID_PASTA_LINUX");
-    p_Registro.TIPO_SERVIDOR = texto("TIPO_SERVIDOR");
+    p_Registro.UNID_PASTA_LINUX = campo(QStringLiteral("UNID_PASTA_LINUX")).toString();
+    p_Registro.TIPO_SERVIDOR = campo(QStringLiteral("TIPO_SERVIDOR")).toString();
     if (p_Registro.TIPO_SERVIDOR.isEmpty())
         p_Registro.TIPO_SERVIDOR = QStringLiteral("W");
-    p_Registro.EMAILBACKUP = texto("EMAILBACKUP");
+    p_Registro.EMAILBACKUP = campo(QStringLiteral("EMAILBACKUP")).toString();
 }
 
-// Loads the first row the query gives; false when it gives none.
-bool carregaLinha(const QString& p_SQL, TRegistroUCBackup& p_Registro) {
-    TSQLQuery consulta(conexaoPrincipal(), p_SQL);
+// Loads the first row whose p_Coluna holds p_Valor; false when there is none.
+bool carregaLinha(const QString& p_Coluna, const QString& p_Valor, TRegistroUCBackup& p_Registro) {
+    TSQLQuery consulta(conexaoPrincipal(), consultaBackup(p_Coluna));
+    consulta.ParamByName(p_Coluna, p_Valor);
     consulta.Open();
     if (consulta.Eof())
         return false;
@@ -66,12 +65,10 @@ bool carregaLinha(const QString& p_SQL, TRegistroUCBackup& p_Registro) {
 }
 
 bool lePastasSeparadas() {
-    TSQLQuery consulta(
-        conexaoPrincipal(),
-        QStringLiteral("SELECT CONTEUDO FROM CONFIGURACAO WHERE MAQUINA = ") +
-            TextoSQL(QStringLiteral("#CONFIG_SISTEMA#")) + QStringLiteral(" AND IDENTIFICADOR = ") +
-            TextoSQL(QStringLiteral("PASTA_TABELIONATO")) + QStringLiteral(" AND PARAMETRO = ") +
-            TextoSQL(QStringLiteral("SEPARADAS")));
+    TSQLQuery consulta(conexaoPrincipal(),
+                       QStringLiteral("SELECT CONTEUDO FROM CONFIGURACAO WHERE MAQUINA = "
+                                      "'#CONFIG_SISTEMA#' AND IDENTIFICADOR = 'PASTA_TABELIONATO' "
+                                      "AND PARAMETRO = 'SEPARADAS'"));
     consulta.Open();
     return !consulta.Eof() &&
            consulta.FieldByName(QStringLiteral("CONTEUDO")).toString() == QLatin1String("S");
@@ -79,42 +76,58 @@ bool lePastasSeparadas() {
 
 // The value written for a last-run column: the later of the stored and the recorded time, so
 // that settings loaded before a run never take the run's time back; without a recorded time
-// the stored one stays.
-QString valorUltimoBackup(int p_Numero, const QDateTime& p_Registrado, int p_Chave) {
-    const QString guardado = QStringLiteral("(SELECT ULTIMO_BACKUP_%1 FROM UC_BACKUP WHERE "
-                                            "ID_UCBACKUP = %2)")
-                                 .arg(p_Numero)
-                                 .arg(p_Chave);
+// the stored one stays. The recorded time goes as parameter ULTIMO_BACKUP_n.
+QString valorUltimoBackup(int p_Numero, const QDateTime& p_Registrado,
+                          TParametrosSQL& p_Parametros) {
+    const QString coluna = QStringLiteral("ULTIMO_BACKUP_%1").arg(p_Numero);
+    const QString guardado = QStringLiteral("(SELECT ") + coluna +
+                             QStringLiteral(" FROM UC_BACKUP WHERE ID_UCBACKUP = :ID_UCBACKUP)");
     if (!p_Registrado.isValid())
         return guardado;
-    const QString registrado = QStringLiteral("CAST(") +
-                               TextoSQL(FormataDataHoraBanco(p_Registrado)) +
-                               QStringLiteral(" AS TIMESTAMP)");
+    p_Parametros.emplace_back(coluna, AoSegundo(p_Registrado));
+    const QString registrado = QStringLiteral("CAST(:") + coluna + QStringLiteral(" AS TIMESTAMP)");
     return QStringLiteral("MAXVALUE(COALESCE(") + guardado + QStringLiteral(", ") + registrado +
            QStringLiteral("), ") + registrado + u')';
 }
 
-QString comandoGravacao(const TRegistroUCBackup& p_Registro) {
-    TRegistroUCBackup r = p_Registro;
-    QStringList valores{QString::number(r.ID_UCBACKUP), TextoSQL(r.MACADRESS),
-                        TextoSQL(r.COMPUTADOR), TextoSQL(r.UNID_PASTA_LINUX)};
+// The write of the record: every value a parameter named after its column.
+struct TComandoGravacao {
+    QString SQL;
+    TParametrosSQL Parametros;
+};
+
+TComandoGravacao comandoGravacao(const TRegistroUCBackup& p_Registro) {
+    TComandoGravacao c;
+    QStringList valores;
+    auto valor = [&](const QString& coluna, const QVariant& v) {
+        c.Parametros.emplace_back(coluna, v);
+        valores << u':' + coluna;
+    };
+    valor(QStringLiteral("ID_UCBACKUP"), p_Registro.ID_UCBACKUP);
+    valor(QStringLiteral("MACADRESS"), p_Registro.MACADRESS);
+    valor(QStringLiteral("COMPUTADOR"), p_Registro.COMPUTADOR);
+    valor(QStringLiteral("UNID_PASTA_LINUX"), p_Registro.UNID_PASTA_LINUX);
     for (int n = 1; n <= 3; ++n) {
-        TRegistroUCBackup::Horario slot = r.Slot(n);
-        valores << TextoSQL(slot.HORARIO.toString(kFormatoHora)) << TextoSQL(slot.ATIVO)
-                << TextoSQL(slot.PASTA_BACKUP)
-                << valorUltimoBackup(n, slot.ULTIMO_BACKUP, r.ID_UCBACKUP);
+        const QString sufixo = QString::number(n);
+        const TRegistroUCBackup::Horario& slot = p_Registro.Slot(n);
+        valor(QStringLiteral("HORARIO_") + sufixo, AoSegundo(slot.HORARIO));
+        valor(QStringLiteral("ATIVO_") + sufixo, slot.ATIVO);
+        valor(QStringLiteral("PASTA_BACKUP_") + sufixo, slot.PASTA_BACKUP);
+        valores << valorUltimoBackup(n, slot.ULTIMO_BACKUP, c.Parametros);
     }
-    valores << TextoSQL(r.TIPO_SERVIDOR) << TextoSQL(r.EMAILBACKUP.trimmed());
-    return QStringLiteral("UPDATE OR INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, "
-                          "UNID_PASTA_LINUX, HORARIO_1, ATIVO_1, PASTA_BACKUP_1, "
-                          "ULTIMO_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, "
-                          "ULTIMO_BACKUP_2, HORARIO_3, ATIVO_3, PASTA_BACKUP_3, "
-                          "ULTIMO_BACKUP_3, TIPO_SERVIDOR, EMAILBACKUP) VALUES (") +
-           valores.join(QStringLiteral(", ")) + QStringLiteral(") ") +
-           QStringLiteral("MATCHING (ID_UCBACKUP)");
+    valor(QStringLiteral("TIPO_SERVIDOR"), p_Registro.TIPO_SERVIDOR);
+    valor(QStringLiteral("EMAILBACKUP"), p_Registro.EMAILBACKUP.trimmed());
+    c.SQL = QStringLiteral("UPDATE OR INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, "
+                           "UNID_PASTA_LINUX, HORARIO_1, ATIVO_1, PASTA_BACKUP_1, "
+                           "ULTIMO_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, "
+                           "ULTIMO_BACKUP_2, HORARIO_3, ATIVO_3, PASTA_BACKUP_3, "
+                           "ULTIMO_BACKUP_3, TIPO_SERVIDOR, EMAILBACKUP) VALUES (") +
+            valores.join(QStringLiteral(", ")) + QStringLiteral(") ") +
+            QStringLiteral("MATCHING (ID_UCBACKUP)");
+    return c;
 }
 
-void gravaIni(TRegistroUCBackup p_Registro) {
+void gravaIni(const TRegistroUCBackup& p_Registro) {
     TIniFile ini(TUC_BackupCTR::ArquivoIni());
     auto grava = [&](const QString& chave, const QString& valor) {
         ini.WriteString(kSecao, chave, valor);
@@ -125,7 +138,7 @@ void gravaIni(TRegistroUCBackup p_Registro) {
     grava(QStringLiteral("UNID_PASTA_LINUX"), p_Registro.UNID_PASTA_LINUX);
     for (int n = 1; n <= 3; ++n) {
         const QString sufixo = QString::number(n);
-        TRegistroUCBackup::Horario slot = p_Registro.Slot(n);
+        const TRegistroUCBackup::Horario& slot = p_Registro.Slot(n);
         grava(QStringLiteral("HORARIO_") + sufixo, slot.HORARIO.toString(kFormatoHora));
         grava(QStringLiteral("ATIVO_") + sufixo, slot.ATIVO);
         grava(QStringLiteral("PASTA_BACKUP_") + sufixo, slot.PASTA_BACKUP);
@@ -134,17 +147,6 @@ void gravaIni(TRegistroUCBackup p_Registro) {
     grava(QStringLiteral("EMAILBACKUP"), p_Registro.EMAILBACKUP);
 }
 } // namespace
-
-TRegistroUCBackup::Horario TRegistroUCBackup::Slot(int p_Numero) {
-    switch (p_Numero) {
-    case 1:
-        return {HORARIO_1, ATIVO_1, PASTA_BACKUP_1, ULTIMO_BACKUP_1};
-    case 2:
-        return {HORARIO_2, ATIVO_2, PASTA_BACKUP_2, ULTIMO_BACKUP_2};
-    default:
-        return {HORARIO_3, ATIVO_3, PASTA_BACKUP_3, ULTIMO_BACKUP_3};
-    }
-}
 
 TUC_BackupCTR::TUC_BackupCTR() = default;
 
@@ -160,10 +162,10 @@ void TUC_BackupCTR::CarregaDadosBackup(const QString& p_MacAddress, const QStrin
     TAberturaConexao aberta(conexaoPrincipal());
     GravaLog(QStringLiteral("DIDUVU - CarregarDadosBackup = MacAddress = ") + p_MacAddress);
     TRegistroUCBackup registro;
-    bool achou = carregaLinha(consultaBackup(QStringLiteral("MACADRESS"), p_MacAddress), registro);
+    bool achou = carregaLinha(QStringLiteral("MACADRESS"), p_MacAddress, registro);
     if (!achou) {
         GravaLog(QStringLiteral("DIDUVU - CarregarDadosBackup = Computador = ") + p_Computador);
-        achou = carregaLinha(consultaBackup(QStringLiteral("COMPUTADOR"), p_Computador), registro);
+        achou = carregaLinha(QStringLiteral("COMPUTADOR"), p_Computador, registro);
     }
     if (achou)
         GravaLog(QStringLiteral("DIDUVU - CarregarDadosBackup = Ok : ID_UCBAKCUP = ") +
@@ -185,10 +187,10 @@ bool TUC_BackupCTR::GravaDadosBackup(bool p_FazBackup) {
             return false;
         gRegistro.ID_UCBACKUP = static_cast<int>(chave);
     }
+    const TComandoGravacao comando = comandoGravacao(gRegistro);
     QString resultado;
     try {
-        TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(comandoGravacao(gRegistro),
-                                                        conexaoPrincipal(), &resultado);
+        ExecutaComandoNoBanco(comando.SQL, comando.Parametros, conexaoPrincipal(), &resultado);
     } catch (const ErroScript& e) {
         resultado = e.resultado();
     }

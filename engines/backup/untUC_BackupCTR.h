@@ -3,38 +3,33 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <array>
 
 // One terminal's row of UC_BACKUP, as loaded or about to be written. A null time of day or
 // date-time stands for the 0 the table and the INI copy use for "unset" / "never".
 struct TRegistroUCBackup {
+    // The columns of slot 1, 2 or 3 (HORARIO_n, ATIVO_n, PASTA_BACKUP_n, ULTIMO_BACKUP_n).
+    struct Horario {
+        QTime HORARIO = QTime(0, 0);
+        QString ATIVO = QStringLiteral("N");
+        QString PASTA_BACKUP;
+        QDateTime ULTIMO_BACKUP;
+    };
+
     int ID_UCBACKUP = 0;
     QString MACADRESS;
     QString COMPUTADOR;
-    QTime HORARIO_1 = QTime(0, 0);
-    QTime HORARIO_2 = QTime(0, 0);
-    QTime HORARIO_3 = QTime(0, 0);
-    QString ATIVO_1 = QStringLiteral("N");
-    QString ATIVO_2 = QStringLiteral("N");
-    QString ATIVO_3 = QStringLiteral("N");
-    QString PASTA_BACKUP_1;
-    QString PASTA_BACKUP_2;
-    QString PASTA_BACKUP_3;
-    QDateTime ULTIMO_BACKUP_1;
-    QDateTime ULTIMO_BACKUP_2;
-    QDateTime ULTIMO_BACKUP_3;
+    std::array<Horario, 3> Horarios;
     QString UNID_PASTA_LINUX;
     QString TIPO_SERVIDOR = QStringLiteral("W");
     QString EMAILBACKUP;
     bool PastasSeparadas = false;
 
-    // The fields of slot 1, 2 or 3.
-    struct Horario {
-        QTime& HORARIO;
-        QString& ATIVO;
-        QString& PASTA_BACKUP;
-        QDateTime& ULTIMO_BACKUP;
-    };
-    Horario Slot(int p_Numero);
+    // Slot 1, 2 or 3.
+    Horario& Slot(int p_Numero) { return Horarios.at(static_cast<std::size_t>(p_Numero - 1)); }
+    const Horario& Slot(int p_Numero) const {
+        return Horarios.at(static_cast<std::size_t>(p_Numero - 1));
+    }
 };
 
 // Reads and writes this terminal's full-backup row of UC_BACKUP on the main connection, and

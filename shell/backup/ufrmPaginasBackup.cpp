@@ -189,7 +189,7 @@ TPaginaBackup::TPaginaBackup(TLigacoesPaginaBackup p_Ligacoes, QWidget* p_Pai)
 
 void TPaginaBackup::Prepara() {
     for (int i = 0; i < 3; ++i) {
-        const TBackUp::Horario horario = TBackUp::Slot(i + 1);
+        const TConfigBackup::Horario& horario = TBackUp::Configuracao.Slot(i + 1);
         const bool temPasta = !horario.PASTA_BACKUP.isEmpty();
         FLblHorarios[i]->setText(temPasta ? horario.HORARIO : QString());
         FLblPastas[i]->setText(horario.PASTA_BACKUP);
@@ -229,7 +229,7 @@ void TPaginaBackup::executa(int p_Tag) {
             return;
         }
     } else {
-        pasta = TBackUp::Slot(p_Tag).PASTA_BACKUP;
+        pasta = TBackUp::Configuracao.Slot(p_Tag).PASTA_BACKUP;
         numero = QString::number(p_Tag);
     }
     // A run that ends before its first database must not repeat the text of an earlier run.
@@ -293,12 +293,7 @@ TPaginaGerenciarBackups::TPaginaGerenciarBackups(QWidget* p_Pai)
 void TPaginaGerenciarBackups::Abre() {
     Fecha();
     TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
-    const bool estavaAberta = conexao.Connected();
-    conexao.Open();
-    const auto fecha = qScopeGuard([&] {
-        if (!estavaAberta)
-            conexao.Close();
-    });
+    const TAberturaConexao aberta(conexao);
     TSQLQuery SQLQ_Backup(conexao, sqlBackups());
     SQLQ_Backup.Open();
     MostraLinhas(LinhasDaConsulta(SQLQ_Backup));

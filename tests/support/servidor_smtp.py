@@ -3,8 +3,9 @@
 
 Prints "PORTA <n>" once it listens and runs until its standard input closes. Each message it
 receives becomes NNNN.eml (the bytes as received) and NNNN.json (envelope, login, TLS version
-and the message as Python's email package reads it) in the folder; every login attempt adds a
-line to autenticacoes.jsonl. The password it accepts comes in SMTP_TESTE_SENHA.
+and the message as Python's email package reads it) in the folder; every AUTH command it
+receives, one refused before any credential included, adds a line to autenticacoes.jsonl. The
+password it accepts comes in SMTP_TESTE_SENHA.
 
 Security modes: "starttls" (STARTTLS required before anything else, login only over TLS),
 "implicito" (TLS from the first byte) and "semtls" (no TLS at all, login offered in the clear).
@@ -18,7 +19,7 @@ import ssl
 import sys
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult
+from aiosmtpd.smtp import SMTP, AuthResult, syntax
 from email import policy
 from email.parser import BytesParser
 
@@ -87,18 +88,38 @@ class Caixa:
         return "250 OK"
 
 
+class Servidor(SMTP):
+    """Records each AUTH command as it arrives, before aiosmtpd decides anything about it."""
+
+    def __init__(self, registro, *argumentos, **opcoes):
+        super().__init__(*argumentos, **opcoes)
+        self.registro = registro
+
+    @syntax("AUTH <mechanism>")
+    async def smtp_AUTH(self, arg):
+        with open(self.registro, "a") as registro:
+            registro.write(json.dumps({"mecanismo": arg.split()[0] if arg.split() else "",
+                                       "tls": versao_tls(self)}) + "\n")
+        await super().smtp_AUTH(arg)
+
+
+class Controlador(Controller):
+    def __init__(self, registro, *argumentos, **opcoes):
+        self.registro = registro
+        super().__init__(*argumentos, **opcoes)
+
+    def factory(self):
+        return Servidor(self.registro, self.handler, **self.SMTP_kwargs)
+
+
 class Autenticador:
-    def __init__(self, pasta, usuario, senha):
-        self.registro = os.path.join(pasta, "autenticacoes.jsonl")
+    def __init__(self, usuario, senha):
         self.usuario = usuario
         self.senha = senha
 
     def __call__(self, server, session, envelope, mecanismo, dados):
         login = dados.login.decode()
         senha = dados.password.decode()
-        with open(self.registro, "a") as registro:
-            registro.write(json.dumps({"mecanismo": mecanismo, "login": login,
-                                       "tls": versao_tls(server)}) + "\n")
         if login == self.usuario and senha == self.senha:
             session.mecanismo = mecanismo
             return AuthResult(success=True, auth_data=dados)
@@ -130,9 +151,9 @@ def main():
         "implicito": dict(ssl_context=tls, auth_require_tls=False),
         "semtls": dict(auth_require_tls=False),
     }[a.modo]
-    controlador = Controller(
-        Caixa(a.pasta), hostname="127.0.0.1", port=porta_livre(),
-        authenticator=Autenticador(a.pasta, a.usuario, os.environ["SMTP_TESTE_SENHA"]),
+    controlador = Controlador(
+        os.path.join(a.pasta, "autenticacoes.jsonl"), Caixa(a.pasta), hostname="127.0.0.1",
+        port=porta_livre(), authenticator=Autenticador(a.usuario, os.environ["SMTP_TESTE_SENHA"]),
         **seguranca)
     controlador.start()
     print("PORTA %d" % controlador.port, flush=True)

@@ -59,13 +59,14 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
     const QString pasta = FSuite.pasta();
     TBackUp::PastaServidor = pasta;
     TBackUp::Servidor = QStringLiteral("127.0.0.1");
-    TBackUp::TIPO_SERVIDOR = QStringLiteral("L");
-    TBackUp::UNID_PASTA_LINUX = pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
+    TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+    TBackUp::Configuracao.UNID_PASTA_LINUX =
+        pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
     TBackUp::BarraPasta = QStringLiteral("/");
-    TBackUp::EMAILBACKUP.clear();
+    TBackUp::Configuracao.EMAILBACKUP.clear();
     TBackUp::Pausas = {0, 0, 0};
     for (int n = 1; n <= 3; ++n)
-        TBackUp::Slot(n).ULTIMO_BACKUP = QDateTime();
+        TBackUp::Configuracao.Slot(n).ULTIMO_BACKUP = QDateTime();
     FSuite.principal().executa(
         QStringLiteral("INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, HORARIO_1, "
                        "ATIVO_1, PASTA_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, HORARIO_3, "
@@ -193,5 +194,5 @@ void ContaSuporteTeste::configura(const QString& p_Destinatario) const {
     c.EmailSuporteSenha = QStringLiteral("S3nh@-Supor7e");
     c.EmailSuportePorta = QString::number(porta());
     TConfiguracaoImplantacao::Define(c);
-    TBackUp::EMAILBACKUP = p_Destinatario;
+    TBackUp::Configuracao.EMAILBACKUP = p_Destinatario;
 }

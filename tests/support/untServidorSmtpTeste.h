@@ -42,7 +42,8 @@ public:
     QString certificado() const;
 
     std::vector<Mensagem> mensagens() const;
-    // One object per login attempt: mechanism, login and TLS version of the connection.
+    // One object per AUTH command received, refused ones included: its mechanism and the TLS
+    // version of the connection (null in the clear).
     QJsonArray autenticacoes() const;
     // Forgets what was received so far.
     void limpa();
