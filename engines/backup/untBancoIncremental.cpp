@@ -1,7 +1,7 @@
 #include "backup/untBancoIncremental.h"
 
 #include "app/untRelogio.h"
-#include "backup/untAberturaConexao.h"
+#include "database/untConexao.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untFbCliente.h"
 
