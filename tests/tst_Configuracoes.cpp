@@ -3,9 +3,9 @@
 #include "app/untIniDiduvu.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
-#include "app/untLigacaoBackupIncremental.h"
 #include "app/untRegrasConfiguracoes.h"
 #include "backup/untBackUp.h"
+#include "backup/untNBackupIncremental.h"
 #include "backup/untSelecaoPastaBackup.h"
 #include "controls/untRadioGroup.h"
 #include "controls/untTI_CheckBox.h"
@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <csignal>
 #include <memory>
@@ -111,8 +112,12 @@ struct Suite {
 
     Suite() {
         TBackUp::Configuracao = TConfigBackup();
-        // The incremental backup's own values start from this suite's (empty) settings.
-        LigacaoBackupIncremental::Cria(nullptr, QStringLiteral("L"), QString());
+        // The incremental backup's values as a start-up of this (undesignated) terminal leaves
+        // them.
+        TNBackUpIncremental::IncrementalHabilitado = false;
+        TNBackUpIncremental::DESTINO_BACKUP.clear();
+        TNBackUpIncremental::UNID_PASTA.clear();
+        TNBackUpIncremental::INTERVALO = 1800000;
     }
     const BancoTeste& banco() const { return ambiente.suite().principal(); }
     QString pasta() const { return ambiente.suite().pasta(); }
@@ -658,22 +663,6 @@ private slots:
         }
     }
 
-    void intervaloIncremental_data() {
-        QTest::addColumn<QString>("codigo");
-        QTest::addColumn<int>("esperado");
-        QTest::newRow("30 min") << "1800000" << 1800000;
-        QTest::newRow("4 horas") << "14400000" << 14400000;
-        QTest::newRow("fora da lista") << "60000" << 1800000;
-        QTest::newRow("zero") << "0" << 1800000;
-        QTest::newRow("vazio") << "" << 1800000;
-    }
-
-    void intervaloIncremental() {
-        QFETCH(QString, codigo);
-        QFETCH(int, esperado);
-        QCOMPARE(IntervaloIncremental(codigo), esperado);
-    }
-
     void recusas_data() {
         QTest::addColumn<bool>("atualizador");
         QTest::addColumn<QString>("pastaIncremental");
@@ -972,6 +961,8 @@ private slots:
                  kTerminalA);
         QVERIFY(!pg.c<QWidget>(QStringLiteral("TI_ComboSelecao_TempoBkpIncremental"))
                      ->isVisibleTo(&pg.p));
+        // Switched on, it runs from the next start.
+        QVERIFY(!TNBackUpIncremental::TmrBackupIncremental());
 
         // After a restart the terminal finds itself designated, with its settings.
         Pagina depois(kTerminalA);
@@ -984,10 +975,14 @@ private slots:
         QCOMPARE(depois.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_TempoBkpIncremental"))
                      ->GetSigla(),
                  "7200000");
+        // Its engine runs from the start-up, and stops as soon as the switch-off is saved.
+        QVERIFY(TNBackUpIncremental::TmrBackupIncremental());
+        QVERIFY(TNBackUpIncremental::TmrBackupIncremental()->isActive());
 
         depois.caixa("TI_CheckBox_BackupIncremental")->setChecked(false);
         gravador.limpa();
         depois.grava();
+        QVERIFY(!TNBackUpIncremental::TmrBackupIncremental()->isActive());
         QCOMPARE(gravador.textos(), QStringList{kSucesso + kReinicio});
         QVERIFY(s.linha(12).isNull());
         QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("INCREMENTAL")), "0");

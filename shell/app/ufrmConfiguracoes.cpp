@@ -6,10 +6,12 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
-#include "app/untLigacaoBackupIncremental.h"
 #include "app/untRegrasConfiguracoes.h"
 #include "backup/untBackUp.h"
+#include "backup/untBancoIncremental.h"
 #include "backup/untInicioBackup.h"
+#include "backup/untNBackupIncremental.h"
+#include "backup/untRegrasIncremental.h"
 #include "backup/untSelecaoPastaBackup.h"
 #include "controls/untRadioGroup.h"
 #include "controls/untTI_CheckBox.h"
@@ -314,7 +316,10 @@ void TPaginaConfiguracoes::criaGrupoIncremental(QWidget* p_Aba, int p_Topo) {
     FTempoBkpIncremental->setObjectName(QStringLiteral("TI_ComboSelecao_TempoBkpIncremental"));
     // The speed button beside it names it.
     delete FTempoBkpIncremental->TI_Label();
-    FTempoBkpIncremental->SetValues(ValoresIntervaloIncremental());
+    QStringList intervalos;
+    for (const RegrasIncremental::TOpcaoIntervalo& opcao : RegrasIncremental::OpcoesIntervalo())
+        intervalos << QString::number(opcao.Codigo) + QStringLiteral(" | ") + opcao.Texto;
+    FTempoBkpIncremental->SetValues(intervalos);
     FTempoBkpIncremental->SetTexto(QStringLiteral("1800000"), 0);
     FTempoBkpIncremental->setGeometry(409, 43, 92, 22);
     FTempoBkpIncremental->hide();
@@ -510,19 +515,20 @@ bool TPaginaConfiguracoes::AguardaServidorFirebird() {
 void TPaginaConfiguracoes::IniciaBackupIncremental() {
     FBackupIncremental->setChecked(false);
     FBackupIncremental->setEnabled(true);
-    if (!LigacaoBackupIncremental::EhTerminalIncremental(conexao(), FIdentidade))
+    // Row 12 is what every terminal sees: a stale local copy cannot make a second terminal
+    // back up.
+    if (!RegrasIncremental::TerminalDesignado(SuiteIncremental::TerminalIncremental(), FIdentidade))
         return;
     FEdtNomeTerminalBkpIncremental->setText(FIdentidade);
     FBackupIncremental->setChecked(true);
-    LigacaoBackupIncremental::Cria(this, TBackUp::Configuracao.TIPO_SERVIDOR,
-                                   TBackUp::Configuracao.EMAILBACKUP);
-    const TValoresIncremental valores = LigacaoBackupIncremental::Valores();
-    FDirEdtPastaDestinoBkpIncremental->SetText(valores.Destino);
+    FNBackUpIncremental = std::make_unique<TNBackUpIncremental>(
+        true, TBackUp::Configuracao.TIPO_SERVIDOR, TBackUp::Configuracao.EMAILBACKUP);
+    FDirEdtPastaDestinoBkpIncremental->SetText(TNBackUpIncremental::DESTINO_BACKUP);
     // An incomplete configuration shows unchecked.
-    FBackupIncremental->setChecked(valores.Habilitado);
-    if (!valores.Habilitado)
+    FBackupIncremental->setChecked(TNBackUpIncremental::IncrementalHabilitado);
+    if (!TNBackUpIncremental::IncrementalHabilitado)
         FEdtNomeTerminalBkpIncremental->clear();
-    FTempoBkpIncremental->SetTexto(QString::number(valores.Intervalo), 0);
+    FTempoBkpIncremental->SetTexto(QString::number(TNBackUpIncremental::INTERVALO), 0);
 }
 
 void TPaginaConfiguracoes::IniciaIndexar() {
@@ -641,7 +647,7 @@ bool TPaginaConfiguracoes::validaIncremental() {
         MostraMensagem(0, QStringLiteral("Não foi informada a pasta de Backup Incremental."), 48);
         return false;
     }
-    if (!QFileInfo::exists(LigacaoBackupIncremental::ArquivoFbsvcmgr())) {
+    if (!QFileInfo::exists(TNBackUpIncremental::ArquivoFbsvcmgr())) {
         MostraMensagem(0, MensagemFbsvcmgrAusente(QDir::toNativeSeparators(PastaAplicacao())), 48);
         FBackupIncremental->setChecked(false);
         return false;
@@ -679,11 +685,11 @@ void TPaginaConfiguracoes::grava() {
     const bool tornaAtualizador =
         FChkBxFazerAtualizacoes->isChecked() && FChkBxFazerAtualizacoes->isEnabled();
     const bool incremental = FBackupIncremental->isChecked();
-    const TValoresIncremental incrementalAntes = LigacaoBackupIncremental::Valores();
+    const bool incrementalAntes = TNBackUpIncremental::IncrementalHabilitado;
 
     // Both roles change together or not at all, before anything local is written.
-    GravaTerminais(conexao(), AlteracoesTerminais(tornaAtualizador, incremental,
-                                                  incrementalAntes.Habilitado, FIdentidade));
+    GravaTerminais(conexao(), AlteracoesTerminais(tornaAtualizador, incremental, incrementalAntes,
+                                                  FIdentidade));
     if (tornaAtualizador)
         FEhTerminalAtualizacoes = true;
 
@@ -704,21 +710,25 @@ void TPaginaConfiguracoes::grava() {
                                FHoraIndexar->Text(), FDesligarIndexar->isChecked());
     TIndexar::GravaConfigIndexar();
 
-    const QString reinicio = incremental != incrementalAntes.Habilitado
+    const QString reinicio = incremental != incrementalAntes
                                  ? QStringLiteral("É necessário reiniciar o MIRAX DIDUVU.")
                                  : QString();
-    LigacaoBackupIncremental::Grava({incremental, FDirEdtPastaDestinoBkpIncremental->Text(),
-                                     TBackUp::Configuracao.UNID_PASTA_LINUX,
-                                     IntervaloIncremental(FTempoBkpIncremental->GetSigla())});
+    TNBackUpIncremental::IncrementalHabilitado = incremental;
+    TNBackUpIncremental::DESTINO_BACKUP = FDirEdtPastaDestinoBkpIncremental->Text();
+    TNBackUpIncremental::UNID_PASTA = TBackUp::Configuracao.UNID_PASTA_LINUX;
+    TNBackUpIncremental::INTERVALO =
+        RegrasIncremental::IntervaloDoTexto(FTempoBkpIncremental->GetSigla());
+    TNBackUpIncremental::GravaConfigNBackupIncremental();
 
     MostraMensagem(15, QStringLiteral("Dados gravados com sucesso.\r\n") + reinicio, 64, QString(),
                    QString(), kTempoMensagemGravada);
     FTempoBkpIncremental->hide();
     FHabilitarConfigBackup->setChecked(TBackUp::Configuracao.Habilitado);
     mostraHorarios();
+    // Row 12 was written above. Switched off, the timer stops now rather than at its next
+    // tick, where the engine would find itself no longer designated.
+    TNBackUpIncremental::SetTimer(incremental);
     if (incremental) {
-        // Its row was written above.
-        LigacaoBackupIncremental::SetTimer(true);
         FEdtNomeTerminalBkpIncremental->setText(FIdentidade);
     } else {
         FEdtNomeTerminalBkpIncremental->clear();

@@ -13,6 +13,7 @@ class QTabWidget;
 class QToolButton;
 class TDirEdit;
 class TIndexar;
+class TNBackUpIncremental;
 class TRadioGroup;
 class TSQLConnection;
 class TTI_CheckBox;
@@ -104,6 +105,8 @@ private:
     QList<QPointer<QWidget>> FControlesJanela;
     // The index rebuild's settings, for the whole run.
     std::unique_ptr<TIndexar> FIndexar;
+    // The incremental backup of the designated terminal, made at start-up, for the whole run.
+    std::unique_ptr<TNBackUpIncremental> FNBackUpIncremental;
     bool FEhTerminalAtualizacoes = false;
 
     QTabWidget* FPgCntrlConfig;

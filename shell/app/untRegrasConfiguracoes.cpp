@@ -1,13 +1,11 @@
 #include "app/untRegrasConfiguracoes.h"
 
-#include "controls/untTI_ComboSelecao.h"
 #include "controls/untTI_HoraEdit.h"
 
 #include <QScopeGuard>
 
 namespace {
 constexpr int kIntervaloMinimo = 30;
-constexpr int kIntervaloPadrao = 1800000;
 
 QString antes(int p_Depois, int p_Antes) {
     return QStringLiteral("O Backup %1 está programado para executar antes do Backup %2.")
@@ -62,18 +60,6 @@ QString UnidadePastaLinux(const QString& p_PastaLinux, const QString& p_Unidade)
     if (!pasta.isEmpty())
         return pasta;
     return p_Unidade == QLatin1String("C:") ? QString() : p_Unidade;
-}
-
-QStringList ValoresIntervaloIncremental() {
-    return {QStringLiteral("1800000 | 30 Min."), QStringLiteral("3600000 | 1 Hora"),
-            QStringLiteral("7200000 | 2 Horas"), QStringLiteral("10800000 | 3 Horas"),
-            QStringLiteral("14400000 | 4 Horas")};
-}
-
-int IntervaloIncremental(const QString& p_Codigo) {
-    if (IndiceDaSigla(SiglasDosValores(ValoresIntervaloIncremental()), p_Codigo.trimmed()) < 0)
-        return kIntervaloPadrao;
-    return p_Codigo.trimmed().toInt();
 }
 
 QString MensagemFbsvcmgrAusente(const QString& p_Pasta) {

@@ -31,11 +31,6 @@ std::optional<TRecusaHorarios> ValidaHorariosBackup(const QString& p_Horario1,
 // for the first drive ("C:"), else the drive.
 QString UnidadePastaLinux(const QString& p_PastaLinux, const QString& p_Unidade);
 
-// The interval choices of the incremental backup ("code | text", the code in milliseconds).
-QStringList ValoresIntervaloIncremental();
-// The interval combo's code in milliseconds: one of the five choices, else 1800000.
-int IntervaloIncremental(const QString& p_Codigo);
-
 // The text when the service tool is missing from the program folder (p_Pasta, as shown).
 QString MensagemFbsvcmgrAusente(const QString& p_Pasta);
 
