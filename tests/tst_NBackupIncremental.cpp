@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <csignal>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace RegrasIncremental;
 
@@ -147,7 +149,10 @@ private slots:
 
     void init() { FSmtp->limpa(); }
 
-    void cleanup() { Relogio::define(QDateTime()); }
+    void cleanup() {
+        Relogio::define(QDateTime());
+        TNBackUpIncremental::AoMudarEstado = nullptr;
+    }
 
     // ---- the decisions ---------------------------------------------------------------
 
@@ -754,7 +759,14 @@ private slots:
                  RetornaNomeComputadorComMacAddress());
         ambiente.banco().executa(QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = ") +
                                  campo + QStringLiteral(" WHERE ID_PARAMETRO = 12"));
+        // What a shell sees at each change: the running flag and whether the terminal is on.
+        std::vector<std::pair<bool, bool>> avisos;
+        TNBackUpIncremental::AoMudarEstado = [&] {
+            avisos.emplace_back(EstadoBackup::BackupIncrementalEmExecucao(),
+                                TNBackUpIncremental::IncrementalHabilitado);
+        };
         AmbienteIncrementalTeste::tick(em(QStringLiteral("10:00:00")));
+        QCOMPARE(avisos, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}}));
         QVERIFY(!TNBackUpIncremental::IncrementalHabilitado);
         QVERIFY(!TNBackUpIncremental::TmrBackupIncremental()->isActive());
         QCOMPARE(arquivosEm(ambiente.destino()), QStringList());
@@ -800,14 +812,30 @@ private slots:
         rodaComSucesso(em(QStringLiteral("10:05:00")), gravador, ambiente.noDestino(nome(0)));
     }
 
-    // Outside the working hours a tick does nothing at all.
-    void tickForaDoHorario() {
+    // Both limits of the working hours belong to it; outside, a tick does nothing at all.
+    void tickNosLimitesDoHorario_data() {
+        QTest::addColumn<QString>("hora");
+        QTest::addColumn<bool>("executa");
+        QTest::newRow("04:59:59") << "04:59:59" << false;
+        QTest::newRow("05:00:00") << "05:00:00" << true;
+        QTest::newRow("19:00:00") << "19:00:00" << true;
+        QTest::newRow("19:00:01") << "19:00:01" << false;
+    }
+
+    void tickNosLimitesDoHorario() {
+        QFETCH(QString, hora);
+        QFETCH(bool, executa);
         AmbienteIncrementalTeste ambiente;
+        FSmtp->configura(kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
-        for (const char* hora : {"04:59:59", "19:00:01"})
-            AmbienteIncrementalTeste::tick(em(QString::fromLatin1(hora)));
+        if (executa) {
+            rodaComSucesso(em(hora), gravador, ambiente.noDestino(nome(0)));
+            return;
+        }
+        AmbienteIncrementalTeste::tick(em(hora));
         QVERIFY(gravador.mensagens().empty());
+        QVERIFY(mensagens().empty());
         QCOMPARE(arquivosEm(ambiente.destino()), QStringList());
         QCOMPARE(TNBackUpIncremental::TmrBackupIncremental()->interval(), 120000);
     }

@@ -352,6 +352,11 @@ void deixaDeSerTerminal() {
     MostraAlertaIncremental(texto);
 }
 
+void avisaMudanca() {
+    if (TNBackUpIncremental::AoMudarEstado)
+        TNBackUpIncremental::AoMudarEstado();
+}
+
 void reiniciaTimer(QTimer& p_Timer, int p_Intervalo, bool p_Ligado) {
     p_Timer.stop();
     p_Timer.setInterval(p_Intervalo);
@@ -486,8 +491,11 @@ void TNBackUpIncremental::TmrBackupIncrementalTimer() {
     }
     {
         EstadoBackup::DefineBackupIncrementalEmExecucao(true);
-        const auto limpa =
-            qScopeGuard([] { EstadoBackup::DefineBackupIncrementalEmExecucao(false); });
+        avisaMudanca();
+        const auto limpa = qScopeGuard([] {
+            EstadoBackup::DefineBackupIncrementalEmExecucao(false);
+            avisaMudanca();
+        });
         ExecutaBackupIncremental();
     }
     timer = TmrBackupIncremental();

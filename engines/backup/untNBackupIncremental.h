@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -13,6 +14,23 @@ class QTimer;
 // the destination's folder "OLD". Every run is announced by alerts and reported by e-mail.
 // The state is class-level; the one instance made at start-up owns the timer and lives until
 // the program ends. The running flags are EstadoBackup's.
+//
+// How a shell uses it:
+// - at start-up, on the terminal PARAMETRO_SISTEMA row 12 (or the INI's INCREMENTAL_COMPUTADOR)
+//   names, it creates one instance with TIPO_SERVIDOR and EMAILBACKUP of the full backup and
+//   keeps it until it ends; IncrementalHabilitado then says whether the settings page shows the
+//   box checked, DESTINO_BACKUP and INTERVALO fill its folder edit and interval combo
+//   (RegrasIncremental::OpcoesIntervalo, IntervaloDoTexto);
+// - the settings save puts the edited values into DESTINO_BACKUP, UNID_PASTA and INTERVALO, calls
+//   GravaConfigNBackupIncremental, writes row 12 (RegrasIncremental::SQLTerminalIncremental) and
+//   INCREMENTAL_COMPUTADOR, then SetTimer with whether that database write succeeded;
+// - the full-backup scheduler marks EstadoBackup::DefineBackupCompletoEmExecucao while it runs
+//   a slot (a tick meanwhile waits 300000 ms) and its own tick waits 300000 ms while
+//   EstadoBackup::BackupIncrementalEmExecucao is set; navigation refuses while either is set;
+// - the alerts ("MIRAX", 20000 ms) and message boxes come through the message seam, where the
+//   shell's alert window shows the program's picture;
+// - AoMudarEstado tells it when a run begins and ends, and so when this terminal was found no
+//   longer designated (IncrementalHabilitado false, timer off).
 class TNBackUpIncremental {
 public:
     // Loads the settings and the connection data, prepares the timer with its first interval
@@ -44,6 +62,10 @@ public:
     // How long a physical backup state found at the start of a run, or left by a service tool
     // that did not end well, may take to return to normal by itself.
     static inline int EsperaEstadoBackup = 60000;
+
+    // Called on the main thread when a run begins (BackupIncrementalEmExecucao set) and when it
+    // has ended, however it ended (the flag cleared); empty by default.
+    static inline std::function<void()> AoMudarEstado;
 
     // The timer of the instance; null when none was created in this run of the program.
     static QTimer* TmrBackupIncremental();
