@@ -4,6 +4,7 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
 #include "app/untRegrasConfiguracoes.h"
+#include "app/untRelogio.h"
 #include "backup/untBackUp.h"
 #include "backup/untNBackupIncremental.h"
 #include "backup/untSelecaoPastaBackup.h"
@@ -1013,6 +1014,29 @@ private slots:
         pg.carrega();
         QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
         QVERIFY(pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
+    }
+
+    // The engine of a terminal that lost the role stops at its next run; the page follows it,
+    // and a later save leaves row 12 to the terminal that holds it.
+    void incrementalPerdidoParaOutroTerminal() {
+        Suite s;
+        s.criaFbsvcmgr();
+        const QString eu = RetornaNomeComputadorComMacAddress();
+        s.defineLinha(12, eu);
+        TIniFile(s.ini()).WriteString(QStringLiteral("BACKUP_INCREMENTAL"),
+                                      QStringLiteral("DESTINO_BACKUP"), s.ambiente.novoDestino());
+        Pagina pg(eu);
+        pg.carrega();
+        QVERIFY(pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        s.defineLinha(12, kTerminalB);
+        Relogio::define(QDateTime(QDate::currentDate(), QTime(10, 0)));
+        const auto relogio = qScopeGuard([] { Relogio::define(QDateTime()); });
+        GravadorMensagens gravador;
+        TNBackUpIncremental::TmrBackupIncrementalTimer();
+        QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        QVERIFY(pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
+        pg.grava();
+        QCOMPARE(s.linha(12).toString(), kTerminalB);
     }
 
     void gravacaoRecusadaNaoMudaNada_data() {

@@ -191,7 +191,10 @@ TPaginaConfiguracoes::TPaginaConfiguracoes(const QString& p_Identidade,
     layout->addWidget(FBtBtnGravarConfiguracoes, 0, Qt::AlignRight);
 }
 
-TPaginaConfiguracoes::~TPaginaConfiguracoes() = default;
+TPaginaConfiguracoes::~TPaginaConfiguracoes() {
+    if (FNBackUpIncremental)
+        TNBackUpIncremental::AoMudarEstado = {};
+}
 
 QWidget* TPaginaConfiguracoes::criaAbaGerais() {
     QWidget* a = aba(FPgCntrlConfig, QStringLiteral("TbShtConfigGerais"),
@@ -523,6 +526,14 @@ void TPaginaConfiguracoes::IniciaBackupIncremental() {
     FBackupIncremental->setChecked(true);
     FNBackUpIncremental = std::make_unique<TNBackUpIncremental>(
         true, TBackUp::Configuracao.TIPO_SERVIDOR, TBackUp::Configuracao.EMAILBACKUP);
+    // A run that finds another terminal named in row 12 stops the engine: the box follows, so
+    // that a later save does not take the role back.
+    TNBackUpIncremental::AoMudarEstado = [this] {
+        if (TNBackUpIncremental::IncrementalHabilitado || !FBackupIncremental->isChecked())
+            return;
+        FBackupIncremental->setChecked(false);
+        FEdtNomeTerminalBkpIncremental->clear();
+    };
     FDirEdtPastaDestinoBkpIncremental->SetText(TNBackUpIncremental::DESTINO_BACKUP);
     // An incomplete configuration shows unchecked.
     FBackupIncremental->setChecked(TNBackUpIncremental::IncrementalHabilitado);
