@@ -105,7 +105,7 @@ QTableView* CriaGrade(const QString& p_Nome, QAbstractItemModel* p_Modelo, QWidg
     // As a data set's cursor: the first row is the current one until another is chosen.
     QObject::connect(p_Modelo, &QAbstractItemModel::modelReset, grade, [grade] {
         if (grade->model()->rowCount() > 0)
-            grade->selectRow(0);
+            grade->setCurrentIndex(grade->model()->index(0, 0));
     });
     return grade;
 }
