@@ -28,7 +28,19 @@ const char* const kEstilo = R"(
     border-radius: 4px; margin-top: 10px; padding: 10px 8px 6px 8px; background: #F7FAFB; }
 #RdGrpTrilhaAuditoria::title { subcontrol-origin: margin; left: 10px; padding: 0 4px;
     color: #006C80; }
-#RdGrpTrilhaAuditoria QRadioButton { font-weight: normal; background: transparent; }
+#RdGrpTrilhaAuditoria QRadioButton { font-weight: normal; background: transparent;
+    spacing: 6px; }
+#RdGrpTrilhaAuditoria QRadioButton::indicator { width: 12px; height: 12px; border-radius: 7px;
+    border: 1px solid #8A99A6; background: white; }
+#RdGrpTrilhaAuditoria QRadioButton::indicator:hover { border-color: #008299; }
+#RdGrpTrilhaAuditoria QRadioButton::indicator:checked { border-color: #006C80;
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+        stop: 0 #008299, stop: 0.45 #008299, stop: 0.55 white, stop: 1 white); }
+#RdGrpTrilhaAuditoria QRadioButton::indicator:disabled { border-color: #C9D6DE; }
+#RdGrpTrilhaAuditoria QRadioButton::indicator:checked:disabled { border-color: #C9D6DE;
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+        stop: 0 #9FC4CC, stop: 0.45 #9FC4CC, stop: 0.55 white, stop: 1 white); }
+#LblIntroducao { color: #5A6B78; }
 #LblSituacaoTrilha { color: #3A4A57; }
 #LblAuditoria { color: #006C80; font-weight: bold; }
 #BtnAplicarTrilhaAuditoria { background: #008299; color: white; border: 1px solid #006C80;
@@ -102,6 +114,12 @@ TPaginaTrilhaAuditoria::TPaginaTrilhaAuditoria(TLigacoesTrilhaAuditoria p_Ligaco
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString::fromLatin1(kEstilo));
 
+    auto* introducao = new QLabel(QStringLiteral("Com a trilha ativada, cada alteração feita nas "
+                                                 "tabelas do sistema fica registrada no próprio "
+                                                 "banco de dados."),
+                                  this);
+    introducao->setObjectName(QStringLiteral("LblIntroducao"));
+    introducao->setWordWrap(true);
     auto* grupo = new QGroupBox(QStringLiteral("Trilhas de Auditoria - Banco de Dados"), this);
     grupo->setObjectName(QStringLiteral("RdGrpTrilhaAuditoria"));
     FGrupo = grupo;
@@ -167,6 +185,7 @@ TPaginaTrilhaAuditoria::TPaginaTrilhaAuditoria(TLigacoesTrilhaAuditoria p_Ligaco
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(10);
+    layout->addWidget(introducao);
     layout->addWidget(grupo);
     layout->addWidget(FLblSituacaoTrilha);
     layout->addLayout(senha);
@@ -189,13 +208,17 @@ void TPaginaTrilhaAuditoria::Abre() {
     if (const auto [abas, aba] = abaDe(this); abas)
         abas->setCurrentWidget(aba);
     const TTrilhaAuditoriaBD trilha;
-    FTrilhaAtiva = trilha.TrilhaAtiva();
-    FTrilhaCompleta = FTrilhaAtiva && trilha.Situacao().completa();
+    MostraEstado(trilha.TrilhaAtiva(), trilha.Situacao());
+}
+
+void TPaginaTrilhaAuditoria::MostraEstado(bool p_Ativa, const TSituacaoTrilha& p_Situacao) {
+    FTrilhaAtiva = p_Ativa;
+    FTrilhaCompleta = p_Ativa && p_Situacao.completa();
     if (FLigacoes.TrilhaAuditoriaAtiva)
-        *FLigacoes.TrilhaAuditoriaAtiva = FTrilhaAtiva;
+        *FLigacoes.TrilhaAuditoriaAtiva = p_Ativa;
     // A trail half made is neither on nor off: either choice may be applied.
-    defineItem(FTrilhaCompleta ? kItemAtivada : FTrilhaAtiva ? -1 : kItemDesativada);
-    mostraSituacao(FTrilhaAtiva, trilha.Situacao());
+    defineItem(FTrilhaCompleta ? kItemAtivada : p_Ativa ? -1 : kItemDesativada);
+    mostraSituacao(p_Ativa, p_Situacao);
     FBtnAplicarTrilhaAuditoria->setEnabled(false);
     FLblEdtSenhaTrilha->clear();
     FLblEdtSenhaTrilha->hide();

@@ -35,6 +35,9 @@ public:
     // Opening the page: selects its tab, reads the trail's state from the database and resets
     // the choice. Database errors reach the caller.
     void Abre();
+    // The choice reset for a trail in that state: the item it is in (none for a trail half
+    // made), how far it covers the tables, Aplicar off and the password hidden and empty.
+    void MostraEstado(bool p_Ativa, const TSituacaoTrilha& p_Situacao);
 
     // The radio group's item: 0 "Ativada", 1 "Desativada", -1 none (a trail half made).
     int ItemIndex() const;

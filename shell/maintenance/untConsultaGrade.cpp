@@ -16,14 +16,14 @@ void TConsultaGrade::Abre(TSQLConnection& p_Conexao, Consulta p_Consulta) {
 void TConsultaGrade::Reabre(TSQLConnection& p_Conexao) {
     Fecha();
     if (FConsulta)
-        mostra(FConsulta(p_Conexao));
+        Mostra(FConsulta(p_Conexao));
 }
 
 void TConsultaGrade::Fecha() {
-    mostra({});
+    Mostra({});
 }
 
-void TConsultaGrade::mostra(TResultadoConsulta p_Resultado) {
+void TConsultaGrade::Mostra(TResultadoConsulta p_Resultado) {
     beginResetModel();
     FResultado = std::move(p_Resultado);
     endResetModel();
@@ -45,7 +45,8 @@ int TConsultaGrade::columnCount(const QModelIndex& p_Pai) const {
 }
 
 QVariant TConsultaGrade::data(const QModelIndex& p_Indice, int p_Papel) const {
-    if (!p_Indice.isValid() || p_Papel != Qt::DisplayRole)
+    // A value wider than its column is read whole in the tip.
+    if (!p_Indice.isValid() || (p_Papel != Qt::DisplayRole && p_Papel != Qt::ToolTipRole))
         return QVariant();
     return TextoCampo(Campo(p_Indice.row(), FResultado.campos.at(p_Indice.column())));
 }

@@ -24,6 +24,8 @@ public:
     // The last query again, on the connection given.
     void Reabre(TSQLConnection& p_Conexao);
     void Fecha();
+    // Holds rows read elsewhere.
+    void Mostra(TResultadoConsulta p_Resultado);
     int Quantidade() const { return static_cast<int>(FResultado.linhas.size()); }
     // One field of one row; invalid outside the rows or for a field the query has not.
     QVariant Campo(int p_Linha, const QString& p_Campo) const;
@@ -36,8 +38,6 @@ public:
                         int p_Papel = Qt::DisplayRole) const override;
 
 private:
-    void mostra(TResultadoConsulta p_Resultado);
-
     Consulta FConsulta;
     TResultadoConsulta FResultado;
 };
