@@ -172,7 +172,7 @@ QWidget* paginaBackupsCompletos() {
 // password typed, or the trail half made, or the triggers being made.
 QWidget* paginaTrilha(const QString& p_Estado) {
     static bool ativa = false;
-    auto* p = new TPaginaTrilhaAuditoria({&ativa, [] {}, {}});
+    auto* p = new TPaginaTrilhaAuditoria({&ativa, [] {}, {}, {}, {}});
     TSituacaoTrilha situacao;
     if (p_Estado == QLatin1String("desativada")) {
         situacao.tabelasPendentes = {QStringLiteral("CLIENTE"), QStringLiteral("ESCRITURA")};

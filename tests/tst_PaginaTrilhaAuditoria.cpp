@@ -1,4 +1,5 @@
 #include "app/ufrmPrincipal.h"
+#include "app/untBandeja.h"
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untRelogio.h"
@@ -129,8 +130,23 @@ struct ObservacaoDurante {
             {"Bandeja", p_Ambiente.controle<QSystemTrayIcon>("IconeBandeja")->contextMenu()},
         };
         for (const auto& [nome, controle] : controles)
-            if (controle->isEnabled() && !habilitados.contains(QLatin1String(nome)))
-                habilitados << QString::fromLatin1(nome);
+            anota(nome, controle->isEnabled());
+        for (const char* timer : {"TimerBackup", "TimerUpdate"})
+            anota(timer, p_Ambiente.controle<QTimer>(timer)->isActive());
+        // A double-click on the tray icon must not take the window back to its start page.
+        if (!clicouBandeja) {
+            clicouBandeja = true;
+            emit p_Ambiente.controle<TBandeja>("IconeBandeja")->DuploClique();
+        }
+        anota("Página", p_Ambiente.paginaAtual() != QLatin1String("TbSthConfiguracoes"));
+    }
+
+private:
+    bool clicouBandeja = false;
+
+    void anota(const char* p_Nome, bool p_Livre) {
+        if (p_Livre && !habilitados.contains(QString::fromUtf8(p_Nome)))
+            habilitados << QString::fromUtf8(p_Nome);
     }
 };
 } // namespace
@@ -233,6 +249,8 @@ private slots:
         observador.setInterval(0);
         connect(&observador, &QTimer::timeout, [&] { durante.registra(a); });
         observador.start();
+        for (const char* timer : {"TimerBackup", "TimerUpdate"})
+            a.controle<QTimer>(timer)->start();
         // Typed in lower case: the edit writes upper case.
         a.aplica("Ativada", kSenhaDeHoje.toLower());
         observador.stop();

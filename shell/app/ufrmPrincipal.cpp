@@ -543,7 +543,9 @@ void TFrmPrincipal::criaPaginasManutencao() {
         {&gv_TrilhaAuditoriaAtiva,
          [this] { BtBtnVoltarClick(); },
          {BtBtnVoltar, BtBtnMinimizar, findChild<QWidget*>(QStringLiteral("PnlMenu")),
-          FBandeja->contextMenu()}});
+          FBandeja->contextMenu()},
+         {TimerBackup, TimerUpdate},
+         FBandeja});
     FPaginaTrilhaAuditoria->Embute(findChild<QWidget*>(QStringLiteral("TbShtTrilhaAuditoria")));
     FPaginasConexoes =
         new TPaginasConexoes({[this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); },

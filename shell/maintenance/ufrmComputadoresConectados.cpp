@@ -3,6 +3,7 @@
 #include "app/untLib_Mensagem.h"
 #include "database/untDMLocal_Server.h"
 #include "maintenance/untConsultaGrade.h"
+#include "maintenance/untPausaTimer.h"
 #include "maintenance/untThMonitoraBanco.h"
 
 #include <QHBoxLayout>
@@ -55,26 +56,6 @@ template <typename Trabalho> void protege(Trabalho&& p_Trabalho) {
         MensagemErroPadrao(QString::fromStdString(e.what()));
     }
 }
-
-// Stops a timer for a piece of work and lets it run again afterwards if it was running.
-class TPausaTimer {
-public:
-    explicit TPausaTimer(QTimer* p_Timer)
-        : FTimer(p_Timer), FAtivo(p_Timer && p_Timer->isActive()) {
-        if (FTimer)
-            FTimer->stop();
-    }
-    ~TPausaTimer() {
-        if (FTimer && FAtivo)
-            FTimer->start();
-    }
-    TPausaTimer(const TPausaTimer&) = delete;
-    TPausaTimer& operator=(const TPausaTimer&) = delete;
-
-private:
-    QPointer<QTimer> FTimer;
-    bool FAtivo;
-};
 
 QPushButton* botao(const QString& p_Nome, const QString& p_Legenda, QWidget* p_Pai) {
     auto* b = new QPushButton(p_Legenda, p_Pai);

@@ -2,6 +2,7 @@
 
 #include "app/untLib_Mensagem.h"
 #include "controls/untTI_TextEdit.h"
+#include "maintenance/untPausaTimer.h"
 #include "maintenance/untTrilhaAuditoriaBD.h"
 
 #include <QButtonGroup>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <list>
 #include <optional>
 #include <utility>
 
@@ -281,6 +283,10 @@ void TPaginaTrilhaAuditoria::BtnAplicarTrilhaAuditoriaClick() {
 }
 
 void TPaginaTrilhaAuditoria::aplica(int p_Item) {
+    std::list<TPausaTimer> pausas;
+    for (const QPointer<QTimer>& timer : FLigacoes.Timers)
+        pausas.emplace_back(timer);
+    const QSignalBlocker bandeja(FLigacoes.Bandeja.data());
     habilitaControles(false);
     const auto fim = qScopeGuard([this] {
         habilitaControles(true);

@@ -9,6 +9,7 @@ class QButtonGroup;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 struct TSituacaoTrilha;
 class TTI_TextEdit;
 
@@ -21,6 +22,12 @@ struct TLigacoesTrilhaAuditoria {
     // Held off while an operation runs, as the page's own controls: "Voltar", "Minimizar", the
     // side menu, the tray menu.
     QList<QPointer<QWidget>> ControlesJanela;
+    // Paused while an operation runs: a backup or an update check must not start in between
+    // two tables (the trigger step lets the window's events run).
+    QList<QPointer<QTimer>> Timers;
+    // Its signals held while an operation runs: a double-click would take the window back to
+    // its start page.
+    QPointer<QObject> Bandeja;
 };
 
 // Content of the settings tab "Trilha Auditoria" (TbShtTrilhaAuditoria): switches the
