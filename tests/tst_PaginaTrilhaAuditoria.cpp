@@ -78,6 +78,13 @@ struct Ambiente {
         return filho<QRadioButton>(*janela,
                                    QStringLiteral("RdBtnTrilha") + QString::fromLatin1(p_Legenda));
     }
+    // The settings page's tabs, whatever their control is named: the one holding the audit tab.
+    QTabWidget* abasConfiguracoes() const {
+        for (QWidget* w = controle<QWidget>("TbShtTrilhaAuditoria"); w; w = w->parentWidget())
+            if (auto* abas = qobject_cast<QTabWidget*>(w))
+                return abas;
+        qFatal("the audit tab is in no tab control");
+    }
     TTI_TextEdit* senha() const { return controle<TTI_TextEdit>("LblEdtSenhaTrilha"); }
     QAbstractButton* aplicar() const {
         return controle<QAbstractButton>("BtnAplicarTrilhaAuditoria");
@@ -126,7 +133,7 @@ struct ObservacaoDurante {
             {"Configurações", p_Ambiente.controle<QWidget>("BtBtnConfiguracoes")},
             {"Novidades", p_Ambiente.controle<QWidget>("BtnNovidades")},
             {"Menu oculto", p_Ambiente.controle<QWidget>("LblTipoTeste")},
-            {"Abas", p_Ambiente.controle<QTabWidget>("PgCntrlConfiguracoes")->tabBar()},
+            {"Abas", p_Ambiente.abasConfiguracoes()->tabBar()},
             {"Bandeja", p_Ambiente.controle<QSystemTrayIcon>("IconeBandeja")->contextMenu()},
         };
         for (const auto& [nome, controle] : controles)
@@ -173,7 +180,7 @@ private slots:
         GravadorMensagens gravador;
         a.abrePagina();
         QCOMPARE(a.paginaAtual(), QStringLiteral("TbSthConfiguracoes"));
-        auto* abas = a.controle<QTabWidget>("PgCntrlConfiguracoes");
+        auto* abas = a.abasConfiguracoes();
         QCOMPARE(abas->currentWidget()->objectName(), QStringLiteral("TbShtTrilhaAuditoria"));
         QVERIFY(!abas->isTabVisible(abas->currentIndex()));
         QVERIFY(a.controle<QWidget>("BtBtnVoltar")->isVisible());
@@ -264,7 +271,7 @@ private slots:
         QVERIFY(a.controle<QWidget>("PnlMenu")->isEnabled());
         QVERIFY(a.controle<QWidget>("BtBtnMinimizar")->isEnabled());
         QVERIFY(a.controle<QSystemTrayIcon>("IconeBandeja")->contextMenu()->isEnabled());
-        QVERIFY(a.controle<QTabWidget>("PgCntrlConfiguracoes")->tabBar()->isEnabled());
+        QVERIFY(a.abasConfiguracoes()->tabBar()->isEnabled());
         QVERIFY(!a.controle<QLabel>("LblAuditoria")->isVisibleTo(a.janela.get()));
         QVERIFY(a.triggersDaTrilha() > 0);
 

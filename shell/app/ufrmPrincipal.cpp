@@ -496,7 +496,8 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
     TimerUpdate->stop();
     TimerBackup->stop();
     // Not on the audit tab, which only its hidden menu opens.
-    findChild<QTabWidget*>(QStringLiteral("PgCntrlConfiguracoes"))->setCurrentIndex(0);
+    if (auto* abas = findChild<QTabWidget*>(QStringLiteral("PgCntrlConfiguracoes")))
+        abas->setCurrentIndex(0);
     MostraPagina(TbSthConfiguracoes);
 }
 
