@@ -13,6 +13,7 @@
 #include "backup/untInicioBackup.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untShell.h"
+#include "update/untAtualizaDiduvu.h"
 #include "update/untVersao.h"
 
 #include <QActionGroup>
@@ -678,29 +679,6 @@ QString TFrmPrincipal::NomeArquivoPrograma() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
 }
 
-QString TFrmPrincipal::RetornaVersaoModulo(const QString& p_Executavel) {
-    TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
-    const TAberturaConexao aberta(conexao);
-    TSQLQuery consulta(conexao,
-                       QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
-                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
-                           TextoSQL(p_Executavel.toUpper()));
-    consulta.Open();
-    const QString versao =
-        consulta.Eof() ? QString() : consulta.FieldByName(QStringLiteral("VERSAO")).toString();
-    consulta.Close();
-    return versao;
-}
-
-bool TFrmPrincipal::ExisteVersaoMaisNova() {
-    const QString registrada = RetornaVersaoModulo(NomeArquivoPrograma());
-    if (registrada.isEmpty())
-        return false;
-    return ComparaVersao(
-        VersaoArquivo(QCoreApplication::applicationFilePath(), QStringLiteral("BUILD")),
-        registrada);
-}
-
 void TFrmPrincipal::FormShow() {
     if (!EsperaServidorFirebird())
         return EncerraNaInicializacao();
@@ -713,9 +691,19 @@ void TFrmPrincipal::FormShow() {
         !TDMLocal_Server_Usuario::Instancia()->CriaConexaoComBanco_ServerLocal_Usuario(
             QStringLiteral("ISO8859_1")))
         return EncerraNaInicializacao();
-    if (ExisteVersaoMaisNova())
+    const QString registrada =
+        TAtualizaDiduvu::RetornaVersaoModulo(servidor->SQLCon_Local_Server, NomeArquivoPrograma());
+    // The running image's version: another terminal may have replaced the file meanwhile.
+    if (!registrada.isEmpty() && ComparaVersao(VersaoProgramaEmExecucao(), registrada)) {
         GravaLog(QStringLiteral(
             "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
+        if (TAtualizaDiduvu(servidor->SQLCon_Local_Server)
+                .AtualizaDiduvu(NomeArquivoPrograma(), registrada)) {
+            FEncerrando = true;
+            close();
+            return;
+        }
+    }
     TimerHide->start();
     IniciaBackupCompleto(TimerBackup);
 }

@@ -122,9 +122,6 @@ private:
     void FormCreate();
     void FormShow();
     bool EsperaServidorFirebird();
-    // Whether the suite's database records a newer version of this program than the running one.
-    bool ExisteVersaoMaisNova();
-    static QString RetornaVersaoModulo(const QString& p_Executavel);
     void EncerraNaInicializacao();
 
     QWidget* criaMenuLateral();
