@@ -1,0 +1,67 @@
+// Loaded by Qt into the real program in the self-update tests (QT_QPA_GENERIC_PLUGINS): it
+// answers every message window as a user pressing its Ok button would, and writes a line for
+// each start of the program and each message into the file MIRAX_ROBO_REGISTRO names.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+void registra(const QByteArray& p_Linha) {
+    QFile registro(qEnvironmentVariable("MIRAX_ROBO_REGISTRO"));
+    // One write per line: lines of several processes never mix.
+    if (registro.open(QIODevice::Append | QIODevice::Unbuffered))
+        registro.write(QByteArray::number(QCoreApplication::applicationPid()) + ' ' + p_Linha +
+                       '\n');
+}
+
+QByteArray umaLinha(QString p_Texto) {
+    return p_Texto.replace(u'\r', QStringLiteral("\\r"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .toUtf8();
+}
+
+class TRoboMensagens : public QObject {
+public:
+    TRoboMensagens() {
+        registra("INICIO");
+        connect(&FRelogio, &QTimer::timeout, this, &TRoboMensagens::responde);
+        FRelogio.start(100);
+    }
+
+private:
+    void responde() {
+        for (QWidget* janela : QApplication::topLevelWidgets()) {
+            if (!janela->isVisible())
+                continue;
+            if (auto* caixa = qobject_cast<QMessageBox*>(janela)) {
+                registra("MENSAGEM " + umaLinha(caixa->text()));
+                caixa->button(QMessageBox::Ok)->click();
+            } else if (janela->objectName() == QLatin1String("FrmMensagem")) {
+                auto* ok = janela->findChild<QPushButton*>(QStringLiteral("BtnOpcao3"));
+                auto* texto = janela->findChild<QPlainTextEdit*>(QStringLiteral("MmMensagem"));
+                if (!ok || !texto || !ok->isVisible() || !ok->isEnabled())
+                    continue;
+                registra("MENSAGEM " + umaLinha(texto->toPlainText()));
+                ok->click();
+            }
+        }
+    }
+
+    QTimer FRelogio;
+};
+} // namespace
+
+class TPluginRobo : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "robo.json")
+public:
+    QObject* create(const QString&, const QString&) override { return new TRoboMensagens; }
+};
+
+#include "untRoboMensagens.moc"
