@@ -187,17 +187,9 @@ public:
     }
     QProcess& primeira() { return *FPrimeira; }
 
-    // Up when a copy has ended its start-up and answers this session's request.
-    bool esperaPronta() {
-        usaSessao();
-        QElapsedTimer tempo;
-        tempo.start();
-        while (tempo.elapsed() < kEsperaProntoMs) {
-            if (TInstanciaUnica::PedeParaMostrar(2000) == QLatin1String("1"))
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
+    // Up when a copy has run its start-up to the end.
+    bool esperaPronta() const {
+        return QTest::qWaitFor([this] { return !pidsDe("PRONTA").isEmpty(); }, kEsperaProntoMs);
     }
 
     QString arquivoTrava() {
@@ -225,6 +217,7 @@ public:
     }
 
     QList<qint64> inicios() const { return pidsDe("INICIO"); }
+    QList<qint64> prontas() const { return pidsDe("PRONTA"); }
     QStringList mensagens() const {
         QStringList textos;
         for (const QByteArray& linha : leTudo(registro()).split('\n'))
@@ -406,8 +399,11 @@ private slots:
             const QString exe = QStringLiteral("/proc/%1/exe").arg(donos.front());
             QCOMPARE(QFileInfo(exe).symLinkTarget(), programa);
             QCOMPARE(VersaoArquivo(exe, QStringLiteral("BUILD")), versaoFinal);
+            QCOMPARE(e->prontas(), donos);
             if (atualiza) {
-                QCOMPARE(e->primeira().state(), QProcess::NotRunning);
+                // It may still be running its exit after letting the instance lock go.
+                QVERIFY(e->primeira().state() == QProcess::NotRunning ||
+                        e->primeira().waitForFinished(30000));
                 // Detached: another session than the one that started the old copy.
                 QVERIFY(campoStat(donos.front(), 6) !=
                         campoStat(QCoreApplication::applicationPid(), 6));

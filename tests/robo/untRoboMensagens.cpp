@@ -1,6 +1,7 @@
 // Loaded by Qt into the real program in the self-update tests (QT_QPA_GENERIC_PLUGINS): it
-// answers every message window as a user pressing its Ok button would, and writes a line for
-// each start of the program and each message into the file MIRAX_ROBO_REGISTRO names.
+// answers every message window as a user pressing its Ok button would, and writes a line into
+// the file MIRAX_ROBO_REGISTRO names for each start of the program ("INICIO"), each message
+// ("MENSAGEM" and its text) and the end of the start-up ("PRONTA": the hide timer runs).
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 void registra(const QByteArray& p_Linha) {
@@ -37,6 +39,8 @@ public:
 private:
     void responde() {
         for (QWidget* janela : QApplication::topLevelWidgets()) {
+            if (janela->objectName() == QLatin1String("FrmPrincipal"))
+                observaInicializacao(janela);
             if (!janela->isVisible())
                 continue;
             if (auto* caixa = qobject_cast<QMessageBox*>(janela)) {
@@ -53,7 +57,18 @@ private:
         }
     }
 
+    // The start-up's last steps run right after the hide timer starts, and this timer's next
+    // tick is due before that one's.
+    void observaInicializacao(QWidget* p_Principal) {
+        auto* ocultar = p_Principal->findChild<QTimer*>(QStringLiteral("TimerHide"));
+        if (FPronta || !ocultar || !ocultar->isActive())
+            return;
+        FPronta = true;
+        registra("PRONTA");
+    }
+
     QTimer FRelogio;
+    bool FPronta = false;
 };
 } // namespace
 
