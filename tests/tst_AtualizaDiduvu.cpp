@@ -401,9 +401,7 @@ private slots:
             QCOMPARE(VersaoArquivo(exe, QStringLiteral("BUILD")), versaoFinal);
             QCOMPARE(e->prontas(), donos);
             if (atualiza) {
-                // It may still be running its exit after letting the instance lock go.
-                QVERIFY(e->primeira().state() == QProcess::NotRunning ||
-                        e->primeira().waitForFinished(30000));
+                QCOMPARE(e->primeira().state(), QProcess::NotRunning);
                 // Detached: another session than the one that started the old copy.
                 QVERIFY(campoStat(donos.front(), 6) !=
                         campoStat(QCoreApplication::applicationPid(), 6));
@@ -446,20 +444,54 @@ private slots:
         QCOMPARE(versaoRespondida(s->pasta() + kPrograma), FAtual);
     }
 
-    // The copy that takes over waits for the one it replaces to let the single-instance lock
-    // go; started alone it would only ask the ending one to show itself and end.
-    void reinicioEsperaACopiaAnterior() {
+    // The copy that takes over starts once the process it replaces has ended, and only that
+    // process: another one given the same number later is not waited for.
+    void reinicioEsperaOFimDaCopiaAnterior_data() {
+        QTest::addColumn<bool>("mesmoProcesso");
+        QTest::newRow("cópia anterior terminando") << true;
+        QTest::newRow("número reaproveitado por outro processo") << false;
+    }
+
+    void reinicioEsperaOFimDaCopiaAnterior() {
+        QFETCH(bool, mesmoProcesso);
         const std::unique_ptr<PastaSuiteTeste> s = suite(FAtual, QStringLiteral("nulo"));
         Estacao estacao(*s);
-        const int trava = ::open(QFile::encodeName(estacao.arquivoTrava()).constData(),
-                                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(trava >= 0 && ::flock(trava, LOCK_EX) == 0);
-        estacao.inicia({QStringLiteral("--reinicio")});
-        QTest::qWait(kObservacaoMs);
-        QCOMPARE(estacao.primeira().state(), QProcess::Running);
-        ::close(trava);
+        QProcess anterior;
+        anterior.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(anterior.waitForStarted());
+        const QByteArray inicio = mesmoProcesso ? campoStat(anterior.processId(), 22) : "1";
+        estacao.inicia({QStringLiteral("--reinicio"), QString::number(anterior.processId()),
+                        QString::fromLatin1(inicio)});
+        if (mesmoProcesso) {
+            QTest::qWait(kObservacaoMs);
+            QCOMPARE(estacao.primeira().state(), QProcess::Running);
+            QVERIFY(estacao.inicios().isEmpty());
+            anterior.kill();
+        }
         QVERIFY(estacao.esperaPronta());
         QCOMPARE(estacao.donosDaTrava(), QList<qint64>{estacao.primeira().processId()});
+        QCOMPARE(estacao.inicios(), QList<qint64>{estacao.primeira().processId()});
+        anterior.kill();
+        anterior.waitForFinished();
+    }
+
+    // A recorded version that the version rule cannot compare keeps no terminal from starting.
+    void versaoRegistradaIlegivel() {
+        QStringList partes = FAtual.split(u'.');
+        partes.back() = QStringLiteral("x");
+        const QString ilegivel = partes.join(u'.');
+        const std::unique_ptr<PastaSuiteTeste> s = suite(ilegivel, QStringLiteral("nova"));
+        Estacao estacao(*s);
+        estacao.inicia();
+        QVERIFY(estacao.esperaPronta());
+        QTest::qWait(kObservacaoMs);
+        QCOMPARE(estacao.inicios().size(), 1);
+        QVERIFY2(estacao.mensagens().isEmpty(), qPrintable(estacao.mensagens().join(u'|')));
+        QVERIFY2(textoLog(*s).contains(QStringLiteral("Verificação de atualização do MIRAX DIDUVU "
+                                                      "(versão registrada \"%1\")")
+                                           .arg(ilegivel)),
+                 qPrintable(textoLog(*s)));
+        QCOMPARE(versaoRespondida(s->pasta() + kPrograma), FAtual);
     }
 
     // "--versao" answers without a window system and whatever copy holds the instance lock.

@@ -4,7 +4,6 @@
 #include "app/untLib_Mensagem.h"
 #include "database/untConexao.h"
 #include "platform/untArquivoSistema.h"
-#include "platform/untInstanciaUnica.h"
 #include "update/untArquivoZip.h"
 #include "update/untLib_Arquivos.h"
 #include "update/untVersao.h"
@@ -29,8 +28,6 @@ const char* const kOpcaoVersao = "--versao";
 const char* const kOpcaoReinicio = "--reinicio";
 // Another terminal's turn (fetch, unpack, check, swap) takes seconds.
 constexpr int kEsperaTravaPastaMs = 120000;
-// The replaced copy ends right after starting its successor.
-constexpr int kEsperaInstanciaAnteriorMs = 60000;
 constexpr int kEsperaRespostaVersaoMs = 30000;
 constexpr unsigned long kPausaMs = 100;
 
@@ -65,15 +62,31 @@ bool travaComEspera(int p_Fd, int p_EsperaMs) {
     }
 }
 
-// The program that replaces a running one starts while that one is still ending: the
-// single-instance lock (the file TInstanciaUnica::Registra holds while a copy runs) must be
-// free before this copy tries to take it, or it would only ask the ending one to show itself.
-void aguardaInstanciaAnterior() {
-    const QString trava = TInstanciaUnica::NomeServidor() + QStringLiteral(".lock");
-    const TDescritor descritor(
-        ::open(ArquivoSistema::Nativo(trava).constData(), O_RDWR | O_CLOEXEC));
-    if (descritor.fd() >= 0)
-        travaComEspera(descritor.fd(), kEsperaInstanciaAnteriorMs);
+// The start time of process p_Pid (clock ticks since boot, as /proc gives it), which tells it
+// from a later process given the same number; empty once it has ended, a zombie included.
+QByteArray inicioDoProcesso(qint64 p_Pid) {
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(p_Pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray texto = estado.readAll();
+    // From the state (third field) on; the command name before it may hold blanks.
+    const QList<QByteArray> campos = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 20 || campos[0] == "Z" || campos[0] == "X")
+        return QByteArray();
+    return campos[19];
+}
+
+// The program that replaces a running one starts while that one is still ending: it begins
+// once that process is gone, so the single-instance lock and socket are free and no file of
+// the ending copy is still in use. No time limit: the ending copy may be waiting for its user
+// to close the last message.
+void aguardaFimDoProcesso(const char* p_Pid, const char* p_Inicio) {
+    bool numero = false;
+    const qint64 pid = QByteArray(p_Pid).toLongLong(&numero);
+    if (!numero || pid <= 0)
+        return;
+    while (!QByteArray(p_Inicio).isEmpty() && inicioDoProcesso(pid) == p_Inicio)
+        QThread::msleep(kPausaMs);
 }
 
 QString trocaExtensao(const QString& p_Nome, const QString& p_Extensao) {
@@ -148,8 +161,8 @@ std::optional<int> TrataOpcaoAtualizacao(int argc, char* argv[]) {
                              std::fflush(stdout) == 0;
         return escrita ? 0 : 1;
     }
-    if (std::strcmp(argv[1], kOpcaoReinicio) == 0)
-        aguardaInstanciaAnterior();
+    if (std::strcmp(argv[1], kOpcaoReinicio) == 0 && argc >= 4)
+        aguardaFimDoProcesso(argv[2], argv[3]);
     return std::nullopt;
 }
 
@@ -171,13 +184,34 @@ QString TAtualizaDiduvu::RetornaVersaoModulo(TSQLConnection& p_Conexao,
     const TAberturaConexao aberta(p_Conexao);
     TSQLQuery consulta(p_Conexao,
                        QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
-                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
-                           TextoSQL(p_Executavel.toUpper()));
+                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = "
+                                      ":EXECUTAVEL"));
+    consulta.ParamByName(QStringLiteral("EXECUTAVEL"), p_Executavel.toUpper());
     consulta.Open();
     const QString versao =
         consulta.Eof() ? QString() : consulta.FieldByName(QStringLiteral("VERSAO")).toString();
     consulta.Close();
     return versao;
+}
+
+bool TAtualizaDiduvu::VerificaAtualizacao(const QString& p_Executavel) {
+    QString registrada;
+    try {
+        registrada = RetornaVersaoModulo(FConexao, p_Executavel);
+        // The running image's version: another terminal may have replaced the file meanwhile.
+        if (registrada.isEmpty() || !ComparaVersao(VersaoProgramaEmExecucao(), registrada))
+            return false;
+    } catch (const std::exception& e) {
+        // A version that cannot be read must not keep any terminal from starting.
+        GravaLog(
+            QStringLiteral("Verificação de atualização do MIRAX DIDUVU (versão registrada "
+                           "\"%1\"): %2; o sistema segue na versão %3.")
+                .arg(registrada, QString::fromLocal8Bit(e.what()), VersaoProgramaEmExecucao()));
+        return false;
+    }
+    GravaLog(
+        QStringLiteral("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
+    return AtualizaDiduvu(p_Executavel, registrada);
 }
 
 bool TAtualizaDiduvu::AtualizaDiduvu(const QString& p_Executavel, const QString& p_Versao) {
@@ -225,7 +259,15 @@ std::optional<TAtualizaDiduvu::TDesfecho> TAtualizaDiduvu::desfechoJaDecidido() 
 TAtualizaDiduvu::TDesfecho TAtualizaDiduvu::tentaAtualizar() {
     const std::unique_ptr<TProgressoExibido> progresso =
         MostraProcessando(QStringLiteral("Processando"), false, 0);
-    const std::optional<QByteArray> arquivo = LeArquivoAtualizacao();
+    std::optional<QByteArray> arquivo;
+    try {
+        arquivo = LeArquivoAtualizacao();
+    } catch (const std::exception& e) {
+        return TDesfecho{TDesfecho::Tipo::Falha,
+                         QStringLiteral("O arquivo da atualização não pôde ser lido do banco de "
+                                        "dados: %1")
+                             .arg(QString::fromLocal8Bit(e.what()))};
+    }
     if (!arquivo)
         return TDesfecho{TDesfecho::Tipo::SemArquivo, QString()};
     // Written before anything else, so that whatever happens next this version is tried once:
@@ -245,8 +287,9 @@ std::optional<QByteArray> TAtualizaDiduvu::LeArquivoAtualizacao() {
     const TAberturaConexao aberta(FConexao);
     TSQLQuery consulta(FConexao,
                        QStringLiteral("SELECT ARQUIVO FROM UC_VERSAO V JOIN UC_MODULOS M  ON "
-                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
-                           TextoSQL(FExecutavel));
+                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = "
+                                      ":EXECUTAVEL"));
+    consulta.ParamByName(QStringLiteral("EXECUTAVEL"), FExecutavel);
     consulta.Open();
     const QVariant arquivo =
         consulta.Eof() ? QVariant() : consulta.FieldByName(QStringLiteral("ARQUIVO"));
@@ -327,8 +370,11 @@ bool TAtualizaDiduvu::conclui(const TDesfecho& p_Desfecho) {
         GravaLog(inicioLog() +
                  QStringLiteral("programa substituído; o anterior ficou em %1.")
                      .arg(trocaExtensao(gv_Atualizar_Arquivo, QStringLiteral(".OLD"))));
+        // Announced once the successor is on its way; it waits for this process to end.
+        if (!ExecutaBatAtualizacao())
+            return false;
         MensagemSimples(QStringLiteral("Transferência completa. O sistema será reinicializado."));
-        return ExecutaBatAtualizacao();
+        return true;
     case TDesfecho::Tipo::JaNoLugar:
         GravaLog(inicioLog() + QStringLiteral("o programa da pasta já está nesta versão."));
         return ExecutaBatAtualizacao();
@@ -350,11 +396,14 @@ bool TAtualizaDiduvu::conclui(const TDesfecho& p_Desfecho) {
     return false;
 }
 
-// The batch file's part: a copy of the new program, in a session of its own, that waits for
-// this one to end and then starts as usual.
+// The batch file's part: a copy of the new program, in a session of its own and before any
+// window, waits for this process to end and then starts as usual.
 bool TAtualizaDiduvu::ExecutaBatAtualizacao() {
     const QString programa = caminho(gv_Atualizar_Arquivo);
-    if (!QProcess::startDetached(programa, {QString::fromLatin1(kOpcaoReinicio)}, FPastaPrograma)) {
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QStringList argumentos{QString::fromLatin1(kOpcaoReinicio), QString::number(pid),
+                                 QString::fromLatin1(inicioDoProcesso(pid))};
+    if (!QProcess::startDetached(programa, argumentos, FPastaPrograma)) {
         registraFalha(QStringLiteral("O programa %1 não pôde ser iniciado.").arg(programa));
         return false;
     }

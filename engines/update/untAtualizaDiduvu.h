@@ -13,8 +13,9 @@ QString VersaoProgramaEmExecucao();
 
 // The command-line switches of the self-update, read before anything else starts:
 // "--versao" prints the running version and ends (answers the exit code) without touching the
-// single-instance lock; "--reinicio", given to the program that replaces a running one, waits
-// until the copy it replaces has let the lock go. Anything else is left to the program.
+// single-instance lock; "--reinicio PID INICIO", given to the program that replaces a running
+// one, waits until the process of that number and start time has ended. Anything else is left
+// to the program.
 std::optional<int> TrataOpcaoAtualizacao(int argc, char* argv[]);
 
 // The program's replacement of itself by the version the suite's database records for it.
@@ -30,6 +31,11 @@ public:
     // The version recorded for the module with that executable name (upper-cased here);
     // empty when there is none.
     static QString RetornaVersaoModulo(TSQLConnection& p_Conexao, const QString& p_Executavel);
+
+    // The start-up's check: when the suite's database records a newer version of module
+    // p_Executavel than the running one, replaces the program by it. True when the new program
+    // is starting, so this one must end; a failure is shown and logged and answers false.
+    bool VerificaAtualizacao(const QString& p_Executavel);
 
     // Replaces the program by version p_Versao of module p_Executavel. True when the new
     // program is in place and starting, so this one must end; false when it goes on running.

@@ -676,19 +676,8 @@ void TFrmPrincipal::IniciaSistema() {
         !TDMLocal_Server_Usuario::Instancia()->CriaConexaoComBanco_ServerLocal_Usuario(
             QStringLiteral("ISO8859_1")))
         return EncerraNaInicializacao();
-    const QString registrada =
-        TAtualizaDiduvu::RetornaVersaoModulo(servidor->SQLCon_Local_Server, NomeArquivoPrograma());
-    // The running image's version: another terminal may have replaced the file meanwhile.
-    if (!registrada.isEmpty() && ComparaVersao(VersaoProgramaEmExecucao(), registrada)) {
-        GravaLog(QStringLiteral(
-            "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
-        if (TAtualizaDiduvu(servidor->SQLCon_Local_Server)
-                .AtualizaDiduvu(NomeArquivoPrograma(), registrada)) {
-            FEncerrando = true;
-            close();
-            return;
-        }
-    }
+    if (TAtualizaDiduvu(servidor->SQLCon_Local_Server).VerificaAtualizacao(NomeArquivoPrograma()))
+        return Encerra();
     TimerHide->start();
     IniciaBackupCompleto(TimerBackup);
 }
