@@ -475,23 +475,37 @@ private slots:
         anterior.waitForFinished();
     }
 
-    // A recorded version that the version rule cannot compare keeps no terminal from starting.
-    void versaoRegistradaIlegivel() {
-        QStringList partes = FAtual.split(u'.');
-        partes.back() = QStringLiteral("x");
-        const QString ilegivel = partes.join(u'.');
-        const std::unique_ptr<PastaSuiteTeste> s = suite(ilegivel, QStringLiteral("nova"));
+    // No attempt unless the recorded version is newer; one the version rule cannot compare
+    // keeps no terminal from starting.
+    void semVersaoMaisNova_data() {
+        QTest::addColumn<QString>("registrada");
+        QTest::addColumn<QString>("linhaLog");
+        QStringList ilegivel = FAtual.split(u'.');
+        ilegivel.back() = QStringLiteral("x");
+        QTest::newRow("a mesma versão") << FAtual << QString();
+        QTest::newRow("versão anterior") << FAntiga << QString();
+        QTest::newRow("versão ilegível")
+            << ilegivel.join(u'.')
+            << QStringLiteral("Verificação de atualização do MIRAX DIDUVU (versão registrada "
+                              "\"%1\")")
+                   .arg(ilegivel.join(u'.'));
+    }
+
+    void semVersaoMaisNova() {
+        QFETCH(QString, registrada);
+        QFETCH(QString, linhaLog);
+        const std::unique_ptr<PastaSuiteTeste> s = suite(registrada, QStringLiteral("nova"));
         Estacao estacao(*s);
         estacao.inicia();
         QVERIFY(estacao.esperaPronta());
         QTest::qWait(kObservacaoMs);
         QCOMPARE(estacao.inicios().size(), 1);
         QVERIFY2(estacao.mensagens().isEmpty(), qPrintable(estacao.mensagens().join(u'|')));
-        QVERIFY2(textoLog(*s).contains(QStringLiteral("Verificação de atualização do MIRAX DIDUVU "
-                                                      "(versão registrada \"%1\")")
-                                           .arg(ilegivel)),
-                 qPrintable(textoLog(*s)));
+        const QString log = textoLog(*s);
+        QVERIFY2(!log.contains(QStringLiteral("Existe atualização de versão")), qPrintable(log));
+        QVERIFY2(log.contains(linhaLog), qPrintable(log));
         QCOMPARE(versaoRespondida(s->pasta() + kPrograma), FAtual);
+        QVERIFY(!QFile::exists(s->pasta() + QStringLiteral("MIRAX_DIDUVU.OLD")));
     }
 
     // "--versao" answers without a window system and whatever copy holds the instance lock.
