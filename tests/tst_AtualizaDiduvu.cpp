@@ -379,6 +379,9 @@ private slots:
             gravaTudo(s->pasta() + QStringLiteral("TEMP"), "não é uma pasta");
         if (temp == Temp::SemGravacao)
             QVERIFY(QFile::link(QStringLiteral("/proc/1"), s->pasta() + QStringLiteral("TEMP")));
+        // The copy kept by an earlier update gives way to this one's.
+        if (atualiza)
+            gravaTudo(s->pasta() + QStringLiteral("MIRAX_DIDUVU.OLD"), "cópia anterior");
 
         std::vector<std::unique_ptr<Estacao>> terminais;
         for (int i = 0; i < estacoes; ++i)
