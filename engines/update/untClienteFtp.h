@@ -68,6 +68,11 @@ public:
     void Get(const QString& p_Arquivo, const QString& p_Destino, bool p_Sobrescreve);
     // Uploads p_Origem under the name p_Arquivo, replacing the server's copy.
     void Put(const QString& p_Origem, const QString& p_Arquivo);
+    // Renames a file of the current folder on the server, replacing p_Para where the server
+    // allows it (vsftpd and the usual servers do).
+    void Rename(const QString& p_De, const QString& p_Para);
+    // Deletes a file of the current folder on the server.
+    void Delete(const QString& p_Arquivo);
 
 private:
     class TSessao;
