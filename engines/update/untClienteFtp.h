@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -78,6 +79,7 @@ private:
     class TSessao;
     struct TPedido;
 
+    void comandos(const QStringList& p_Comandos, const QString& p_Descricao);
     void recusaSeOcupado() const;
     void exigeConexao() const;
     void executa(TPedido& p_Pedido);

@@ -114,12 +114,11 @@ public:
     // time: first the rest of a version an earlier run left half-applied, then each following
     // version's script (from the server, or with p_AtualizaComScriptLocal from the download
     // folder), every part in one transaction stamping the version, the progress kept after
-    // each part. Before the first script a full backup of the main database goes into the
-    // download folder; without it nothing is applied. Each step is a line of p_ImgLstBxLog.
-    // True when the database reached the target. False, after a message box, when the backup,
-    // a part, a local script (missing: the walk never jumps a gap) or the walk itself (a target
-    // it cannot reach, a lower one, too many steps) failed; a retry resumes at the failed part.
-    // A transfer error (ErroFtp) passes on after the clean-up.
+    // each part. Each step is a line of p_ImgLstBxLog. True when the database reached the
+    // target. False, after a message box, when a part, a local script (missing: the walk never
+    // jumps a gap) or the walk itself (a target it cannot reach, a lower one, too many steps)
+    // failed; a retry resumes at the failed part. A transfer error (ErroFtp) passes on after
+    // the clean-up. The caller makes the backup that must precede it.
     static bool AtualizaBancoDeDados(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
                                      TListaLogAtualizacao& p_ImgLstBxLog,
                                      bool p_AtualizaComScriptLocal, quint32& p_BytesToTransfer);
