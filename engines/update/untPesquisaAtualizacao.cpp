@@ -6,6 +6,7 @@
 #include "app/untLib_Mensagem.h"
 #include "platform/untIniFile.h"
 #include "update/untArquivoIniServidor.h"
+#include "update/untAtualizaBanco.h"
 #include "update/untClienteFtp.h"
 #include "update/untConexoesAtualizacao.h"
 #include "update/untLib_Arquivos.h"
@@ -284,7 +285,10 @@ private:
         if (FInterativo)
             FObjeto.GravaVersaoCliente(FObjeto.FTAG_BD_AQUIVOCLIENTE, FObjeto.FVERSAOBANCOLOCAL);
         FObjeto.FVERSAOBANCOINTERNET = publicada;
-        if (ComparaVersao(FObjeto.FVERSAOBANCOLOCAL, FObjeto.FVERSAOBANCOINTERNET)) {
+        // A version an earlier run left half-applied is still to be finished.
+        const bool pendente = TProgressoAtualizacaoBanco::Le(FObjeto.FPASTA_UPDATE).Versao ==
+                              FObjeto.FVERSAOBANCOLOCAL;
+        if (pendente || ComparaVersao(FObjeto.FVERSAOBANCOLOCAL, FObjeto.FVERSAOBANCOINTERNET)) {
             FObjeto.FTEM_ATUALIZACAO_BANCO = true;
             FLista << QStringLiteral("Existem atualizações de Banco de Dados - ") +
                           FObjeto.FSISTEMA + u':'
