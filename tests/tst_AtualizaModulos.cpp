@@ -265,6 +265,31 @@ private slots:
         QVERIFY(!FAmbiente->ftp().Connected());
     }
 
+    // The server holds an empty archive: the box names the executable, nothing is stored,
+    // the next slot is handled all the same.
+    void arquivoVazioNoServidor() {
+        defineSlot(0, QStringLiteral("ESTOQUE.EXE"), QStringLiteral("1.0.0.0"), 20);
+        defineSlot(1, QStringLiteral("MIRAX_DIDUVU"), QStringLiteral("1.0.0.2"), 24);
+        FServidor->grava(kPasta + QStringLiteral("estoque.zip"), QByteArray());
+        FServidor->grava(kPasta + QStringLiteral("mirax_diduvu.zip"), FDiduvu);
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+
+        QVERIFY(atualiza(false, log));
+
+        QCOMPARE(mensagens.mensagens().size(), std::size_t(1));
+        const MensagemExibida& m = mensagens.mensagens()[0];
+        QCOMPARE(m.texto, QStringLiteral("Não foi encontrado o aquivo ESTOQUE.EXE para download.\r"
+                                         "Contate o suporte da Quorvante."));
+        QCOMPARE(m.titulo, QStringLiteral("MIRAX - Uploader"));
+        QCOMPARE(versaoGuardada(20), QStringLiteral("0.0.0.1:-"));
+        QCOMPARE(arquivoGuardado(24), FDiduvu);
+        QCOMPARE(linhas(log),
+                 (QStringList{"0 Fazendo download do arquivo estoque.zip",
+                              "1 Fazendo download do arquivo mirax_diduvu.zip",
+                              "1 Gravando arquivo mirax_diduvu.zip no Banco de Dados"}));
+    }
+
     // A legacy module: its executable replaced, the previous one kept as .Old, its VERSAOBD
     // column set only when the new file carries the published version; the client file records
     // what the file carries.
