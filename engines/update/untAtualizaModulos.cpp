@@ -204,7 +204,9 @@ private:
         try {
             descompactou = DescompactaArquivo(FPasta, p_Executavel, arquivo);
         } catch (const std::runtime_error& e) {
+            // An archive that does not open as one: this module fails, the others go on.
             GravaLog(texto(e));
+            MensagemSistema(texto(e), IconeSistema::Erro, QStringLiteral("MIRAX Update"));
         }
         if (!descompactou) {
             FBaixa.Registra(QStringLiteral("NÃO FOI POSSÍVEL descompactar ") + arquivo);
