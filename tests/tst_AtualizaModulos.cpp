@@ -180,6 +180,7 @@ private slots:
         QStringList status;
 
         QVERIFY(atualiza(local, log, &status));
+        QVERIFY(update().ATUALIZACAO_MODULOS_COMPLETA());
 
         QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
         QCOMPARE(arquivoGuardado(24), FDiduvu);
@@ -255,6 +256,7 @@ private slots:
         TListaLogAtualizacao log;
 
         QVERIFY(!atualiza(false, log));
+        QVERIFY(!update().ATUALIZACAO_MODULOS_COMPLETA());
 
         QCOMPARE(versaoGuardada(20), QStringLiteral("0.0.0.1:-"));
         QCOMPARE(arquivos(update().FPASTA_UPDATE), QStringList{update().ARQUIVO_VERSAO_CLIENTE()});
@@ -276,6 +278,7 @@ private slots:
         TListaLogAtualizacao log;
 
         QVERIFY(atualiza(false, log));
+        QVERIFY(!update().ATUALIZACAO_MODULOS_COMPLETA());
 
         QCOMPARE(mensagens.mensagens().size(), std::size_t(1));
         const MensagemExibida& m = mensagens.mensagens()[0];
@@ -314,6 +317,7 @@ private slots:
         TListaLogAtualizacao log;
 
         QVERIFY(!atualiza(false, log));
+        QCOMPARE(update().ATUALIZACAO_MODULOS_COMPLETA(), coluna == publicada);
 
         QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
         QCOMPARE(le(pastaModulos() + QStringLiteral("ESCRITURA.EXE")), FEscritura);
