@@ -127,7 +127,13 @@ public:
             return false;
         }
         for (int passos = 0; atual != alvo && ComparaVersao(atual, alvo); ++passos) {
-            const QString proxima = ProximaVersao(atual);
+            QString proxima;
+            try {
+                proxima = ProximaVersao(atual);
+            } catch (const std::invalid_argument& e) {
+                falha(QString::fromUtf8(e.what()));
+                return false;
+            }
             if (proxima != alvo && ComparaVersao(alvo, proxima)) {
                 falha(QStringLiteral("A versão %1 do banco de dados não é alcançada a partir da "
                                      "versão %2: a atualização parou na versão %2.")
@@ -292,7 +298,7 @@ QString ProximaVersao(const QString& p_Versao) {
     const qsizetype ponto2 = resto.indexOf(u'.');
     QString segundo = ponto2 < 0 ? resto : resto.left(ponto2);
     QString terceiro = ponto2 < 0 ? QString() : resto.mid(ponto2 + 1).left(3);
-    numero(primeiro);
+    numero(primeiro); // kept as written, but it must be a number
     if (terceiro != QLatin1String("99")) {
         numero(segundo);
         terceiro = QString::number(numero(terceiro) + 1);
