@@ -366,6 +366,10 @@ private slots:
             << "1.4.98"
             << "1.5.01" << false << QStringList() << true << "1.5.1"
             << "";
+        QTest::newRow("versão instalada sem o terceiro número")
+            << "1.5"
+            << "1.5.1" << false << QStringList() << false << "1.5"
+            << "não é um número de versão";
         QTest::newRow("script local ausente")
             << "1.4.98"
             << "1.5.1" << true << QStringList{"1.5.00"} << false << "1.4.99"
