@@ -60,6 +60,8 @@ void TConfiguracaoImplantacao::Carrega(const QString& p_Caminho) {
         le("TelefoneSuporte", c.TelefoneSuporte);
         le("NomeProcessoFirebird", c.NomeProcessoFirebird);
         le("MapeamentoCaminhos", c.MapeamentoCaminhos);
+        c.HorasLimiteBackupVerificado = ini.ReadInteger(
+            s, QStringLiteral("HorasLimiteBackupVerificado"), c.HorasLimiteBackupVerificado);
     }
     atual() = c;
 }

@@ -25,6 +25,8 @@ struct TConfiguracaoImplantacao {
     // Windows shares and drives the suite names, each with the folder it is mounted on here:
     // "\\SRV\MIRAX=/mnt/mirax;D:=/mnt/d".
     QString MapeamentoCaminhos;
+    // The update terminal warns when the site's newest verified full backup is older than this.
+    int HorasLimiteBackupVerificado = 26;
 
     // The settings in force; loaded from CaminhoPadrao() on first use.
     static const TConfiguracaoImplantacao& Atual();
