@@ -5,6 +5,7 @@
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
+#include "tests/support/untQuedaServidorTeste.h"
 #include "tests/support/untServidorSmtpTeste.h"
 
 #include <QDir>
@@ -30,33 +31,8 @@ const QString kUsuarios =
                    "UCUSERNAME), 1000000007)) FROM UC_USUARIOS");
 constexpr int kRodadas = 5;
 
-// The SuperServer's process; its guard starts a new one when it dies.
-pid_t processoFirebird() {
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& entrada : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numero = false;
-        const pid_t pid = entrada.toInt(&numero);
-        QFile comm(proc.filePath(entrada + QStringLiteral("/comm")));
-        if (numero && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "firebird")
-            return pid;
-    }
-    return 0;
-}
-
-// Back again and serving: the guard restarts it, and the start script covers a stopped guard.
-bool servidorAtende() {
-    for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        try {
-            ServidorFirebirdTeste::garanteAtivo();
-            fb::Servico(QStringLiteral("127.0.0.1"), QStringLiteral("SYSDBA"),
-                        ServidorFirebirdTeste::senhaSysdba());
-            return true;
-        } catch (const std::exception&) {
-            QThread::msleep(200);
-        }
-    }
-    return false;
-}
+using QuedaServidorTeste::processoFirebird;
+using QuedaServidorTeste::servidorAtende;
 
 QStringList temporariosEm(const QString& p_Pasta) {
     return QDir(p_Pasta).entryList({QStringLiteral(".mirax-*"), QStringLiteral("*.tmp")},
