@@ -76,8 +76,8 @@ TFrmPrincipal* principal() {
     DefinePastaAplicacao(QStringLiteral("/srv/MIRAX/NORVEL/"));
     auto* janela = new TFrmPrincipal;
     janela->gv_SistemaJaIniciado = true;
-    janela->PainelBancoDados->setText(
-        QStringLiteral("Banco de Dados: servidor:/srv/MIRAX/NORVEL/DADOS/MIRAX.FDB"));
+    janela->findChild<QLabel*>(QStringLiteral("PainelBancoDados"))
+        ->setText(QStringLiteral("Banco de Dados: servidor:/srv/MIRAX/NORVEL/DADOS/MIRAX.FDB"));
     janela->show();
     return janela;
 }

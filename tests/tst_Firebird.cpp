@@ -3,8 +3,10 @@
 #include "database/untFirebird.h"
 #include "platform/untIniFile.h"
 #include "platform/untProcesso.h"
+#include "tests/support/untArquivoEspecial.h"
 #include "tests/support/untBancoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untOutroUsuario.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,6 +27,34 @@ void escreveCliente(const QString& pasta, const QString& servidor, const QString
 }
 
 const QString kSenhaErrada = QStringLiteral("Sentinela#Senha#Errada#7431");
+
+bool grava(const QString& caminho, const QByteArray& conteudo) {
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size();
+}
+
+QByteArray utf16ComMarca(const char16_t* texto) {
+    const QString s = QString::fromUtf16(texto);
+    return QByteArray("\xFF\xFE") +
+           QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+// The message of the system box the factory shows before it ends the process, or what
+// happened instead.
+QString mensagemAoEncerrar(const QString& pasta) {
+    GravadorMensagens gravador;
+    TSQLConnection conexao;
+    try {
+        TFirebird::CriaConexao(conexao, QStringLiteral("ISO8859_1"), false, pasta, true);
+    } catch (const SeamEncerramento::ProcessoEncerrado&) {
+        if (gravador.mensagens().size() == 1 &&
+            gravador.mensagens().front().tipo == MensagemExibida::Tipo::CaixaSistema &&
+            gravador.mensagens().front().icone == IconeSistema::Erro)
+            return gravador.mensagens().front().texto;
+        return QStringLiteral("<encerrou com: %1>").arg(gravador.textos().join(u'|'));
+    }
+    return QStringLiteral("<não encerrou; mensagens: %1>").arg(gravador.textos().join(u'|'));
+}
 } // namespace
 
 class TstFirebird : public QObject {
@@ -40,46 +70,166 @@ private slots:
 
     void textoDeConexao_data() {
         QTest::addColumn<QString>("subpasta");
-        QTest::addColumn<QString>("cliente");
-        QTest::addColumn<QString>("dbx");
+        QTest::addColumn<QByteArray>("cliente");
+        QTest::addColumn<QByteArray>("dbx");
         QTest::addColumn<QString>("esperado");
-        const QString dbx = QStringLiteral("[NORVEL]\r\nDatabase=srvn:C:\\N\\MIRAX.FDB\r\n"
-                                           "[TABRIM]\r\nDatabase=srvt:/dados/TABRIM.FDB\r\n"
-                                           "[PRYNE]\r\nDatabase=srvp:MIRAX\r\n[ZUQA]\r\n"
-                                           "Database=srvz:D:\\Z\\MIRAX.FDB\r\n");
+        const QByteArray dbx("[NORVEL]\r\nDatabase=srvn:C:\\N\\MIRAX.FDB\r\n"
+                             "[TABRIM]\r\nDatabase=srvt:/dados/TABRIM.FDB\r\n"
+                             "[PRYNE]\r\nDatabase=srvp:MIRAX\r\n[ZUQA]\r\n"
+                             "Database=srvz:D:\\Z\\MIRAX.FDB\r\n");
         QTest::newRow("cliente vence dbx")
             << "Sistemas/NORVEL"
-            << "[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO=C:\\MIRAX\\DADOS\\MIRAX.FDB" << dbx
+            << QByteArray("[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO=C:\\MIRAX\\DADOS\\MIRAX.FDB") << dbx
             << "srv:C:\\MIRAX\\DADOS\\MIRAX.FDB";
-        QTest::newRow("cliente sem chaves") << "X"
-                                            << "[CLIENTE]\r\n"
-                                            << QString() << ":";
+        QTest::newRow("cliente UTF-16 com marca")
+            << "X" << utf16ComMarca(u"[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO=C:\\Aç\\M.FDB\r\n")
+            << QByteArray() << QStringLiteral("srv:C:\\Aç\\M.FDB");
         QTest::newRow("dbx TABRIM")
-            << "tabrim/sistema" << QString() << dbx << "srvt:/dados/TABRIM.FDB";
-        QTest::newRow("dbx NORVEL") << "Norvel" << QString() << dbx << "srvn:C:\\N\\MIRAX.FDB";
+            << "tabrim/sistema" << QByteArray() << dbx << "srvt:/dados/TABRIM.FDB";
+        QTest::newRow("dbx NORVEL") << "Norvel" << QByteArray() << dbx << "srvn:C:\\N\\MIRAX.FDB";
         QTest::newRow("dbx PRYNE antes de NORVEL")
-            << "PRYNE_NORVEL" << QString() << dbx << "srvp:MIRAX";
-        QTest::newRow("dbx ZUQA") << "zuqa" << QString() << dbx << "srvz:D:\\Z\\MIRAX.FDB";
-        QTest::newRow("dbx sem tipo") << "OUTRO" << QString() << dbx << "";
+            << "PRYNE_NORVEL" << QByteArray() << dbx << "srvp:MIRAX";
+        QTest::newRow("dbx ZUQA") << "zuqa" << QByteArray() << dbx << "srvz:D:\\Z\\MIRAX.FDB";
     }
 
     void textoDeConexao() {
         QFETCH(QString, subpasta);
-        QFETCH(QString, cliente);
-        QFETCH(QString, dbx);
+        QFETCH(QByteArray, cliente);
+        QFETCH(QByteArray, dbx);
         QFETCH(QString, esperado);
         QTemporaryDir raiz;
         const QString pasta = criaPasta(raiz, subpasta);
-        auto grava = [&](const QString& nome, const QString& conteudo) {
-            if (conteudo.isEmpty())
-                return;
-            QFile f(pasta + nome);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(conteudo.toLatin1());
-        };
-        grava(QStringLiteral("MIRAX_CLIENTE.INI"), cliente);
-        grava(QStringLiteral("dbxconnections.ini"), dbx);
+        if (!cliente.isEmpty())
+            QVERIFY(grava(pasta + QStringLiteral("MIRAX_CLIENTE.INI"), cliente));
+        if (!dbx.isEmpty())
+            QVERIFY(grava(pasta + QStringLiteral("dbxconnections.ini"), dbx));
         QCOMPARE(TFirebird::LeCaminhoBanco(pasta), esperado);
+    }
+
+    // A connection file that cannot give the database ends the process with a message that
+    // names the file and what is wrong, as a missing file does. {arquivo} and {pasta} stand for
+    // the file's and the folder's paths.
+    void arquivoDeConexaoDanificadoEncerra_data() {
+        QTest::addColumn<QString>("subpasta");
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<int>("especial");
+        QTest::addColumn<QString>("mensagem");
+        const QString cliente = QStringLiteral("MIRAX_CLIENTE.INI");
+        const QString dbx = QStringLiteral("dbxconnections.ini");
+        const QString semSecao =
+            QStringLiteral("O arquivo de conexão {arquivo} não tem a seção [CLIENTE].");
+        auto semValor = [](const char* chave, const char* secao) {
+            return QStringLiteral("O arquivo de conexão {arquivo} não tem valor para a chave %1 da "
+                                  "seção [%2].")
+                .arg(QLatin1String(chave), QLatin1String(secao));
+        };
+        auto ilegivel = [](const char* motivo) {
+            return QStringLiteral("Não foi possível ler o arquivo de conexão {arquivo}: %1.")
+                .arg(QString::fromUtf8(motivo));
+        };
+        const int comum = -1;
+        QTest::newRow("vazio") << "NORVEL" << cliente << QByteArray() << comum << semSecao;
+        QTest::newRow("sem seção CLIENTE")
+            << "NORVEL" << cliente << QByteArray("[OUTRA]\r\nSERVIDOR=srv\r\nBANCO=M.FDB\r\n")
+            << comum << semSecao;
+        QTest::newRow("lixo binário")
+            << "NORVEL" << cliente << QByteArray("\x00\x01\xFE\xFF\x80\x9D]=\r\r\n\x1A", 12)
+            << comum << semSecao;
+        QTest::newRow("UTF-16 sem marca")
+            << "NORVEL" << cliente << utf16ComMarca(u"[CLIENTE]\r\nSERVIDOR=srv\r\n").mid(2)
+            << comum << semSecao;
+        QTest::newRow("sem chaves") << "NORVEL" << cliente << QByteArray("[CLIENTE]\r\n") << comum
+                                    << semValor("SERVIDOR", "CLIENTE");
+        QTest::newRow("sem BANCO")
+            << "NORVEL" << cliente << QByteArray("[CLIENTE]\r\nSERVIDOR=srv\r\n") << comum
+            << semValor("BANCO", "CLIENTE");
+        QTest::newRow("BANCO vazio")
+            << "NORVEL" << cliente << QByteArray("[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO= \r\n")
+            << comum << semValor("BANCO", "CLIENTE");
+        QTest::newRow("BANCO com controles")
+            << "NORVEL" << cliente
+            << QByteArray("[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO=C:\\\x01\x02\x1B.FDB\r\n") << comum
+            << QStringLiteral("A chave BANCO da seção [CLIENTE] do arquivo de conexão {arquivo} "
+                              "tem caracteres ilegíveis.");
+        QTest::newRow("pasta") << "NORVEL" << cliente << QByteArray() << int(ArquivoEspecial::Pasta)
+                               << ilegivel("é uma pasta");
+        QTest::newRow("fifo") << "NORVEL" << cliente << QByteArray() << int(ArquivoEspecial::Fifo)
+                              << ilegivel("não é um arquivo comum (é um FIFO, um dispositivo ou "
+                                          "um soquete)");
+        QTest::newRow("link quebrado")
+            << "NORVEL" << cliente << QByteArray() << int(ArquivoEspecial::LinkQuebrado)
+            << ilegivel("é um link simbólico para um arquivo que não existe");
+        QTest::newRow("dbx sem a seção da linha")
+            << "TABRIM" << dbx << QByteArray("[NORVEL]\r\nDatabase=srv:M.FDB\r\n") << comum
+            << QStringLiteral("O arquivo de conexão {arquivo} não tem a seção [TABRIM].");
+        QTest::newRow("dbx sem Database")
+            << "NORVEL" << dbx << QByteArray("[NORVEL]\r\nDriverName=FIREBIRD\r\n") << comum
+            << semValor("Database", "NORVEL");
+        QTest::newRow("dbx pasta sem linha")
+            << "OUTRO" << dbx << QByteArray("[NORVEL]\r\nDatabase=srv:M.FDB\r\n") << comum
+            << QStringLiteral("A pasta {pasta} não indica a linha do sistema (PRYNE, NORVEL, "
+                              "TABRIM ou ZUQA) cuja seção do arquivo de conexão {arquivo} deve "
+                              "ser lida.");
+        QTest::newRow("dbx pasta") << "NORVEL" << dbx << QByteArray() << int(ArquivoEspecial::Pasta)
+                                   << ilegivel("é uma pasta");
+    }
+
+    void arquivoDeConexaoDanificadoEncerra() {
+        QFETCH(QString, subpasta);
+        QFETCH(QString, arquivo);
+        QFETCH(QByteArray, conteudo);
+        QFETCH(int, especial);
+        QFETCH(QString, mensagem);
+        QTemporaryDir raiz;
+        const QString pasta = criaPasta(raiz, subpasta);
+        const QString caminho = pasta + arquivo;
+        if (especial < 0)
+            QVERIFY(grava(caminho, conteudo));
+        else
+            QVERIFY(CriaArquivoEspecial(static_cast<ArquivoEspecial>(especial), caminho));
+        QCOMPARE(mensagemAoEncerrar(pasta), QString(mensagem)
+                                                .replace(QStringLiteral("{arquivo}"), caminho)
+                                                .replace(QStringLiteral("{pasta}"), pasta));
+    }
+
+    // Root reads every file, so the unreadable one is tried by another user.
+    void arquivoDeConexaoSemPermissaoEncerra() {
+        if (!OutroUsuario::disponivel())
+            QSKIP("só o root passa o teste a outro usuário");
+        QTemporaryDir raiz;
+        QVERIFY(
+            QFile::setPermissions(raiz.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        const QString pasta = criaPasta(raiz, QStringLiteral("NORVEL"));
+        const QString caminho = pasta + QStringLiteral("MIRAX_CLIENTE.INI");
+        QVERIFY(grava(caminho, "[CLIENTE]\r\nSERVIDOR=srv\r\nBANCO=M.FDB\r\n"));
+        QVERIFY(QFile::setPermissions(caminho, QFileDevice::ReadOwner));
+        QCOMPARE(OutroUsuario::executa([&] { return mensagemAoEncerrar(pasta); }),
+                 QStringLiteral("Não foi possível ler o arquivo de conexão %1: sem permissão de "
+                                "leitura.")
+                     .arg(caminho));
+    }
+
+    // A 1 MB database text is the server's to refuse, but message 2 stays readable.
+    void valorEnormeCortadoNaMensagem2() {
+        QTemporaryDir raiz;
+        const QString pasta = criaPasta(raiz, QStringLiteral("NORVEL"));
+        const QString banco =
+            QStringLiteral("/dados/") + QString(1 << 20, u'x') + QStringLiteral(".FDB");
+        escreveCliente(pasta, QStringLiteral("127.0.0.1"), banco);
+        GravadorMensagens gravador;
+        TSQLConnection conexao;
+        QVERIFY(!TFirebird::CriaConexao(conexao, QStringLiteral("ISO8859_1"), false, pasta, true));
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+        const QString texto = gravador.mensagens().front().texto;
+        QVERIFY2(texto.size() < 2000, qPrintable(texto.left(2000)));
+        QVERIFY(
+            texto.startsWith(QStringLiteral("Não foi possível criar uma conexão com o Firebird "
+                                            "para o banco de dados em:\r\n127.0.0.1:/dados/xxx")));
+        QVERIFY2(
+            texto.contains(QStringLiteral("... (cortado; %1 caracteres)").arg(banco.size() + 10)),
+            qPrintable(texto));
     }
 
     void bancoUsuario_data() {

@@ -1,6 +1,8 @@
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untRelogio.h"
+#include "tests/support/untArquivoEspecial.h"
+#include "tests/support/untOutroUsuario.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,65 @@ QByteArray conteudo(const QString& caminho) {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+const QByteArray kImplantacao("[IMPLANTACAO]\r\nSenhaAdministradorFirebird=segredo\r\n");
+
+bool escreveSomenteDono(const QString& caminho, const QByteArray& bytes) {
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() &&
+           f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Puts at caminho what the row names, in place of a settings file; false when it could not.
+bool preparaImplantacao(const QString& tipo, const QString& caminho) {
+    if (tipo == QStringLiteral("pasta"))
+        return CriaArquivoEspecial(ArquivoEspecial::Pasta, caminho);
+    if (tipo == QStringLiteral("fifo"))
+        return CriaArquivoEspecial(ArquivoEspecial::Fifo, caminho);
+    if (tipo == QStringLiteral("link quebrado"))
+        return CriaArquivoEspecial(ArquivoEspecial::LinkQuebrado, caminho);
+    if (tipo == QStringLiteral("link para arquivo bom"))
+        return escreveSomenteDono(caminho + QStringLiteral(".real"), kImplantacao) &&
+               QFile::link(caminho + QStringLiteral(".real"), caminho);
+    if (tipo == QStringLiteral("de outro usuário"))
+        return escreveSomenteDono(caminho, kImplantacao) && OutroUsuario::entrega(caminho);
+    return tipo == QStringLiteral("ausente");
+}
+
+// The refusal's text, or empty when the file was accepted.
+QString recusaDe(const std::function<void()>& carrega) {
+    try {
+        carrega();
+    } catch (const ErroConfiguracaoImplantacao& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QString();
+}
+
+// Sets (or, with an empty value, removes) a variable for one test.
+class VariavelAmbiente {
+public:
+    VariavelAmbiente(const char* nome, const QString& valor)
+        : FNome(nome), FAntes(qgetenv(nome)), FTinha(qEnvironmentVariableIsSet(nome)) {
+        if (valor.isEmpty())
+            qunsetenv(nome);
+        else
+            qputenv(nome, valor.toLocal8Bit());
+    }
+    ~VariavelAmbiente() {
+        if (FTinha)
+            qputenv(FNome, FAntes);
+        else
+            qunsetenv(FNome);
+    }
+    VariavelAmbiente(const VariavelAmbiente&) = delete;
+    VariavelAmbiente& operator=(const VariavelAmbiente&) = delete;
+
+private:
+    const char* FNome;
+    QByteArray FAntes;
+    bool FTinha;
+};
 } // namespace
 
 class TstFuncoes : public QObject {
@@ -156,6 +217,104 @@ private slots:
         TConfiguracaoImplantacao::Carrega(caminho);
         QCOMPARE(TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
                  QStringLiteral("segredo"));
+        QCOMPARE(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird,
+                 QStringLiteral("firebird"));
+    }
+
+    void implantacaoIlegivelERecusada_data() {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("pasta") << "pasta"
+                               << "é uma pasta";
+        QTest::newRow("fifo") << "fifo"
+                              << "não é um arquivo comum";
+        QTest::newRow("link quebrado") << "link quebrado"
+                                       << "é um link simbólico";
+        // Owner and permissions are checked on the file named, not on where a link leads.
+        QTest::newRow("link para arquivo bom") << "link para arquivo bom"
+                                               << "é um link simbólico";
+        QTest::newRow("ausente") << "ausente"
+                                 << "o arquivo não existe";
+        QTest::newRow("de outro usuário") << "de outro usuário"
+                                          << "pertence a outro usuário (nobody)";
+    }
+
+    void implantacaoIlegivelERecusada() {
+        QFETCH(QString, tipo);
+        QFETCH(QString, motivo);
+        if (tipo == QStringLiteral("de outro usuário") && !OutroUsuario::disponivel())
+            QSKIP("só o root dá o arquivo a outro usuário");
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("implantacao.ini"));
+        QVERIFY(preparaImplantacao(tipo, caminho));
+        const QString texto = recusaDe([&] { TConfiguracaoImplantacao::Carrega(caminho); });
+        QVERIFY2(texto.contains(caminho) && texto.contains(motivo), qPrintable(texto));
+        QVERIFY(!texto.contains(QStringLiteral("segredo")));
+    }
+
+    // Root reads every file, so the unreadable file is tried by another user.
+    void implantacaoSemPermissaoDeLeituraERecusada() {
+        if (!OutroUsuario::disponivel())
+            QSKIP("só o root passa o teste a outro usuário");
+        QTemporaryDir pasta;
+        QVERIFY(
+            QFile::setPermissions(pasta.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        const QString caminho = pasta.filePath(QStringLiteral("implantacao.ini"));
+        QVERIFY(escreveSomenteDono(caminho, kImplantacao));
+        QVERIFY(OutroUsuario::entrega(caminho));
+        QVERIFY(QFile::setPermissions(caminho, QFileDevice::Permissions()));
+        const QString texto = OutroUsuario::executa(
+            [&] { return recusaDe([&] { TConfiguracaoImplantacao::Carrega(caminho); }); });
+        QVERIFY2(texto.contains(caminho) && texto.contains(QStringLiteral("sem permissão de "
+                                                                          "leitura")),
+                 qPrintable(texto));
+    }
+
+    // The file at the default place is optional; a file named by the variable is not.
+    void implantacaoPadrao_data() {
+        QTest::addColumn<bool>("nomeado");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("recusa");
+        QTest::addColumn<QString>("senha");
+        QTest::newRow("padrão ausente") << false << "ausente" << QString() << QString();
+        QTest::newRow("padrão presente") << false << "arquivo" << QString() << "segredo";
+        QTest::newRow("padrão é pasta") << false << "pasta"
+                                        << "é uma pasta" << QString();
+        QTest::newRow("padrão é link quebrado") << false << "link quebrado"
+                                                << "é um link simbólico" << QString();
+        QTest::newRow("nomeado ausente") << true << "ausente"
+                                         << "o arquivo não existe" << QString();
+        QTest::newRow("nomeado presente") << true << "arquivo" << QString() << "segredo";
+    }
+
+    void implantacaoPadrao() {
+        QFETCH(bool, nomeado);
+        QFETCH(QString, tipo);
+        QFETCH(QString, recusa);
+        QFETCH(QString, senha);
+        QTemporaryDir pasta;
+        const QString caminho =
+            nomeado ? pasta.filePath(QStringLiteral("nomeado.ini"))
+                    : pasta.filePath(QStringLiteral("MIRAX_DIDUVU/implantacao.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(caminho).path()));
+        if (tipo == QStringLiteral("arquivo"))
+            QVERIFY(escreveSomenteDono(caminho, kImplantacao));
+        else
+            QVERIFY(preparaImplantacao(tipo, caminho));
+        const VariavelAmbiente configuracao("XDG_CONFIG_HOME", pasta.path());
+        const VariavelAmbiente arquivo("MIRAX_DIDUVU_IMPLANTACAO", nomeado ? caminho : QString());
+        TConfiguracaoImplantacao anterior;
+        anterior.SenhaAdministradorFirebird = QStringLiteral("anterior");
+        TConfiguracaoImplantacao::Define(anterior);
+
+        const QString texto = recusaDe([] { TConfiguracaoImplantacao::CarregaPadrao(); });
+        if (!recusa.isEmpty()) {
+            QVERIFY2(texto.contains(caminho) && texto.contains(recusa), qPrintable(texto));
+            return;
+        }
+        QVERIFY2(texto.isEmpty(), qPrintable(texto));
+        QCOMPARE(TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird, senha);
         QCOMPARE(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird,
                  QStringLiteral("firebird"));
     }

@@ -1,8 +1,21 @@
 #include "platform/untIniFile.h"
+#include "tests/support/untArquivoEspecial.h"
+#include "tests/support/untOutroUsuario.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+// UTF-16LE without the byte order mark.
+QByteArray utf16(const char16_t* texto) {
+    const QString s = QString::fromUtf16(texto);
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
+const QByteArray kMarcaUtf16("\xFF\xFE");
+} // namespace
 
 class TstIniFile : public QObject {
     Q_OBJECT
@@ -57,6 +70,14 @@ private slots:
                                    << "2";
         QTest::newRow("BOM UTF-8") << QByteArray("\xEF\xBB\xBF[A]\r\nB=\xC3\xA7\r\n") << "A"
                                    << "B" << QStringLiteral("ç");
+        QTest::newRow("BOM UTF-8 com linhas em 1252")
+            << kMarcaUtf8 + "[PAR\xC2METROS]\r\nNOME=Jo\xE3o\r\n"
+            << "parâmetros"
+            << "nome" << QStringLiteral("João");
+        QTest::newRow("UTF-16 de tamanho ímpar")
+            << kMarcaUtf16 + utf16(u"[A]\r\nB=\u00E7\r\n") + "Z"
+            << "A"
+            << "B" << QStringLiteral("ç");
         QTest::newRow("sem seções") << QByteArray("B=1\r\nC=2\r\n") << "A"
                                     << "B"
                                     << "padrao";
@@ -95,6 +116,103 @@ private slots:
         TIniFile ini(caminho);
         ini.WriteString("geral", "A", "C:\\x;y");
         ini.WriteString("B", "X", "1");
+        QCOMPARE(le(caminho), original);
+    }
+
+    // Lines the write did not change go back as they were read, whatever their encoding.
+    void gravaMantemLinhasIntocadas_data() {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("secao");
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QByteArray>("esperado");
+        QTest::newRow("BOM UTF-8 com linhas em 1252")
+            << kMarcaUtf8 + "[PAR\xC2METROS]\r\nA=1\r\nNOME=Jo\xE3o\r\n"
+            << "PARÂMETROS"
+            << "A"
+            << "2" << kMarcaUtf8 + "[PAR\xC2METROS]\r\nA=2\r\nNOME=Jo\xE3o\r\n";
+        QTest::newRow("BOM UTF-8, chave nova em UTF-8")
+            << kMarcaUtf8 + "[A]\r\nX=\xE9\r\n"
+            << "A"
+            << "B" << QStringLiteral("ç") << kMarcaUtf8 + "[A]\r\nX=\xE9\r\nB=\xC3\xA7\r\n";
+        QTest::newRow("UTF-16 ímpar, valor mudado")
+            << kMarcaUtf16 + utf16(u"[A]\r\nB=1\r\n") + "Z"
+            << "A"
+            << "B"
+            << "2" << kMarcaUtf16 + utf16(u"[A]\r\nB=2\r\n") + "Z";
+        QTest::newRow("UTF-16 ímpar, chave nova")
+            << kMarcaUtf16 + utf16(u"[A]\r\nB=1") + "Z"
+            << "A"
+            << "C"
+            << "3" << kMarcaUtf16 + utf16(u"[A]\r\nB=1\r\nC=3\r\n") + "Z";
+    }
+
+    void gravaMantemLinhasIntocadas() {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, secao);
+        QFETCH(QString, chave);
+        QFETCH(QString, valor);
+        QFETCH(QByteArray, esperado);
+        const QString caminho = escreve(conteudo);
+        TIniFile(caminho).WriteString(secao, chave, valor);
+        QCOMPARE(le(caminho), esperado);
+        QCOMPARE(TIniFile(caminho).ReadString(secao, chave, QString()), valor);
+    }
+
+    // What cannot be read is neither waited on nor written over.
+    void arquivoIlegivel_data() {
+        QTest::addColumn<int>("especial");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("pasta") << int(ArquivoEspecial::Pasta) << "é uma pasta";
+        QTest::newRow("fifo") << int(ArquivoEspecial::Fifo)
+                              << "não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)";
+        QTest::newRow("link quebrado") << int(ArquivoEspecial::LinkQuebrado)
+                                       << "é um link simbólico para um arquivo que não existe";
+    }
+
+    void arquivoIlegivel() {
+        QFETCH(int, especial);
+        QFETCH(QString, motivo);
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("teste.ini"));
+        QVERIFY(CriaArquivoEspecial(static_cast<ArquivoEspecial>(especial), caminho));
+        TIniFile ini(caminho);
+        QVERIFY(ini.Existe());
+        QCOMPARE(ini.ErroLeitura(), motivo);
+        QCOMPARE(ini.ReadString("A", "B", "p"), QStringLiteral("p"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.WriteString("A", "B", "v"));
+        QVERIFY(!QFileInfo(caminho).isFile());
+        QVERIFY(!QFileInfo::exists(caminho + QStringLiteral(".nao-existe")));
+    }
+
+    // A user who may replace the file in its folder but not read it would lose all but the
+    // key it writes.
+    void semPermissaoDeLeituraNaoSobrescreve() {
+        if (!OutroUsuario::disponivel())
+            QSKIP("só o root passa o teste a outro usuário");
+        QTemporaryDir raiz;
+        QVERIFY(
+            QFile::setPermissions(raiz.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        const QString pasta = raiz.filePath(QStringLiteral("do-outro"));
+        QVERIFY(QDir().mkdir(pasta));
+        QVERIFY(OutroUsuario::entrega(pasta));
+        const QString caminho = pasta + QStringLiteral("/teste.ini");
+        const QByteArray original("[A]\r\nB=1\r\nC=2\r\n");
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(original) == original.size());
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QString resposta = OutroUsuario::executa([&] {
+            TIniFile ini(caminho);
+            try {
+                ini.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("9"));
+            } catch (const std::runtime_error&) {
+                return ini.ErroLeitura();
+            }
+            return QStringLiteral("gravou");
+        });
+        QCOMPARE(resposta, QStringLiteral("sem permissão de leitura"));
         QCOMPARE(le(caminho), original);
     }
 

@@ -1,52 +1,18 @@
 #include "app/ufrmPrincipal.h"
-#include "app/untConfiguracaoImplantacao.h"
+#include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
-#include "database/untDMLocal_Server.h"
 #include "database/untFirebird.h"
 #include "platform/untInstanciaUnica.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untPastaSuiteTeste.h"
+#include "tests/support/untProgramaTeste.h"
 
-#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
-#include <thread>
-
-namespace {
-void configura(const QString& processoServidor) {
-    TConfiguracaoImplantacao c;
-    c.SenhaAdministradorFirebird = ServidorFirebirdTeste::senhaSysdba();
-    c.NomeProcessoFirebird = processoServidor;
-    TConfiguracaoImplantacao::Define(c);
-}
-
-// The program's start-up with its data modules, as the entry creates them.
-struct Programa {
-    TFrmPrincipal principal;
-    TDMLocal_Server servidor;
-    TDMLocal_Server_Usuario usuario;
-
-    explicit Programa(int p_PausaMs = 1) { principal.PausaEsperaServidorMs = p_PausaMs; }
-    // Shows the window and waits until the start-up has run to its end, either way.
-    bool iniciaAteOFim(int p_EsperaMs = 30000) {
-        principal.show();
-        return QTest::qWaitFor(
-            [&] { return principal.TimerHide->isActive() || !principal.isVisible(); }, p_EsperaMs);
-    }
-};
-
-QByteArray todosOsArquivos(const QString& pasta) {
-    QByteArray tudo;
-    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            tudo += f.readAll();
-    }
-    return tudo;
-}
-} // namespace
 
 class TstInicializacao : public QObject {
     Q_OBJECT
@@ -55,6 +21,44 @@ private slots:
     // The factory remembers its last database for the whole process.
     void init() { TFirebird::SetCaminhoBancoAtual(QString()); }
 
+    // One check at once, one after each pause while the process is absent, and a further pause
+    // once it is found; the 91st failed check gives up.
+    void esperaPeloServidor_data() {
+        QTest::addColumn<int>("aparece"); // the check that finds the process; 0: none does
+        QTest::addColumn<int>("verificacoes");
+        QTest::addColumn<bool>("encontrado");
+        QTest::newRow("já ativo") << 1 << 1 << true;
+        QTest::newRow("na segunda") << 2 << 2 << true;
+        QTest::newRow("na última") << 91 << 91 << true;
+        QTest::newRow("nunca") << 0 << 91 << false;
+    }
+
+    void esperaPeloServidor() {
+        QFETCH(int, aparece);
+        QFETCH(int, verificacoes);
+        QFETCH(bool, encontrado);
+        constexpr int kPausaMs = 10;
+        int feitas = 0;
+        TEsperaServidor espera([&] { return ++feitas == aparece; });
+        QSignalSpy achou(&espera, &TEsperaServidor::Encontrado);
+        QSignalSpy desistiu(&espera, &TEsperaServidor::Desistiu);
+        QElapsedTimer tempo;
+        tempo.start();
+
+        espera.Inicia(kPausaMs);
+        QCOMPARE(feitas, 1);
+        QVERIFY(achou.isEmpty() && desistiu.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(achou.count() + desistiu.count(), 1, 10000);
+        const qint64 decorrido = tempo.elapsed();
+        QTest::qWait(5 * kPausaMs);
+
+        QCOMPARE(feitas, verificacoes);
+        QCOMPARE(achou.count(), encontrado ? 1 : 0);
+        QCOMPARE(desistiu.count(), encontrado ? 0 : 1);
+        const int pausas = encontrado ? verificacoes : verificacoes - 1;
+        QVERIFY2(decorrido >= pausas * kPausaMs * 9 / 10, qPrintable(QString::number(decorrido)));
+    }
+
     void esperaOServidorEDepoisSegue() {
         PastaSuiteTeste suite(QStringLiteral("NORVEL"));
         DefinePastaAplicacao(suite.pasta());
@@ -62,26 +66,27 @@ private slots:
         const QString nome = QStringLiteral("fbfalso_%1").arg(QCoreApplication::applicationPid());
         const QString executavel = pasta.filePath(nome);
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), executavel));
-        configura(nome);
+        ProgramaTeste::configura(nome);
         GravadorMensagens gravador;
 
-        Programa p(500);
-        // The start-up sleeps in the interface thread, so the server appears from another one.
+        ProgramaTeste p(500);
+        // The wait leaves the interface thread free: the server appears from one of its timers.
         qint64 pid = 0;
-        std::thread servidorAtrasado([&] {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+        bool usavelNaEspera = true;
+        QTimer::singleShot(3000, [&] {
+            usavelNaEspera = p.principal.isEnabled();
             QProcess::startDetached(executavel, {QStringLiteral("60")}, QString(), &pid);
         });
         QVERIFY(p.iniciaAteOFim(60000));
-        servidorAtrasado.join();
         ::kill(static_cast<pid_t>(pid), SIGKILL);
 
         QVERIFY(pid > 0);
+        QVERIFY(!usavelNaEspera);
+        QVERIFY(p.principal.isEnabled());
         QVERIFY(gravador.mensagens().empty());
-        QCOMPARE(p.principal.PainelBancoDados->text(),
+        QCOMPARE(p.painel("PainelBancoDados"),
                  QStringLiteral("Banco de Dados: ") + suite.principal().textoConexao());
-        QCOMPARE(p.principal.PainelExecutandoEm->text(),
-                 QStringLiteral("Executando em: ") + suite.pasta());
+        QCOMPARE(p.painel("PainelExecutandoEm"), QStringLiteral("Executando em: ") + suite.pasta());
         QVERIFY(p.principal.gv_TemBancoUsuario);
         QTRY_VERIFY_WITH_TIMEOUT(!p.principal.isVisible(), 5000);
         QVERIFY(!p.servidor.SQLCon_Local_Server.Connected());
@@ -91,10 +96,10 @@ private slots:
     void semServidorDesisteNaVerificacao91() {
         PastaSuiteTeste suite(QStringLiteral("NORVEL"));
         DefinePastaAplicacao(suite.pasta());
-        configura(
+        ProgramaTeste::configura(
             QStringLiteral("processo_que_nao_existe_%1").arg(QCoreApplication::applicationPid()));
         GravadorMensagens gravador;
-        Programa p;
+        ProgramaTeste p;
         QVERIFY(p.iniciaAteOFim());
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
         QCOMPARE(gravador.mensagens().front().tipo, MensagemExibida::Tipo::CaixaSistema);
@@ -102,19 +107,19 @@ private slots:
                  QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD "
                                 "SERVER não está ativo neste computador."));
         QTRY_VERIFY(!p.principal.isVisible());
-        QVERIFY(p.principal.PainelBancoDados->text().isEmpty());
-        QVERIFY(!p.principal.TimerHide->isActive());
+        QVERIFY(p.painel("PainelBancoDados").isEmpty());
+        QVERIFY(!p.timerHide()->isActive());
     }
 
     void linhaSemBancoUsuarioNaoAbreOutro() {
         PastaSuiteTeste suite(QStringLiteral("TABRIM"), false);
         DefinePastaAplicacao(suite.pasta());
-        configura(QStringLiteral("firebird"));
+        ProgramaTeste::configura(QStringLiteral("firebird"));
         GravadorMensagens gravador;
-        Programa p;
+        ProgramaTeste p;
         QVERIFY(!p.principal.gv_TemBancoUsuario);
         QVERIFY(p.iniciaAteOFim());
-        QVERIFY(p.principal.TimerHide->isActive());
+        QVERIFY(p.timerHide()->isActive());
         QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join(u'|')));
     }
 
@@ -137,11 +142,11 @@ private slots:
         suite.principal().executa(QStringLiteral("UPDATE UC_MODULOS SET NOMEEXECUTAVEL = '%1'")
                                       .arg(TFrmPrincipal::NomeArquivoPrograma()));
         DefinePastaAplicacao(suite.pasta());
-        configura(QStringLiteral("firebird"));
+        ProgramaTeste::configura(QStringLiteral("firebird"));
         GravadorMensagens gravador;
-        Programa p;
+        ProgramaTeste p;
         QVERIFY(p.iniciaAteOFim());
-        const QByteArray log = todosOsArquivos(suite.pasta() + QStringLiteral("LOG"));
+        const QByteArray log = TodosOsArquivos(suite.pasta() + QStringLiteral("LOG"));
         QCOMPARE(
             log.contains("  Acesso ao sistema: FrmPrincipal.FormShow (Existe atualiza\xE7\xE3o "
                          "de vers\xE3o)\r\n"),
@@ -151,15 +156,15 @@ private slots:
     void bancoUsuarioAusenteEncerraComMensagem2() {
         PastaSuiteTeste suite(QStringLiteral("NORVEL"), false);
         DefinePastaAplicacao(suite.pasta());
-        configura(QStringLiteral("firebird"));
+        ProgramaTeste::configura(QStringLiteral("firebird"));
         GravadorMensagens gravador;
-        Programa p;
+        ProgramaTeste p;
         QVERIFY(p.iniciaAteOFim());
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
         QCOMPARE(gravador.mensagens().front().numero, 2);
         QVERIFY(gravador.mensagens().front().texto.contains(QStringLiteral("USUARIO.FDB")));
         QTRY_VERIFY(!p.principal.isVisible());
-        QVERIFY(!p.principal.TimerHide->isActive());
+        QVERIFY(!p.timerHide()->isActive());
     }
 
     void segundaExecucaoTrazAPrimeira() {
@@ -173,9 +178,13 @@ private slots:
         primeira.setProcessEnvironment(suite.ambientePrograma());
         primeira.start(programa, {});
         QVERIFY(primeira.waitForStarted());
-        // Up once its start-up is over and it answers the request.
+        // Up once it answers the request, and its start-up over once the backup engine has read
+        // this terminal's settings.
         QString resposta;
         QTRY_VERIFY_WITH_TIMEOUT((resposta = TInstanciaUnica::PedeParaMostrar(2000)) == "1", 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(TodosOsArquivos(suite.pasta() + QStringLiteral("LOG"))
+                                     .contains("DIDUVU - CarregarDadosBackup = "),
+                                 60000);
 
         QProcess segunda;
         segunda.setProcessEnvironment(suite.ambientePrograma());
@@ -191,7 +200,7 @@ private slots:
         QFile linha(QStringLiteral("/proc/%1/cmdline").arg(primeira.processId()));
         QVERIFY(linha.open(QIODevice::ReadOnly));
         const QByteArray comando = linha.readAll();
-        const QByteArray arquivos = todosOsArquivos(suite.pasta());
+        const QByteArray arquivos = TodosOsArquivos(suite.pasta());
         const QByteArray saida = primeira.readAllStandardOutput() + primeira.readAllStandardError();
         for (const QString& segredo : {sentinela, ServidorFirebirdTeste::senhaSysdba()}) {
             QVERIFY(!comando.contains(segredo.toUtf8()));

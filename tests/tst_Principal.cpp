@@ -8,10 +8,16 @@
 #include "tests/support/untGravadorMensagens.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -60,23 +66,37 @@ template <typename T> T* filho(const TFrmPrincipal& janela, const QString& nome)
     return achado;
 }
 
+// The tray's menu belongs to the tray icon, not to the window.
+QMenu* menuBandeja(const TFrmPrincipal& janela) {
+    return filho<QSystemTrayIcon>(janela, "IconeBandeja")->contextMenu();
+}
+
+QAction* itemBandeja(const TFrmPrincipal& janela, const QString& nome) {
+    QAction* item = menuBandeja(janela)->findChild<QAction*>(nome);
+    if (!item)
+        qFatal("%s not found", qPrintable(nome));
+    return item;
+}
+
 QString paginaAtual(const TFrmPrincipal& janela) {
-    return janela.PgCntrlPrincipal->currentWidget()->objectName();
+    return filho<QStackedWidget>(janela, "PgCntrlPrincipal")->currentWidget()->objectName();
 }
 
 bool menuLiberado(const TFrmPrincipal& janela) {
     for (const QString& nome : kBotoesBloqueaveis)
         if (!filho<QAbstractButton>(janela, nome)->isEnabled())
             return false;
-    return !janela.BtBtnVoltar->isVisible() && !janela.BtBtnVoltar->isEnabled();
+    const auto* voltar = filho<QAbstractButton>(janela, "BtBtnVoltar");
+    return !voltar->isVisible() && !voltar->isEnabled();
 }
 
 bool menuBloqueado(const TFrmPrincipal& janela) {
     for (const QString& nome : kBotoesBloqueaveis)
         if (filho<QAbstractButton>(janela, nome)->isEnabled())
             return false;
-    return janela.BtBtnVoltar->isVisible() && janela.BtBtnVoltar->isEnabled() &&
-           janela.BtnNovidades->isEnabled();
+    const auto* voltar = filho<QAbstractButton>(janela, "BtBtnVoltar");
+    return voltar->isVisible() && voltar->isEnabled() &&
+           filho<QAbstractButton>(janela, "BtnNovidades")->isEnabled();
 }
 
 QStringList textosAlertas(const GravadorMensagens& g) {
@@ -141,7 +161,7 @@ private slots:
         QVERIFY(!f.testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(janela->minimumSize(), QSize(694, 492));
         QCOMPARE(janela->maximumSize(), QSize(694, 492));
-        QCOMPARE(filho<QWidget>(*janela, QStringLiteral("PnlMenu"))->width(), 141);
+        QCOMPARE(filho<QWidget>(*janela, "PnlMenu")->width(), 141);
 
         const QStringList ordem = {QStringLiteral("BtBtnConfiguracoes"),
                                    QStringLiteral("BtBtnBackup"), QStringLiteral("BtnNovidades"),
@@ -150,36 +170,41 @@ private slots:
         const QStringList legendas = {QStringLiteral("Configurações"), QStringLiteral("   Back Up"),
                                       QStringLiteral(" Novidades"), QStringLiteral(" Atualizações"),
                                       QStringLiteral("Computadores Conectados")};
-        int acima = janela->ImgQUORVANTE->geometry().bottom();
+        int acima = filho<QLabel>(*janela, "ImgQUORVANTE")->geometry().bottom();
         for (int i = 0; i < ordem.size(); ++i) {
             auto* botao = filho<QAbstractButton>(*janela, ordem[i]);
             QCOMPARE(botao->text(), legendas[i]);
             QVERIFY2(botao->y() > acima, qPrintable(ordem[i]));
             acima = botao->y();
         }
-        QVERIFY(janela->LblSuporte_Fone->y() > acima);
-        QCOMPARE(janela->LblSuporte_Fone->text(), kTelefone);
-        QCOMPARE(janela->ImgQUORVANTE->toolTip(),
+        QVERIFY(filho<QLabel>(*janela, "LblSuporte_Fone")->y() > acima);
+        QCOMPARE(filho<QLabel>(*janela, "LblSuporte_Fone")->text(), kTelefone);
+        QCOMPARE(filho<QLabel>(*janela, "ImgQUORVANTE")->toolTip(),
                  QStringLiteral("Clique aqui para acessar nosso site de Suporte"));
-        QVERIFY(janela->LblTipoTeste->text().isEmpty());
-        QVERIFY(!janela->ImgNova->isVisible());
-        QVERIFY(!janela->MnTrilhadeAuditoria->isVisible());
-        QVERIFY(janela->AtualizarPelaInternet->isChecked());
-        QVERIFY(!janela->AtualizacaoLocal->isChecked());
-        QCOMPARE(janela->BtBtnVoltar->text(), QStringLiteral("   Voltar"));
-        QCOMPARE(janela->BtBtnMinimizar->text(), QStringLiteral("Minimizar"));
+        QVERIFY(filho<QLabel>(*janela, "LblTipoTeste")->text().isEmpty());
+        QVERIFY(!filho<QLabel>(*janela, "ImgNova")->isVisible());
+        QVERIFY(!filho<QAction>(*janela, "MnTrilhadeAuditoria")->isVisible());
+        QVERIFY(filho<QAction>(*janela, "AtualizarPelaInternet")->isChecked());
+        QVERIFY(!filho<QAction>(*janela, "AtualizacaoLocal")->isChecked());
+        QCOMPARE(filho<QAbstractButton>(*janela, "BtBtnVoltar")->text(),
+                 QStringLiteral("   Voltar"));
+        QCOMPARE(filho<QAbstractButton>(*janela, "BtBtnMinimizar")->text(),
+                 QStringLiteral("Minimizar"));
         QVERIFY(menuLiberado(*janela));
 
         QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
-        QVERIFY(
-            janela->Pagina(QStringLiteral("TbShtInicial"))->isAncestorOf(janela->LblSiteNovidades));
-        QVERIFY(janela->LblSiteNovidades->isVisible());
+        QVERIFY(janela->Pagina(QStringLiteral("TbShtInicial"))
+                    ->isAncestorOf(filho<QLabel>(*janela, "LblSiteNovidades")));
+        QVERIFY(filho<QLabel>(*janela, "LblSiteNovidades")->isVisible());
 
         QStringList bandeja;
-        for (const QAction* item : janela->PpMnBandeja->actions())
+        for (const QAction* item : menuBandeja(*janela)->actions())
             bandeja << (item->isSeparator() ? QStringLiteral("-") : item->text());
         QCOMPARE(bandeja, (QStringList{QStringLiteral("Abrir MIRAX Diduvu"), "-",
                                        QStringLiteral("Minimizar"), "-", QStringLiteral("Sair")}));
+        const auto* icone = filho<QSystemTrayIcon>(*janela, "IconeBandeja");
+        QCOMPARE(icone->toolTip(), QStringLiteral("Diduvu de Backup e Atualizações do MIRAX."));
+        QCOMPARE(icone->icon().cacheKey(), janela->windowIcon().cacheKey());
     }
 
     void paginasPorNome_data() {
@@ -211,7 +236,8 @@ private slots:
         QCOMPARE(pagina != nullptr, !legenda.isEmpty());
         if (pagina) {
             QCOMPARE(pagina->windowTitle(), legenda);
-            QCOMPARE(janela->PgCntrlPrincipal->indexOf(pagina) >= 0, true);
+            QCOMPARE(filho<QStackedWidget>(*janela, "PgCntrlPrincipal")->indexOf(pagina) >= 0,
+                     true);
         }
     }
 
@@ -250,22 +276,23 @@ private slots:
         QVERIFY(gravador.mensagens().empty());
         QCOMPARE(paginaAtual(*janela), pagina);
         QVERIFY(menuBloqueado(*janela));
-        QCOMPARE(janela->LblTituloPagina->text(), janela->Pagina(pagina)->windowTitle());
+        QCOMPARE(filho<QLabel>(*janela, "LblTituloPagina")->text(),
+                 janela->Pagina(pagina)->windowTitle());
 
-        QTest::mouseClick(janela->BtBtnVoltar, Qt::LeftButton);
+        QTest::mouseClick(filho<QAbstractButton>(*janela, "BtBtnVoltar"), Qt::LeftButton);
         QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
         QVERIFY(menuLiberado(*janela));
-        QVERIFY(janela->LblTituloPagina->text().isEmpty());
+        QVERIFY(filho<QLabel>(*janela, "LblTituloPagina")->text().isEmpty());
         QVERIFY(gravador.mensagens().empty());
     }
 
     void configuracoesParamOsTimers() {
         const auto janela = janelaIniciada();
-        janela->TimerUpdate->start();
-        janela->TimerBackup->start();
+        filho<QTimer>(*janela, "TimerUpdate")->start();
+        filho<QTimer>(*janela, "TimerBackup")->start();
         janela->BtBtnConfiguracoesClick();
-        QVERIFY(!janela->TimerUpdate->isActive());
-        QVERIFY(!janela->TimerBackup->isActive());
+        QVERIFY(!filho<QTimer>(*janela, "TimerUpdate")->isActive());
+        QVERIFY(!filho<QTimer>(*janela, "TimerBackup")->isActive());
     }
 
     void minimizarEscondeNaInicial_data() {
@@ -280,12 +307,14 @@ private slots:
         janela->BtBtnBackupClick();
         janela->LblSuporte_FoneClick();
         if (daBandeja)
-            filho<QAction>(*janela, QStringLiteral("Fechar1"))->trigger();
+            itemBandeja(*janela, "Fechar1")->trigger();
         else
-            QTest::mouseClick(janela->BtBtnMinimizar, Qt::LeftButton);
+            QTest::mouseClick(filho<QAbstractButton>(*janela, "BtBtnMinimizar"), Qt::LeftButton);
         QVERIFY(!janela->isVisible());
         QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
-        QVERIFY(!janela->gv_IniciaLiberacaoSupervisor);
+        janela->show();
+        QTest::mouseDClick(filho<QLabel>(*janela, "LblTipoTeste"), Qt::LeftButton);
+        QVERIFY(!filho<QAction>(*janela, "MnTrilhadeAuditoria")->isVisible());
     }
 
     void bandeja_data() {
@@ -305,20 +334,21 @@ private slots:
         GravadorMensagens gravador;
         defineBackup(backup);
 
+        auto* icone = filho<QSystemTrayIcon>(*janela, "IconeBandeja");
         for (auto motivo :
              {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick})
-            emit janela->IconeBandeja->activated(motivo);
+            emit icone->activated(motivo);
         QVERIFY(!janela->isVisible());
 
-        emit janela->IconeBandeja->activated(QSystemTrayIcon::DoubleClick);
+        emit icone->activated(QSystemTrayIcon::DoubleClick);
         QVERIFY(janela->isVisible());
         QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
         QVERIFY(menuLiberado(*janela));
         QVERIFY(gravador.mensagens().empty());
 
-        QTest::mouseClick(janela->BtBtnBackup, Qt::LeftButton);
+        QTest::mouseClick(filho<QAbstractButton>(*janela, "BtBtnBackup"), Qt::LeftButton);
         janela->hide();
-        filho<QAction>(*janela, QStringLiteral("ConfigurarExecutar1"))->trigger();
+        itemBandeja(*janela, "ConfigurarExecutar1")->trigger();
         if (backup == Backup::Nenhum) {
             QVERIFY(gravador.mensagens().empty());
             QVERIFY(janela->isVisible());
@@ -342,7 +372,7 @@ private slots:
         const auto janela = janelaIniciada();
         GravadorMensagens gravador;
         defineBackup(backup);
-        QAction* sair = filho<QAction>(*janela, QStringLiteral("Sair1"));
+        QAction* sair = itemBandeja(*janela, "Sair1");
 
         const bool encerrou = encerraOPrograma([sair] { sair->trigger(); });
 
@@ -361,20 +391,23 @@ private slots:
 
     void menuOcultoLiberadoPeloSuporte() {
         const auto janela = janelaIniciada();
-        QTest::mouseClick(janela->LblSuporte_Fone, Qt::LeftButton);
-        QTest::mouseDClick(janela->LblTipoTeste, Qt::LeftButton);
-        QVERIFY(janela->MnTrilhadeAuditoria->isVisible());
+        auto* rotulo = filho<QLabel>(*janela, "LblTipoTeste");
+        auto* menu = filho<QMenu>(*janela, "PpMnTesteQUORVANTE");
+        auto* trilha = filho<QAction>(*janela, "MnTrilhadeAuditoria");
+        QTest::mouseClick(filho<QLabel>(*janela, "LblSuporte_Fone"), Qt::LeftButton);
+        QTest::mouseDClick(rotulo, Qt::LeftButton);
+        QVERIFY(trilha->isVisible());
 
-        cliqueDireito(janela->LblTipoTeste);
-        QTRY_VERIFY(janela->PpMnTesteQUORVANTE->isVisible());
-        QVERIFY(janela->PpMnTesteQUORVANTE->actions().contains(janela->MnTrilhadeAuditoria));
-        janela->PpMnTesteQUORVANTE->close();
+        cliqueDireito(rotulo);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(menu->actions().contains(trilha));
+        menu->close();
 
         // Opening the window again hides the item; a double-click alone does not bring it back.
         janela->ConfigurarExecutar1Click();
-        QVERIFY(!janela->MnTrilhadeAuditoria->isVisible());
-        QTest::mouseDClick(janela->LblTipoTeste, Qt::LeftButton);
-        QVERIFY(!janela->MnTrilhadeAuditoria->isVisible());
+        QVERIFY(!trilha->isVisible());
+        QTest::mouseDClick(rotulo, Qt::LeftButton);
+        QVERIFY(!trilha->isVisible());
     }
 
     void menuOcultoDesarmado_data() {
@@ -389,16 +422,16 @@ private slots:
         QFETCH(QString, acao);
         const auto janela = janelaIniciada();
         if (!acao.isEmpty())
-            QTest::mouseClick(janela->LblSuporte_Fone, Qt::LeftButton);
+            QTest::mouseClick(filho<QLabel>(*janela, "LblSuporte_Fone"), Qt::LeftButton);
         if (acao == QLatin1String("Voltar"))
             janela->BtBtnVoltarClick();
         else if (acao == QLatin1String("Minimizar"))
-            QTest::mouseClick(janela->BtBtnMinimizar, Qt::LeftButton);
+            QTest::mouseClick(filho<QAbstractButton>(*janela, "BtBtnMinimizar"), Qt::LeftButton);
         else if (acao == QLatin1String("Abrir"))
             janela->ConfigurarExecutar1Click();
         janela->show();
-        QTest::mouseDClick(janela->LblTipoTeste, Qt::LeftButton);
-        QVERIFY(!janela->MnTrilhadeAuditoria->isVisible());
+        QTest::mouseDClick(filho<QLabel>(*janela, "LblTipoTeste"), Qt::LeftButton);
+        QVERIFY(!filho<QAction>(*janela, "MnTrilhadeAuditoria")->isVisible());
     }
 
     void enderecoNovidades_data() {
@@ -474,7 +507,7 @@ private slots:
 
     void destaqueDoLinkAoPassarOMouse() {
         const auto janela = janelaIniciada();
-        QLabel* link = janela->LblSiteNovidades;
+        QLabel* link = filho<QLabel>(*janela, "LblSiteNovidades");
         QEnterEvent entra(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
         QApplication::sendEvent(link, &entra);
         const QColor sobre = link->palette().color(QPalette::WindowText);

@@ -5,7 +5,8 @@
 
 // Values that belong to the deployment, not to the program: kept in one INI file of the user's
 // configuration folder (or the file named by MIRAX_DIDUVU_IMPLANTACAO), section [IMPLANTACAO].
-// The file holds passwords, so it must be readable by its owner only.
+// The file holds passwords, so it must be a regular file of the program's user that no one
+// else may read or write.
 struct TConfiguracaoImplantacao {
     QString SenhaAdministradorFirebird;
     QString EmailSuporteSMTP;
@@ -28,11 +29,15 @@ struct TConfiguracaoImplantacao {
     // The update terminal warns when the site's newest verified full backup is older than this.
     int HorasLimiteBackupVerificado = 26;
 
-    // The settings in force; loaded from CaminhoPadrao() on first use.
+    // The settings in force; loaded by CarregaPadrao() on first use.
     static const TConfiguracaoImplantacao& Atual();
-    // Loads the file (a missing file gives the defaults). Raises ErroConfiguracaoImplantacao
-    // when others may read or write it.
+    // Loads the file, which must be there. Raises ErroConfiguracaoImplantacao, naming the file
+    // and the reason, when it cannot be read as a regular file, belongs to another user or
+    // others may read or write it.
     static void Carrega(const QString& p_Caminho);
+    // Loads CaminhoPadrao(): the named file as Carrega does; at the default place, where the
+    // file is optional, a missing one gives the defaults.
+    static void CarregaPadrao();
     static void Define(const TConfiguracaoImplantacao& p_Configuracao);
     static QString CaminhoPadrao();
 };

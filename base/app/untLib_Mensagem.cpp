@@ -1,6 +1,8 @@
 #include "app/untLib_Mensagem.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 SeamMensagens::Respondedor& respondedor() {
@@ -21,6 +23,10 @@ public:
 };
 
 int exibe(const MensagemExibida& p_Mensagem) {
+    // Windows live on the user-interface thread: work on another thread hands its messages over.
+    Q_ASSERT_X(!QCoreApplication::instance() ||
+                   QThread::currentThread() == QCoreApplication::instance()->thread(),
+               "exibe", "mensagem mostrada fora da thread principal");
     if (SeamMensagens::ativo())
         return SeamMensagens::responde(p_Mensagem);
     if (exibidor())

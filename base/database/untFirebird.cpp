@@ -6,8 +6,9 @@
 #include "platform/untIniFile.h"
 #include "platform/untProcesso.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QMutex>
+#include <algorithm>
 
 namespace {
 QMutex gMutexCaminho;
@@ -15,10 +16,54 @@ QString gCaminhoBancoAtual;
 
 const QString kCarregar = QStringLiteral("CARREGAR");
 
+// Longer than any path Windows takes or message the server gives: a text this long came from
+// a damaged connection file, and a message box cannot show it.
+constexpr qsizetype kTamanhoLegivel = 500;
+
+QString legivel(const QString& texto) {
+    if (texto.size() <= kTamanhoLegivel)
+        return texto;
+    return texto.left(kTamanhoLegivel) +
+           QStringLiteral("... (cortado; %1 caracteres)").arg(texto.size());
+}
+
 QString mensagemFalha(const QString& inicio, const TSQLConnection& conexao, const QString& erro) {
-    return inicio + QStringLiteral("\r\n") + conexao.ParamValue(QStringLiteral("Database")) +
-           QStringLiteral("\r\n") + QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") +
-           erro;
+    return inicio + QStringLiteral("\r\n") +
+           legivel(conexao.ParamValue(QStringLiteral("Database"))) + QStringLiteral("\r\n") +
+           QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + legivel(erro);
+}
+
+// A connection file that cannot give the database ends the process as a missing one does,
+// saying which file and what is wrong with it, rather than leave the server to fail on it.
+[[noreturn]] void recusaArquivoConexao(const QString& texto) {
+    MensagemSistema(texto, IconeSistema::Erro);
+    EncerraProcessoImediatamente(1);
+}
+
+bool temCaractereDeControle(const QString& texto) {
+    return std::any_of(texto.begin(), texto.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString leValorConexao(const TIniFile& ini, const QString& arquivo, const QString& secao,
+                       const QString& chave) {
+    const QString nome = QDir::toNativeSeparators(arquivo);
+    if (!ini.ErroLeitura().isEmpty())
+        recusaArquivoConexao(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2.")
+                                 .arg(nome, ini.ErroLeitura()));
+    if (!ini.SectionExists(secao))
+        recusaArquivoConexao(
+            QStringLiteral("O arquivo de conexão %1 não tem a seção [%2].").arg(nome, secao));
+    const QString valor = ini.ReadString(secao, chave, QString());
+    if (valor.isEmpty())
+        recusaArquivoConexao(
+            QStringLiteral("O arquivo de conexão %1 não tem valor para a chave %2 da seção [%3].")
+                .arg(nome, chave, secao));
+    if (temCaractereDeControle(valor))
+        recusaArquivoConexao(QStringLiteral("A chave %2 da seção [%3] do arquivo de conexão %1 "
+                                            "tem caracteres ilegíveis.")
+                                 .arg(nome, chave, secao));
+    return valor;
 }
 } // namespace
 
@@ -34,18 +79,25 @@ void TFirebird::SetCaminhoBancoAtual(const QString& p_Caminho) {
 
 QString TFirebird::LeCaminhoBanco(const QString& p_Pasta) {
     const QString cliente = p_Pasta + QStringLiteral("MIRAX_CLIENTE.INI");
-    if (QFileInfo::exists(cliente)) {
-        const TIniFile ini(cliente);
-        return ini.ReadString(QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString()) +
-               u':' + ini.ReadString(QStringLiteral("CLIENTE"), QStringLiteral("BANCO"), QString());
+    const TIniFile ini(cliente);
+    if (ini.Existe()) {
+        const QString servidor =
+            leValorConexao(ini, cliente, QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"));
+        return servidor + u':' +
+               leValorConexao(ini, cliente, QStringLiteral("CLIENTE"), QStringLiteral("BANCO"));
     }
     const QString dbx = p_Pasta + QStringLiteral("dbxconnections.ini");
-    if (!QFileInfo::exists(dbx)) {
-        MensagemSistema(QStringLiteral("Arquivo de conexão não localizado."), IconeSistema::Erro);
-        EncerraProcessoImediatamente(1);
-    }
-    return TIniFile(dbx).ReadString(TipoSistemaDaPasta(p_Pasta), QStringLiteral("Database"),
-                                    QString());
+    const TIniFile conexoes(dbx);
+    if (!conexoes.Existe())
+        recusaArquivoConexao(QStringLiteral("Arquivo de conexão não localizado."));
+    const QString tipo = TipoSistemaDaPasta(p_Pasta);
+    if (tipo.isEmpty())
+        recusaArquivoConexao(
+            QStringLiteral("A pasta %1 não indica a linha do sistema (PRYNE, "
+                           "NORVEL, TABRIM ou ZUQA) cuja seção do arquivo de "
+                           "conexão %2 deve ser lida.")
+                .arg(QDir::toNativeSeparators(p_Pasta), QDir::toNativeSeparators(dbx)));
+    return leValorConexao(conexoes, dbx, tipo, QStringLiteral("Database"));
 }
 
 QString TFirebird::CaminhoBancoUsuario(const QString& p_CaminhoPrincipal) {

@@ -18,7 +18,8 @@ public:
     static void SetCaminhoBancoAtual(const QString& p_Caminho);
 
     // The database text read from the connection files of the folder (with trailing separator).
-    // Shows the message and ends the process when there is no connection file.
+    // Shows a message and ends the process when there is no connection file, or when the file
+    // cannot be read or lacks the section or a value the database text needs.
     static QString LeCaminhoBanco(const QString& p_Pasta);
     // The user database beside the main one: an alias has "MIRAX" replaced by "USUARIO", a
     // path keeps its folder and gets "USUARIO.FDB".

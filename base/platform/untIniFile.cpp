@@ -2,7 +2,6 @@
 
 #include "platform/Windows1252.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -49,57 +48,84 @@ bool ehChave(const QString& linha, QString* chave, QString* valor) {
 }
 } // namespace
 
-TIniFile::TIniFile(QString caminho) : FCaminho(std::move(caminho)) {
-    carrega();
+TIniFile::TIniFile(QString caminho) : TIniFile(caminho, LeArquivoRegular(caminho)) {}
+
+TIniFile::TIniFile(QString caminho, const TArquivoLido& lido)
+    : FCaminho(std::move(caminho)), FExiste(lido.Existe), FErroLeitura(lido.Erro) {
+    if (lido.Lido())
+        carrega(lido.Conteudo);
 }
 
-void TIniFile::carrega() {
-    QFile arquivo(FCaminho);
-    FExiste = arquivo.exists();
-    if (!FExiste || !arquivo.open(QIODevice::ReadOnly))
-        return;
-    QByteArray bytes = arquivo.readAll();
-    QString texto;
+// Lines are cut on the bytes, one code unit at a time (two bytes in UTF-16), so that each
+// line keeps the exact bytes it came from.
+void TIniFile::carrega(const QByteArray& bytes) {
+    qsizetype largura = 1;
     if (bytes.startsWith(kBomUtf8)) {
         FCodificacao = Codificacao::Utf8;
-        texto = QStringDecoder(QStringDecoder::Utf8).decode(bytes.mid(3));
+        FMarcaOrdem = kBomUtf8;
     } else if (bytes.startsWith(kBomUtf16)) {
         FCodificacao = Codificacao::Utf16;
-        texto = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
-    } else {
-        texto = Windows1252::decodifica(bytes);
+        FMarcaOrdem = kBomUtf16;
+        largura = 2;
     }
-    qsizetype inicio = 0;
-    while (inicio < texto.size()) {
+    const qsizetype inicioCorpo = FMarcaOrdem.size();
+    const qsizetype fimCorpo = inicioCorpo + (bytes.size() - inicioCorpo) / largura * largura;
+    FSobra = bytes.mid(fimCorpo);
+    auto unidade = [&](qsizetype i) -> char16_t {
+        const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+        return largura == 1 ? byte(i) : static_cast<char16_t>(byte(i) | byte(i + 1) << 8);
+    };
+    qsizetype inicio = inicioCorpo;
+    while (inicio < fimCorpo) {
         qsizetype fim = inicio;
-        while (fim < texto.size() && texto[fim] != u'\r' && texto[fim] != u'\n')
-            ++fim;
+        while (fim < fimCorpo && unidade(fim) != u'\r' && unidade(fim) != u'\n')
+            fim += largura;
+        QString final;
         qsizetype proximo = fim;
-        if (proximo < texto.size() && texto[proximo] == u'\r')
-            ++proximo;
-        if (proximo < texto.size() && texto[proximo] == u'\n')
-            ++proximo;
-        FLinhas.push_back({texto.mid(inicio, fim - inicio), texto.mid(fim, proximo - fim)});
+        for (const char16_t marca : {u'\r', u'\n'})
+            if (proximo < fimCorpo && unidade(proximo) == marca) {
+                final += QChar(marca);
+                proximo += largura;
+            }
+        const QByteArray linha = bytes.mid(inicio, fim - inicio);
+        FLinhas.push_back({decodifica(linha), final, linha});
         inicio = proximo;
     }
 }
 
-void TIniFile::grava() const {
-    QString texto;
-    for (const Linha& l : FLinhas)
-        texto += l.texto + l.fim;
-    QByteArray bytes;
+QString TIniFile::decodifica(const QByteArray& bytes) const {
     switch (FCodificacao) {
-    case Codificacao::Ansi:
-        bytes = Windows1252::codifica(texto);
-        break;
-    case Codificacao::Utf8:
-        bytes = kBomUtf8 + QStringEncoder(QStringEncoder::Utf8).encode(texto);
-        break;
+    case Codificacao::Utf8: {
+        // Files marked UTF-8 by one editor often get Windows-1252 lines from another.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString texto = utf8.decode(bytes);
+        return utf8.hasError() ? Windows1252::decodifica(bytes) : texto;
+    }
     case Codificacao::Utf16:
-        bytes = kBomUtf16 + QStringEncoder(QStringEncoder::Utf16LE).encode(texto);
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
+    case Codificacao::Ansi:
         break;
     }
+    return Windows1252::decodifica(bytes);
+}
+
+QByteArray TIniFile::codifica(const QString& texto) const {
+    switch (FCodificacao) {
+    case Codificacao::Utf8:
+        return QStringEncoder(QStringEncoder::Utf8).encode(texto);
+    case Codificacao::Utf16:
+        return QStringEncoder(QStringEncoder::Utf16LE).encode(texto);
+    case Codificacao::Ansi:
+        break;
+    }
+    return Windows1252::codifica(texto);
+}
+
+void TIniFile::grava() const {
+    QByteArray bytes = FMarcaOrdem;
+    for (const Linha& l : FLinhas)
+        bytes += (l.lido ? *l.lido : codifica(l.texto)) + codifica(l.fim);
+    bytes += FSobra;
     // A complete new file or the old one: never half a settings file.
     QSaveFile arquivo(FCaminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() ||
@@ -143,6 +169,10 @@ int TIniFile::linhaChave(const QString& secao, const QString& chave) const {
     return -1;
 }
 
+bool TIniFile::SectionExists(const QString& secao) const {
+    return linhaSecao(secao) >= 0;
+}
+
 QString TIniFile::ReadString(const QString& secao, const QString& chave,
                              const QString& padrao) const {
     const int i = linhaChave(secao, chave);
@@ -176,20 +206,26 @@ QStringList TIniFile::ReadSection(const QString& secao) const {
 }
 
 void TIniFile::WriteString(const QString& secao, const QString& chave, const QString& valor) {
+    if (!FErroLeitura.isEmpty())
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2.")
+                                     .arg(FCaminho, FErroLeitura)
+                                     .toStdString());
     const int existente = linhaChave(secao, chave);
     if (existente >= 0) {
+        Linha& linha = FLinhas[static_cast<std::size_t>(existente)];
         QString atual;
-        ehChave(FLinhas[static_cast<std::size_t>(existente)].texto, nullptr, &atual);
+        ehChave(linha.texto, nullptr, &atual);
         if (atual == valor)
             return;
-        FLinhas[static_cast<std::size_t>(existente)].texto = chave + u'=' + valor;
+        linha.texto = chave + u'=' + valor;
+        linha.lido.reset();
     } else {
         const QString fim = fimPadrao();
         int s = linhaSecao(secao);
         if (s < 0) {
             if (!FLinhas.empty() && FLinhas.back().fim.isEmpty())
                 FLinhas.back().fim = fim;
-            FLinhas.push_back({u'[' + secao + u']', fim});
+            FLinhas.push_back({u'[' + secao + u']', fim, std::nullopt});
             s = static_cast<int>(FLinhas.size()) - 1;
         }
         // After the section's last non-blank line, so blank lines between sections stay put.
@@ -198,7 +234,7 @@ void TIniFile::WriteString(const QString& secao, const QString& chave, const QSt
             --pos;
         if (FLinhas[static_cast<std::size_t>(pos - 1)].fim.isEmpty())
             FLinhas[static_cast<std::size_t>(pos - 1)].fim = fim;
-        FLinhas.insert(FLinhas.begin() + pos, {chave + u'=' + valor, fim});
+        FLinhas.insert(FLinhas.begin() + pos, {chave + u'=' + valor, fim, std::nullopt});
     }
     grava();
     FExiste = true;

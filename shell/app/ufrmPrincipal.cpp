@@ -1,7 +1,9 @@
 #include "app/ufrmPrincipal.h"
 
 #include "app/untAcaoClickMensagem.h"
+#include "app/untBandeja.h"
 #include "app/untConfiguracaoImplantacao.h"
+#include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Imagens.h"
 #include "app/untLib_Mensagem.h"
@@ -13,8 +15,10 @@
 #include "backup/untInicioBackup.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untShell.h"
+#include "platform/untSinais.h"
 #include "update/untVersao.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,16 +27,15 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
 namespace {
 TFrmPrincipal* gInstancia = nullptr;
-constexpr int kMaximoVerificacoesServidor = 90;
 constexpr int kLarguraCliente = 694;
 constexpr int kAlturaCliente = 492;
 constexpr int kLarguraMenu = 141;
@@ -128,7 +131,17 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
     return QString();
 }
 
-TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai) : QWidget(p_Pai) {
+namespace {
+// ZUQA and TABRIM keep their users in the main database.
+bool temBancoUsuario(const QString& p_Pasta) {
+    const QString pasta = p_Pasta.toUpper();
+    return !pasta.contains(QLatin1String("/ZUQA")) && !pasta.contains(QLatin1String("/TABRIM"));
+}
+} // namespace
+
+TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai)
+    : QWidget(p_Pai), gv_TemBancoUsuario(temBancoUsuario(PastaAplicacao())),
+      gv_NomeComputadorComMacAddres(RetornaNomeComputadorComMacAddress()) {
     gInstancia = this;
     FormCreate();
 }
@@ -160,16 +173,6 @@ void TFrmPrincipal::FormCreate() {
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
 
-    gv_IniciaLiberacaoSupervisor = false;
-    gv_TrilhaAuditoriaAtiva = false;
-    gv_NomeComputadorComMacAddres = RetornaNomeComputadorComMacAddress();
-    gv_TemBancoUsuario = true;
-    gv_SistemaJaIniciado = false;
-    gv_AtualizacaoLocal = false;
-    gv_NotificouAtualizacaoSistema = false;
-    gv_MonitorandoConexaoPerdida = false;
-    gv_TentativasUpdateBancoDados = 0;
-
     auto* direita = new QVBoxLayout;
     direita->setContentsMargins(0, 0, 0, 0);
     direita->setSpacing(0);
@@ -188,9 +191,6 @@ void TFrmPrincipal::FormCreate() {
 
     PainelExecutandoEm->setText(QStringLiteral("Executando em: ") +
                                 QDir::toNativeSeparators(PastaAplicacao()));
-    const QString pasta = PastaAplicacao().toUpper();
-    if (pasta.contains(QLatin1String("/ZUQA")) || pasta.contains(QLatin1String("/TABRIM")))
-        gv_TemBancoUsuario = false;
 
     setWindowTitle(QStringLiteral("MIRAX Diduvu - Versão: ") +
                    VersaoArquivo(QCoreApplication::applicationFilePath(), QStringLiteral("BUILD")));
@@ -206,6 +206,10 @@ void TFrmPrincipal::FormCreate() {
     TimerUpdate = new QTimer(this);
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
     TimerUpdate->setInterval(120000);
+    FEsperaServidor = new TEsperaServidor(
+        [] { return ProcessoAtivo(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird); }, this);
+    connect(FEsperaServidor, &TEsperaServidor::Encontrado, this, &TFrmPrincipal::IniciaSistema);
+    connect(FEsperaServidor, &TEsperaServidor::Desistiu, this, &TFrmPrincipal::DesisteSemServidor);
 
     criaPaginasBackup();
     criaBandeja();
@@ -218,7 +222,7 @@ QWidget* TFrmPrincipal::criaMenuLateral() {
     painel->setAttribute(Qt::WA_StyledBackground);
     painel->setFixedWidth(kLarguraMenu);
 
-    ImgQUORVANTE = new TRotuloClicavel;
+    auto* ImgQUORVANTE = new TRotuloClicavel;
     ImgQUORVANTE->setObjectName(QStringLiteral("ImgQUORVANTE"));
     ImgQUORVANTE->setPixmap(ImagemRecurso(QStringLiteral("logo.svg"), kTamanhoLogo));
     ImgQUORVANTE->setFixedSize(kTamanhoLogo);
@@ -234,8 +238,9 @@ QWidget* TFrmPrincipal::criaMenuLateral() {
     BtBtnBackup = new TBotaoMenu(QStringLiteral("BtBtnBackup"), QStringLiteral("   Back Up"),
                                  QStringLiteral("menu_backup.svg"));
     connect(BtBtnBackup, &QAbstractButton::clicked, this, &TFrmPrincipal::BtBtnBackupClick);
-    BtnNovidades = new TBotaoMenu(QStringLiteral("BtnNovidades"), QStringLiteral(" Novidades"),
-                                  QStringLiteral("menu_novidades.svg"));
+    auto* BtnNovidades =
+        new TBotaoMenu(QStringLiteral("BtnNovidades"), QStringLiteral(" Novidades"),
+                       QStringLiteral("menu_novidades.svg"));
     connect(BtnNovidades, &QAbstractButton::clicked, this, &TFrmPrincipal::LblSiteNovidadesClick);
     BtBtnAtualizacoes =
         new TBotaoMenu(QStringLiteral("BtBtnAtualizacoes"), QStringLiteral(" Atualizações"),
@@ -249,7 +254,7 @@ QWidget* TFrmPrincipal::criaMenuLateral() {
             &TFrmPrincipal::BtBtnUsuariosConectadosClick);
 
     // On the "Atualizações" picture: it marks the update terminal.
-    ImgNova = new QLabel(BtBtnAtualizacoes);
+    auto* ImgNova = new QLabel(BtBtnAtualizacoes);
     ImgNova->setObjectName(QStringLiteral("ImgNova"));
     ImgNova->setGeometry(BtBtnAtualizacoes->CantoImagem(kLadoMarcaNova));
     ImgNova->setPixmap(
@@ -257,8 +262,8 @@ QWidget* TFrmPrincipal::criaMenuLateral() {
     ImgNova->setAttribute(Qt::WA_TransparentForMouseEvents);
     ImgNova->hide();
 
-    criaMenuOculto();
-    LblSuporte_Fone = new TRotuloClicavel(TConfiguracaoImplantacao::Atual().TelefoneSuporte);
+    QLabel* LblTipoTeste = criaMenuOculto();
+    auto* LblSuporte_Fone = new TRotuloClicavel(TConfiguracaoImplantacao::Atual().TelefoneSuporte);
     LblSuporte_Fone->setObjectName(QStringLiteral("LblSuporte_Fone"));
     LblSuporte_Fone->setAlignment(Qt::AlignCenter);
     LblSuporte_Fone->setFixedHeight(36);
@@ -284,21 +289,21 @@ QWidget* TFrmPrincipal::criaMenuLateral() {
     return painel;
 }
 
-void TFrmPrincipal::criaMenuOculto() {
-    LblTipoTeste = new TRotuloClicavel;
+QLabel* TFrmPrincipal::criaMenuOculto() {
+    auto* LblTipoTeste = new TRotuloClicavel;
     LblTipoTeste->setObjectName(QStringLiteral("LblTipoTeste"));
     LblTipoTeste->setFixedSize(24, 16);
     LblTipoTeste->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LblTipoTeste, &TRotuloClicavel::DuploClique, this,
             &TFrmPrincipal::LblTipoTesteDblClick);
 
-    PpMnTesteQUORVANTE = new QMenu(this);
+    auto* PpMnTesteQUORVANTE = new QMenu(this);
     PpMnTesteQUORVANTE->setObjectName(QStringLiteral("PpMnTesteQUORVANTE"));
     auto* modo = new QActionGroup(PpMnTesteQUORVANTE);
-    AtualizacaoLocal =
+    QAction* AtualizacaoLocal =
         PpMnTesteQUORVANTE->addAction(QStringLiteral("Atualização Local (Somente Banco de Dados)"));
     AtualizacaoLocal->setObjectName(QStringLiteral("AtualizacaoLocal"));
-    AtualizarPelaInternet = PpMnTesteQUORVANTE->addAction(
+    QAction* AtualizarPelaInternet = PpMnTesteQUORVANTE->addAction(
         QStringLiteral("Atualizar Pela Internet (Banco de Dados e Módulos)"));
     AtualizarPelaInternet->setObjectName(QStringLiteral("AtualizarPelaInternet"));
     for (QAction* item : {AtualizacaoLocal, AtualizarPelaInternet}) {
@@ -311,7 +316,10 @@ void TFrmPrincipal::criaMenuOculto() {
     MnTrilhadeAuditoria->setObjectName(QStringLiteral("MnTrilhadeAuditoria"));
     MnTrilhadeAuditoria->setVisible(false);
     connect(LblTipoTeste, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PpMnTesteQUORVANTE->popup(LblTipoTeste->mapToGlobal(p)); });
+            [LblTipoTeste, PpMnTesteQUORVANTE](const QPoint& p) {
+                PpMnTesteQUORVANTE->popup(LblTipoTeste->mapToGlobal(p));
+            });
+    return LblTipoTeste;
 }
 
 QWidget* TFrmPrincipal::criaBarraSuperior() {
@@ -388,12 +396,6 @@ void TFrmPrincipal::criaPaginaInicial() {
     connect(LblSiteNovidades, &TRotuloClicavel::Saiu, this,
             &TFrmPrincipal::LblSiteNovidadesMouseLeave);
 
-    ImgNotificacao = new QLabel(TbShtInicial);
-    ImgNotificacao->setObjectName(QStringLiteral("ImgNotificacao"));
-    ImgNotificacao->setPixmap(ImagemRecurso(QStringLiteral("notificacao.svg"), QSize(32, 32)));
-    ImgNotificacao->setFixedSize(32, 32);
-    ImgNotificacao->hide();
-
     auto* coluna = new QVBoxLayout(TbShtInicial);
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->addStretch(1);
@@ -404,7 +406,7 @@ void TFrmPrincipal::criaPaginaInicial() {
 }
 
 QStatusBar* TFrmPrincipal::criaBarraStatus() {
-    StstBrDiduvu = new QStatusBar;
+    auto* StstBrDiduvu = new QStatusBar;
     StstBrDiduvu->setObjectName(QStringLiteral("StstBrDiduvu"));
     StstBrDiduvu->setSizeGripEnabled(false);
     StstBrDiduvu->setAttribute(Qt::WA_StyledBackground);
@@ -426,33 +428,15 @@ QStatusBar* TFrmPrincipal::criaBarraStatus() {
 }
 
 void TFrmPrincipal::criaBandeja() {
-    PpMnBandeja = new QMenu(this);
-    PpMnBandeja->setObjectName(QStringLiteral("PpMnBandeja"));
-    QAction* abrir = PpMnBandeja->addAction(QStringLiteral("Abrir MIRAX Diduvu"));
-    abrir->setObjectName(QStringLiteral("ConfigurarExecutar1"));
-    connect(abrir, &QAction::triggered, this, [this] { ConfigurarExecutar1Click(); });
-    PpMnBandeja->addSeparator();
+    FBandeja = new TBandeja(windowIcon(), this);
+    connect(FBandeja, &TBandeja::AbrirSolicitado, this, [this] { ConfigurarExecutar1Click(); });
     // Hides the window, as the top bar's "Minimizar" does.
-    QAction* minimizar = PpMnBandeja->addAction(QStringLiteral("Minimizar"));
-    minimizar->setObjectName(QStringLiteral("Fechar1"));
-    connect(minimizar, &QAction::triggered, this, &TFrmPrincipal::BtBtnMinimizarClick);
-    PpMnBandeja->addSeparator();
-    QAction* sair = PpMnBandeja->addAction(QStringLiteral("Sair"));
-    sair->setObjectName(QStringLiteral("Sair1"));
-    connect(sair, &QAction::triggered, this, &TFrmPrincipal::Sair1Click);
-
-    IconeBandeja = new QSystemTrayIcon(windowIcon(), this);
-    IconeBandeja->setObjectName(QStringLiteral("IconeBandeja"));
-    IconeBandeja->setContextMenu(PpMnBandeja);
-    IconeBandeja->setToolTip(QStringLiteral("Iniciando o MIRAX Diduvu. Aguarde..."));
-    IconeBandeja->show();
-    IconeBandeja->setToolTip(QStringLiteral("Diduvu de Backup e Atualizações do MIRAX."));
-    connect(IconeBandeja, &QSystemTrayIcon::activated, this, &TFrmPrincipal::WMTrayIcon);
+    connect(FBandeja, &TBandeja::MinimizarSolicitado, this, &TFrmPrincipal::BtBtnMinimizarClick);
+    connect(FBandeja, &TBandeja::SairSolicitado, this, &TFrmPrincipal::Sair1Click);
+    connect(FBandeja, &TBandeja::DuploClique, this, &TFrmPrincipal::MostraPelaBandeja);
 }
 
-void TFrmPrincipal::WMTrayIcon(QSystemTrayIcon::ActivationReason p_Motivo) {
-    if (p_Motivo != QSystemTrayIcon::DoubleClick)
-        return;
+void TFrmPrincipal::MostraPelaBandeja() {
     showNormal();
     raise();
     activateWindow();
@@ -590,8 +574,11 @@ bool TFrmPrincipal::ConfigurarExecutar1Click() {
 }
 
 void TFrmPrincipal::Sair1Click() {
-    if (!BackupEmExecucao())
-        return;
+    if (BackupEmExecucao())
+        Encerra();
+}
+
+void TFrmPrincipal::Encerra() {
     FEncerrando = true;
     close();
 }
@@ -638,7 +625,7 @@ void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento) {
         hide();
         return;
     }
-    IconeBandeja->hide();
+    FBandeja->hide();
     p_Evento->accept();
     QCoreApplication::quit();
 }
@@ -652,20 +639,11 @@ void TFrmPrincipal::showEvent(QShowEvent* p_Evento) {
     QTimer::singleShot(0, this, &TFrmPrincipal::FormShow);
 }
 
-bool TFrmPrincipal::EsperaServidorFirebird() {
-    const QString processo = TConfiguracaoImplantacao::Atual().NomeProcessoFirebird;
-    int falhas = 0;
-    while (!ProcessoAtivo(processo)) {
-        if (++falhas > kMaximoVerificacoesServidor) {
-            MensagemSistema(QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o "
-                                           "FIREBIRD SERVER não está ativo neste computador."),
-                            IconeSistema::Informacao);
-            return false;
-        }
-        QThread::msleep(static_cast<unsigned long>(PausaEsperaServidorMs));
-    }
-    QThread::msleep(static_cast<unsigned long>(PausaEsperaServidorMs));
-    return true;
+void TFrmPrincipal::DesisteSemServidor() {
+    MensagemSistema(QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD "
+                                   "SERVER não está ativo neste computador."),
+                    IconeSistema::Informacao);
+    EncerraNaInicializacao();
 }
 
 void TFrmPrincipal::EncerraNaInicializacao() {
@@ -702,11 +680,18 @@ bool TFrmPrincipal::ExisteVersaoMaisNova() {
 }
 
 void TFrmPrincipal::FormShow() {
-    if (!EsperaServidorFirebird())
-        return EncerraNaInicializacao();
+    // Painted while it waits, but not usable before the start-up has run.
+    setEnabled(false);
+    FEsperaServidor->Inicia(PausaEsperaServidorMs);
+}
+
+void TFrmPrincipal::IniciaSistema() {
+    setEnabled(true);
     TDMLocal_Server* servidor = TDMLocal_Server::Instancia();
     if (!servidor->CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
         return EncerraNaInicializacao();
+    // The client library's first attachment has put its own SIGTERM and SIGINT handlers in.
+    TSinaisEncerramento::Reinstala();
     PainelBancoDados->setText(QStringLiteral("Banco de Dados: ") +
                               servidor->SQLCon_Local_Server.ParamValue(QStringLiteral("Database")));
     if (gv_TemBancoUsuario &&

@@ -2,13 +2,10 @@
 
 #include "app/untControlesPrincipal.h"
 
-#include <QAction>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,11 +14,14 @@
 // other folder and while the help site is not set.
 QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteAjuda);
 
-// The main window: side menu, pages, top bar and status bar, and the tray icon through which
-// the program lives hidden.
+class QAction;
+class TBandeja;
+class TEsperaServidor;
 class TPaginaBackup;
 class TPaginaGerenciarBackups;
 
+// The main window: side menu, pages, top bar and status bar, and the tray icon through which
+// the program lives hidden.
 class TFrmPrincipal : public QWidget {
     Q_OBJECT
 public:
@@ -42,9 +42,6 @@ public:
     bool BackupEmExecucao();
     // The side menu usable (home page) or not (a page is open and "Voltar" leads back).
     void HabilitaBotoesMenu(bool p_Habilita);
-    // What the tray icon's mouse does besides its menu (right button, shown by the icon).
-    void WMTrayIcon(QSystemTrayIcon::ActivationReason p_Motivo);
-
     // Side menu.
     void BtBtnConfiguracoesClick();
     void BtBtnBackupClick();
@@ -56,6 +53,8 @@ public:
     // Tray menu. "Abrir MIRAX Diduvu" answers whether the window was shown.
     bool ConfigurarExecutar1Click();
     void Sair1Click();
+    // Ends the program: what "Sair" does once no backup runs.
+    void Encerra();
     void TimerHideTimer();
     // Web links and the hidden support menu.
     void ImgQUORVANTEClick();
@@ -65,51 +64,16 @@ public:
     void LblSuporte_FoneClick();
     void LblTipoTesteDblClick();
 
-    // Start-up state.
+    // Start-up state. The terminal's identity and the flags after it serve the settings, backup,
+    // update, audit trail and connection monitoring parts of the program.
     bool gv_SistemaJaIniciado = false;
-    bool gv_TemBancoUsuario = true;
-    QString gv_NomeComputadorComMacAddres;
-    bool gv_IniciaLiberacaoSupervisor = false;
+    const bool gv_TemBancoUsuario;
+    const QString gv_NomeComputadorComMacAddres;
     bool gv_TrilhaAuditoriaAtiva = false;
     bool gv_AtualizacaoLocal = false;
     bool gv_NotificouAtualizacaoSistema = false;
     bool gv_MonitorandoConexaoPerdida = false;
     int gv_TentativasUpdateBancoDados = 0;
-
-    // Side panel.
-    TRotuloClicavel* ImgQUORVANTE;
-    TBotaoMenu* BtBtnConfiguracoes;
-    TBotaoMenu* BtBtnBackup;
-    TBotaoMenu* BtnNovidades;
-    TBotaoMenu* BtBtnAtualizacoes;
-    TBotaoMenu* BtBtnUsuariosConectados;
-    QLabel* ImgNova;
-    TRotuloClicavel* LblTipoTeste;
-    QMenu* PpMnTesteQUORVANTE;
-    QAction* AtualizacaoLocal;
-    QAction* AtualizarPelaInternet;
-    QAction* MnTrilhadeAuditoria;
-    TRotuloClicavel* LblSuporte_Fone;
-    // Top bar.
-    QPushButton* BtBtnVoltar;
-    QPushButton* BtBtnMinimizar;
-    QLabel* LblTituloPagina;
-    // Pages.
-    QStackedWidget* PgCntrlPrincipal;
-    TRotuloClicavel* LblSiteNovidades;
-    // The alerts' picture.
-    QLabel* ImgNotificacao;
-    // Status bar.
-    QStatusBar* StstBrDiduvu;
-    QLabel* PainelExecutandoEm;
-    QLabel* PainelBancoDados;
-    // Tray.
-    QSystemTrayIcon* IconeBandeja;
-    QMenu* PpMnBandeja;
-    // Timers.
-    QTimer* TimerHide;
-    QTimer* TimerBackup;
-    QTimer* TimerUpdate;
 
     // The pause between two checks for the database server; tests shorten it.
     int PausaEsperaServidorMs = 2000;
@@ -121,7 +85,9 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    bool EsperaServidorFirebird();
+    // The start-up from the moment the database server runs.
+    void IniciaSistema();
+    void DesisteSemServidor();
     // Whether the suite's database records a newer version of this program than the running one.
     bool ExisteVersaoMaisNova();
     static QString RetornaVersaoModulo(const QString& p_Executavel);
@@ -132,9 +98,11 @@ private:
     QWidget* criaAreaPaginas();
     QWidget* criaPagina(const QString& p_Nome, const QString& p_Legenda);
     void criaPaginaInicial();
-    void criaMenuOculto();
+    QLabel* criaMenuOculto();
     QStatusBar* criaBarraStatus();
     void criaBandeja();
+    // The tray icon's double-click: the window shows and acts as "Voltar".
+    void MostraPelaBandeja();
 
     // The side buttons' common start: refused while a backup runs, else the menu is locked.
     bool EntraEmPagina();
@@ -146,6 +114,20 @@ private:
     // Whether this terminal makes full backups, as its backup settings say.
     bool TerminalFazBackupCompleto() const;
 
+    bool gv_IniciaLiberacaoSupervisor = false;
+
+    // Side panel.
+    TBotaoMenu* BtBtnConfiguracoes = nullptr;
+    TBotaoMenu* BtBtnBackup = nullptr;
+    TBotaoMenu* BtBtnAtualizacoes = nullptr;
+    TBotaoMenu* BtBtnUsuariosConectados = nullptr;
+    QAction* MnTrilhadeAuditoria = nullptr;
+    // Top bar.
+    QPushButton* BtBtnVoltar = nullptr;
+    QPushButton* BtBtnMinimizar = nullptr;
+    QLabel* LblTituloPagina = nullptr;
+    // Pages.
+    QStackedWidget* PgCntrlPrincipal = nullptr;
     QWidget* TbShtInicial = nullptr;
     QWidget* TbSthConfiguracoes = nullptr;
     QWidget* TbShtBackup = nullptr;
@@ -154,5 +136,16 @@ private:
     TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
     QWidget* TbShtAtualizacoes = nullptr;
     QWidget* TbShtUsuariosConectados = nullptr;
+    TRotuloClicavel* LblSiteNovidades = nullptr;
+    // Status bar.
+    QLabel* PainelExecutandoEm = nullptr;
+    QLabel* PainelBancoDados = nullptr;
+    // Tray.
+    TBandeja* FBandeja = nullptr;
+    // Timers.
+    QTimer* TimerHide = nullptr;
+    QTimer* TimerBackup = nullptr;
+    QTimer* TimerUpdate = nullptr;
+    TEsperaServidor* FEsperaServidor = nullptr;
     bool FEncerrando = false;
 };

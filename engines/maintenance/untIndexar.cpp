@@ -1,0 +1,158 @@
+#include "maintenance/untIndexar.h"
+
+#include "app/untLib_Funcoes.h"
+#include "app/untLib_Mensagem.h"
+#include "database/untTransacoesBancoDados.h"
+#include "platform/untIniFile.h"
+
+#include <QMutex>
+
+namespace {
+const QString kSecao = QStringLiteral("INDEXAR");
+const QString kMascaraVazia = QStringLiteral(":");
+
+QMutex gMutex;
+QString gArquivo;
+TConfigIndexar gConfig;
+
+QString codigoDa(const QString& p_Linha) {
+    return p_Linha.section(QStringLiteral(" | "), 0, 0).trimmed();
+}
+
+// Resets the waiting cursor however the run ends.
+class TCursorEspera {
+public:
+    explicit TCursorEspera(const std::function<void(bool)>& p_Espera) : FEspera(p_Espera) {
+        if (FEspera)
+            FEspera(true);
+    }
+    ~TCursorEspera() {
+        if (FEspera)
+            FEspera(false);
+    }
+    TCursorEspera(const TCursorEspera&) = delete;
+    TCursorEspera& operator=(const TCursorEspera&) = delete;
+
+private:
+    const std::function<void(bool)>& FEspera;
+};
+} // namespace
+
+TIndexar::TIndexar(const QString& p_PastaAplicacao) {
+    QMutexLocker trava(&gMutex);
+    gArquivo = (p_PastaAplicacao.isEmpty() ? PastaAplicacao() : p_PastaAplicacao) +
+               QStringLiteral("MIRAX_DIDUVU.INI");
+}
+
+QString TIndexar::ArquivoIni() {
+    QMutexLocker trava(&gMutex);
+    return gArquivo.isEmpty() ? PastaAplicacao() + QStringLiteral("MIRAX_DIDUVU.INI") : gArquivo;
+}
+
+TConfigIndexar& TIndexar::Config() {
+    return gConfig;
+}
+
+void TIndexar::CarregaConfigIndexar() {
+    const TIniFile ini(ArquivoIni());
+    TConfigIndexar& c = Config();
+    c.Frequencia = ini.ReadString(kSecao, QStringLiteral("FREQUENCIA"), QStringLiteral("S"));
+    c.MesDia = ini.ReadInteger(kSecao, QStringLiteral("MES_DIA"), 0);
+    c.SemDia = ini.ReadString(kSecao, QStringLiteral("SEM_DIA"), QString());
+    c.Hora = ini.ReadString(kSecao, QStringLiteral("HORA"), QString());
+    c.Desligar = ini.ReadInteger(kSecao, QStringLiteral("DESLIGAR"), 0) != 0;
+}
+
+void TIndexar::GravaConfigIndexar() {
+    TIniFile ini(ArquivoIni());
+    const TConfigIndexar& c = Config();
+    ini.WriteString(kSecao, QStringLiteral("FREQUENCIA"), c.Frequencia);
+    ini.WriteInteger(kSecao, QStringLiteral("MES_DIA"), c.MesDia);
+    ini.WriteString(kSecao, QStringLiteral("SEM_DIA"), c.SemDia);
+    ini.WriteString(kSecao, QStringLiteral("HORA"),
+                    c.Hora.trimmed() == kMascaraVazia ? QString() : c.Hora);
+    ini.WriteInteger(kSecao, QStringLiteral("DESLIGAR"), c.Desligar ? 1 : 0);
+}
+
+QStringList TIndexar::ItensDia(int p_Frequencia) {
+    if (p_Frequencia == Semanal)
+        return {QStringLiteral("SEG | Segunda"), QStringLiteral("TER | Terça"),
+                QStringLiteral("QUA | Quarta"),  QStringLiteral("QUI | Quinta"),
+                QStringLiteral("SEX | Sexta"),   QStringLiteral("SAB | Sábado")};
+    QStringList dias;
+    if (p_Frequencia == Mensal)
+        for (int n = 1; n <= 28; ++n)
+            dias << QStringLiteral("%1 | %1").arg(n);
+    return dias;
+}
+
+int TIndexar::IndiceDia(int p_Frequencia, const QString& p_Codigo) {
+    const QStringList itens = ItensDia(p_Frequencia);
+    if (itens.isEmpty())
+        return -1;
+    for (int i = 0; i < itens.size(); ++i)
+        if (codigoDa(itens[i]) == p_Codigo)
+            return i;
+    return 0;
+}
+
+TTelaIndexar TIndexar::TelaDaConfig(const TConfigIndexar& p_Config, int p_FrequenciaAtual) {
+    if (p_Config.Frequencia == QLatin1String("S"))
+        return {Semanal, p_Config.SemDia};
+    if (p_Config.Frequencia == QLatin1String("M"))
+        return {Mensal, QString::number(p_Config.MesDia)};
+    return {p_FrequenciaAtual, QString()};
+}
+
+bool TIndexar::FaltaHora(int p_Frequencia, const QString& p_Hora) {
+    return (p_Frequencia == Semanal || p_Frequencia == Mensal) && p_Hora.trimmed() == kMascaraVazia;
+}
+
+TConfigIndexar TIndexar::ConfigDaTela(int p_Frequencia, const QString& p_CodigoDia,
+                                      const QString& p_Hora, bool p_Desligar) {
+    TConfigIndexar c;
+    c.Hora = p_Hora;
+    c.Desligar = p_Desligar;
+    switch (p_Frequencia) {
+    case Semanal:
+        c.Frequencia = QStringLiteral("S");
+        c.MesDia = 0;
+        c.SemDia = p_CodigoDia;
+        break;
+    case Mensal:
+        c.Frequencia = QStringLiteral("M");
+        c.MesDia = p_CodigoDia.trimmed().toInt(); // 0 when it is not a number
+        break;
+    default:
+        c.Frequencia = QStringLiteral("N");
+        c.MesDia = 1;
+        break;
+    }
+    return c;
+}
+
+bool TIndexar::IndexarAgora(TSQLConnection& p_Conexao, const std::function<void(bool)>& p_Espera) {
+    if (MostraMensagem(
+            0,
+            QStringLiteral("Este procedimento pode deixar o uso do sistema\r\nmais lento "
+                           "durante sua execução. Continuar assim mesmo?"),
+            36) != 6)
+        return false;
+    p_Conexao.Close();
+    p_Conexao.Open();
+    QString resultado;
+    try {
+        TCursorEspera cursor(p_Espera);
+        TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
+            QStringLiteral("EXECUTE PROCEDURE SP_INDEXAR;"), p_Conexao, &resultado);
+    } catch (const ErroScript&) {
+        MostraMensagem(0, resultado, 64);
+        throw;
+    }
+    MostraMensagem(0,
+                   resultado == QLatin1String("OK")
+                       ? QStringLiteral("Indexação concluída com sucesso!")
+                       : resultado,
+                   64);
+    return true;
+}

@@ -1,0 +1,517 @@
+#include "update/untClienteFtp.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr long kSegundosConexao = 30;
+constexpr long kSegundosResposta = 60;
+// A data connection that moves nothing for this long is given up.
+constexpr long kSegundosSemProgresso = 60;
+constexpr long kMsAceiteAtivo = 30000;
+constexpr auto kIntervaloEventos = std::chrono::milliseconds(10);
+
+// libcurl 7.87.0 up to 8.0.0 leave TLS off an active data connection it was asked to encrypt,
+// and the transfer hangs: there an active session encrypts its control channel only.
+bool tlsDadosAtivos() {
+    const unsigned versao = curl_version_info(CURLVERSION_NOW)->version_num;
+    return versao < 0x075700 || versao >= 0x080000;
+}
+
+// A name the server's folder holds, never a path nor anything that ends an FTP command.
+bool ehNomeSimples(const QString& p_Nome) {
+    if (p_Nome.isEmpty() || p_Nome == QLatin1String(".") || p_Nome == QLatin1String(".."))
+        return false;
+    for (const QChar c : p_Nome)
+        if (c == u'/' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
+QString textoErro(CURLcode p_Codigo) {
+    switch (p_Codigo) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Servidor FTP não encontrado");
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Não foi possível conectar ao servidor FTP");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("O servidor FTP recusou o usuário ou a senha");
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return QStringLiteral("Pasta inacessível no servidor FTP");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return QStringLiteral("Arquivo não encontrado no servidor FTP");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("A transferência foi interrompida antes do fim");
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("Falha na conexão segura (TLS) com o servidor FTP");
+    case CURLE_WRITE_ERROR:
+        return QStringLiteral("Não foi possível gravar o arquivo recebido");
+    case CURLE_READ_ERROR:
+        return QStringLiteral("Não foi possível ler o arquivo a enviar");
+    default:
+        return QStringLiteral("Falha na comunicação com o servidor FTP");
+    }
+}
+
+class TDescritor {
+public:
+    explicit TDescritor(int p_Fd) : FFd(p_Fd) {}
+    ~TDescritor() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TDescritor(const TDescritor&) = delete;
+    TDescritor& operator=(const TDescritor&) = delete;
+    int fd() const { return FFd; }
+
+private:
+    int FFd;
+};
+} // namespace
+
+// The libcurl handle of one session: its cached connection is the session's control channel.
+class TClienteFtp::TSessao {
+public:
+    explicit TSessao(long p_NivelTls) : NivelTls(p_NivelTls), FCurl(curl_easy_init()) {
+        if (!FCurl)
+            throw ErroFtp("Não foi possível iniciar o cliente FTP.");
+    }
+    // QUIT, and the connection closes.
+    ~TSessao() { curl_easy_cleanup(FCurl); }
+    TSessao(const TSessao&) = delete;
+    TSessao& operator=(const TSessao&) = delete;
+
+    CURL* curl() const { return FCurl; }
+    char* erro() { return FErro; }
+    // The TLS level the session logged in with; its requests keep it, so they reuse the login.
+    const long NivelTls;
+
+private:
+    CURL* FCurl;
+    char FErro[CURL_ERROR_SIZE] = {};
+};
+
+namespace {
+// How a transfer goes, written by libcurl's thread and read by the waiting one.
+struct TAndamento {
+    std::atomic<qint64> Total{0};
+    std::atomic<qint64> Feitos{0};
+    std::atomic<bool> Cancela{false};
+};
+
+int progresso(void* p_Andamento, curl_off_t p_TotalBaixar, curl_off_t p_Baixados,
+              curl_off_t p_TotalEnviar, curl_off_t p_Enviados) {
+    auto* andamento = static_cast<TAndamento*>(p_Andamento);
+    const bool envio = p_TotalEnviar > 0 || p_Enviados > 0;
+    andamento->Total = envio ? p_TotalEnviar : p_TotalBaixar;
+    andamento->Feitos = envio ? p_Enviados : p_Baixados;
+    return andamento->Cancela ? 1 : 0;
+}
+
+template <typename T> void opcao(CURL* p_Curl, CURLoption p_Opcao, T p_Valor) {
+    if (curl_easy_setopt(p_Curl, p_Opcao, p_Valor) != CURLE_OK)
+        throw ErroFtp("O cliente FTP não aceitou uma de suas opções.");
+}
+
+// A download arrives under a temporary name beside its target and takes the target's name
+// only once complete; destroyed before, it leaves nothing behind. It is not flushed to disk
+// first: a download is fetched again, never recovered, and the flush would double its time.
+class TArquivoRecebido {
+public:
+    explicit TArquivoRecebido(const QString& p_Destino)
+        : FDestino(QFile::encodeName(p_Destino)),
+          FTemporario(QFile::encodeName(QFileInfo(p_Destino).path()) + "/.mirax-XXXXXX") {
+        FDescritor = ::mkostemp(FTemporario.data(), O_CLOEXEC);
+        if (FDescritor < 0)
+            FTemporario.clear();
+    }
+    ~TArquivoRecebido() {
+        if (FDescritor >= 0)
+            ::close(FDescritor);
+        if (!FTemporario.isEmpty())
+            ::unlink(FTemporario.constData());
+    }
+    TArquivoRecebido(const TArquivoRecebido&) = delete;
+    TArquivoRecebido& operator=(const TArquivoRecebido&) = delete;
+
+    bool Aberto() const { return FDescritor >= 0; }
+    qint64 Recebidos() const { return FRecebidos; }
+
+    bool Escreve(const char* p_Dados, size_t p_Tamanho) {
+        while (p_Tamanho > 0) {
+            const ssize_t escrito = ::write(FDescritor, p_Dados, p_Tamanho);
+            if (escrito < 0 && errno == EINTR)
+                continue;
+            if (escrito < 0)
+                return false;
+            p_Dados += escrito;
+            p_Tamanho -= static_cast<size_t>(escrito);
+            FRecebidos += escrito;
+        }
+        return true;
+    }
+
+    bool Conclui() {
+        const bool fechado = ::fchmod(FDescritor, 0644) == 0 && ::close(FDescritor) == 0;
+        FDescritor = -1;
+        if (!fechado || ::rename(FTemporario.constData(), FDestino.constData()) != 0)
+            return false;
+        FTemporario.clear();
+        return true;
+    }
+
+private:
+    QByteArray FDestino;
+    QByteArray FTemporario;
+    int FDescritor = -1;
+    qint64 FRecebidos = 0;
+};
+
+size_t recebe(char* p_Dados, size_t, size_t p_Tamanho, void* p_Arquivo) {
+    return static_cast<TArquivoRecebido*>(p_Arquivo)->Escreve(p_Dados, p_Tamanho) ? p_Tamanho : 0;
+}
+
+size_t envia(char* p_Dados, size_t p_Tamanho, size_t p_Itens, void* p_Descritor) {
+    const int fd = *static_cast<int*>(p_Descritor);
+    for (;;) {
+        const ssize_t lido = ::read(fd, p_Dados, p_Tamanho * p_Itens);
+        if (lido >= 0)
+            return static_cast<size_t>(lido);
+        if (errno != EINTR)
+            return CURL_READFUNC_ABORT;
+    }
+}
+
+// What a request without a body would print: the sizes libcurl reports as headers.
+size_t descarta(char*, size_t, size_t p_Tamanho, void*) {
+    return p_Tamanho;
+}
+
+CURLcode semCorpo(CURL* p_Curl) {
+    opcao(p_Curl, CURLOPT_NOBODY, 1L);
+    return curl_easy_perform(p_Curl);
+}
+} // namespace
+
+// One request: what libcurl does on the worker thread, and what came of it.
+struct TClienteFtp::TPedido {
+    TPedido(QString p_Url, QString p_Descricao)
+        : Url(std::move(p_Url)), Descricao(std::move(p_Descricao)) {}
+
+    QString Url;
+    QString Descricao; // what the request is about, for its error text
+    std::function<CURLcode(CURL*)> Trabalho = semCorpo;
+    bool Transferencia = false;
+    TModoTransferencia Modo = TModoTransferencia::Leitura;
+    CURLcode Codigo = CURLE_OK;
+    QString Falha; // the work's own finding when libcurl had none
+    TAndamento Andamento;
+};
+
+TClienteFtp::TClienteFtp()
+    : AntiCongelamento([] {
+          if (QCoreApplication::instance())
+              QCoreApplication::processEvents();
+      }) {}
+
+TClienteFtp::~TClienteFtp() = default;
+
+void TClienteFtp::status(const QString& p_Texto) const {
+    if (OnStatus)
+        OnStatus(p_Texto);
+}
+
+void TClienteFtp::recusaSeOcupado() const {
+    if (FOcupado)
+        throw ErroFtp("Já existe uma transferência em andamento com o servidor de atualizações.");
+}
+
+void TClienteFtp::exigeConexao() const {
+    recusaSeOcupado();
+    if (!FConectado)
+        throw ErroFtp("Não há conexão com o servidor de atualizações.");
+}
+
+QString TClienteFtp::caminho(const QString& p_Pasta) const {
+    QString pasta = p_Pasta;
+    if (!pasta.startsWith(u'/') && !FPasta.isEmpty())
+        pasta = FPasta + u'/' + pasta;
+    while (pasta.size() > 1 && pasta.endsWith(u'/'))
+        pasta.chop(1);
+    return pasta;
+}
+
+// ftp://host:port/ and the path, each name percent-encoded; a leading "%2F" makes the path
+// absolute, so the session changes into its folder with one CWD, as given.
+QString TClienteFtp::url(const QString& p_Arquivo, bool p_Pasta) const {
+    QUrl servidor;
+    servidor.setHost(Host.trimmed(), QUrl::StrictMode);
+    if (Host.trimmed().isEmpty() || !servidor.isValid())
+        throw ErroFtp(
+            QStringLiteral("Servidor de atualizações inválido: \"%1\".").arg(Host).toStdString());
+    if (!p_Pasta && !ehNomeSimples(p_Arquivo))
+        throw ErroFtp(QStringLiteral("Nome de arquivo inválido para o servidor de atualizações: "
+                                     "\"%1\".")
+                          .arg(p_Arquivo)
+                          .toStdString());
+    QString texto = QStringLiteral("ftp://") + servidor.host(QUrl::FullyEncoded) + u':' +
+                    QString::number(Port) + u'/';
+    const QString pasta = caminho(p_Pasta ? p_Arquivo : QString());
+    if (pasta.startsWith(u'/'))
+        texto += QStringLiteral("%2F");
+    for (const QString& parte : pasta.split(u'/', Qt::SkipEmptyParts))
+        texto += QString::fromLatin1(QUrl::toPercentEncoding(parte)) + u'/';
+    if (!p_Pasta)
+        texto += QString::fromLatin1(QUrl::toPercentEncoding(p_Arquivo));
+    return texto;
+}
+
+ErroFtp TClienteFtp::erro(const TPedido& p_Pedido) const {
+    if (p_Pedido.Codigo == CURLE_OK)
+        return ErroFtp(p_Pedido.Falha.toStdString());
+    const QString detalhe = FSessao ? QString::fromUtf8(FSessao->erro()).trimmed() : QString();
+    return ErroFtp((textoErro(p_Pedido.Codigo) + QStringLiteral(": ") + p_Pedido.Descricao +
+                    (detalhe.isEmpty() ? QString() : QStringLiteral(" (") + detalhe + u')'))
+                       .toStdString());
+}
+
+// Sets the session's options and runs the request; libcurl's outcome stays in the request.
+void TClienteFtp::executa(TPedido& p_Pedido) {
+    recusaSeOcupado();
+    CURL* curl = FSessao->curl();
+    // The session's connection survives the reset; only the options start over.
+    curl_easy_reset(curl);
+    const QByteArray url = p_Pedido.Url.toUtf8();
+    const QByteArray usuario = Username.toUtf8();
+    const QByteArray senha = Password.toUtf8();
+    const QByteArray autoridades = qgetenv("MIRAX_FTP_CAINFO");
+    // Its trace would carry the login: it stays off.
+    opcao(curl, CURLOPT_VERBOSE, 0L);
+    opcao(curl, CURLOPT_URL, url.constData());
+    opcao(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    opcao(curl, CURLOPT_USERNAME, usuario.constData());
+    opcao(curl, CURLOPT_PASSWORD, senha.constData());
+    opcao(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+    opcao(curl, CURLOPT_USE_SSL, FSessao->NivelTls);
+    opcao(curl, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    opcao(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    opcao(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!autoridades.isEmpty())
+        opcao(curl, CURLOPT_CAINFO, autoridades.constData());
+    opcao(curl, CURLOPT_FTPPORT, Passive ? static_cast<const char*>(nullptr) : "-");
+    opcao(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    opcao(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    opcao(curl, CURLOPT_TRANSFERTEXT, 0L);
+    opcao(curl, CURLOPT_MAXCONNECTS, 1L);
+    opcao(curl, CURLOPT_NOSIGNAL, 1L);
+    opcao(curl, CURLOPT_CONNECTTIMEOUT, kSegundosConexao);
+    opcao(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kSegundosResposta);
+    opcao(curl, CURLOPT_ACCEPTTIMEOUT_MS, kMsAceiteAtivo);
+    opcao(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    opcao(curl, CURLOPT_LOW_SPEED_TIME, kSegundosSemProgresso);
+    opcao(curl, CURLOPT_ERRORBUFFER, FSessao->erro());
+    opcao(curl, CURLOPT_NOPROGRESS, 0L);
+    opcao(curl, CURLOPT_XFERINFOFUNCTION, &progresso);
+    opcao(curl, CURLOPT_XFERINFODATA, static_cast<void*>(&p_Pedido.Andamento));
+    opcao(curl, CURLOPT_WRITEFUNCTION, &descarta);
+    FSessao->erro()[0] = '\0';
+    aguarda(p_Pedido, [&p_Pedido, curl] { p_Pedido.Codigo = p_Pedido.Trabalho(curl); });
+}
+
+// The work runs on a thread of its own; this thread keeps its events flowing meanwhile and
+// tells the caller how a transfer goes.
+void TClienteFtp::aguarda(TPedido& p_Pedido, const std::function<void()>& p_Trabalho) {
+    struct TOcupacao {
+        bool& Ocupado;
+        explicit TOcupacao(bool& p_Ocupado) : Ocupado(p_Ocupado) { Ocupado = true; }
+        ~TOcupacao() { Ocupado = false; }
+    } ocupacao(FOcupado);
+    auto trabalho = std::async(std::launch::async, p_Trabalho);
+    TAndamento& andamento = p_Pedido.Andamento;
+    bool iniciou = false;
+    qint64 informados = -1;
+    try {
+        for (;;) {
+            const bool pronto = trabalho.wait_for(kIntervaloEventos) == std::future_status::ready;
+            if (p_Pedido.Transferencia) {
+                const qint64 total = andamento.Total;
+                const qint64 feitos = andamento.Feitos;
+                if (!iniciou && (total > 0 || feitos > 0 || pronto)) {
+                    iniciou = true;
+                    if (OnWorkBegin)
+                        OnWorkBegin(p_Pedido.Modo, qMax<qint64>(total, 0));
+                }
+                if (iniciou && feitos != informados && OnWork)
+                    OnWork(p_Pedido.Modo, feitos);
+                informados = feitos;
+            }
+            if (pronto)
+                break;
+            if (AntiCongelamento)
+                AntiCongelamento();
+        }
+    } catch (...) {
+        // A handler of the caller failed: the transfer stops before its request goes away.
+        andamento.Cancela = true;
+        trabalho.wait();
+        throw;
+    }
+    trabalho.get();
+    if (iniciou && OnWorkEnd)
+        OnWorkEnd(p_Pedido.Modo);
+}
+
+void TClienteFtp::Connect() {
+    if (FConectado)
+        return;
+    recusaSeOcupado();
+    status(QStringLiteral("Conectando a %1...").arg(Host));
+    FPasta.clear();
+    // An active session on a libcurl that cannot encrypt active data connections asks for TLS
+    // on the control channel, and speaks plain FTP only to a server that refuses AUTH TLS.
+    const bool somenteControle = !Passive && !tlsDadosAtivos();
+    const std::vector<long> niveis = somenteControle
+                                         ? std::vector<long>{CURLUSESSL_CONTROL, CURLUSESSL_NONE}
+                                         : std::vector<long>{CURLUSESSL_TRY};
+    for (const long nivel : niveis) {
+        FSessao = std::make_unique<TSessao>(nivel);
+        TPedido pedido(url(QString(), true), Host + u':' + QString::number(Port));
+        executa(pedido);
+        if (pedido.Codigo == CURLE_OK) {
+            FConectado = true;
+            status(QStringLiteral("Conectado."));
+            return;
+        }
+        const ErroFtp falha = erro(pedido);
+        FSessao.reset();
+        if (pedido.Codigo != CURLE_USE_SSL_FAILED || nivel != CURLUSESSL_CONTROL)
+            throw falha;
+    }
+}
+
+void TClienteFtp::Disconnect() {
+    if (FOcupado)
+        return;
+    FConectado = false;
+    FPasta.clear();
+    if (!FSessao)
+        return;
+    // QUIT waits for the server's answer: off this thread, like any other request, and briefly.
+    std::unique_ptr<TSessao> sessao = std::move(FSessao);
+    TPedido pedido{QString(), QString()};
+    aguarda(pedido, [&sessao] {
+        curl_easy_setopt(sessao->curl(), CURLOPT_SERVER_RESPONSE_TIMEOUT, 5L);
+        sessao.reset();
+    });
+    status(QStringLiteral("Desconectado."));
+}
+
+void TClienteFtp::ChangeDir(const QString& p_Pasta) {
+    exigeConexao();
+    const QString pasta = caminho(p_Pasta);
+    TPedido pedido(url(p_Pasta, true), pasta);
+    executa(pedido);
+    if (pedido.Codigo != CURLE_OK)
+        throw erro(pedido);
+    FPasta = pasta;
+}
+
+qint64 TClienteFtp::Size(const QString& p_Arquivo) {
+    exigeConexao();
+    TPedido pedido(url(p_Arquivo, false), p_Arquivo);
+    qint64 tamanho = -1;
+    pedido.Trabalho = [&tamanho](CURL* c) {
+        const CURLcode codigo = semCorpo(c);
+        curl_off_t anunciado = -1;
+        if (codigo == CURLE_OK &&
+            curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado) == CURLE_OK)
+            tamanho = anunciado;
+        return codigo;
+    };
+    executa(pedido);
+    if (pedido.Codigo == CURLE_REMOTE_FILE_NOT_FOUND)
+        return -1;
+    if (pedido.Codigo != CURLE_OK)
+        throw erro(pedido);
+    return tamanho;
+}
+
+void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p_Sobrescreve) {
+    exigeConexao();
+    if (!p_Sobrescreve && QFileInfo::exists(p_Destino))
+        throw ErroFtp(QStringLiteral("O arquivo %1 já existe.").arg(p_Destino).toStdString());
+    TArquivoRecebido arquivo(p_Destino);
+    if (!arquivo.Aberto())
+        throw ErroFtp(QStringLiteral("Não foi possível criar o arquivo %1: %2.")
+                          .arg(p_Destino, QString::fromLocal8Bit(std::strerror(errno)))
+                          .toStdString());
+    TPedido pedido(url(p_Arquivo, false), p_Arquivo);
+    pedido.Transferencia = true;
+    pedido.Modo = TModoTransferencia::Leitura;
+    pedido.Trabalho = [&pedido, &arquivo, &p_Destino](CURL* c) {
+        opcao(c, CURLOPT_WRITEFUNCTION, &recebe);
+        opcao(c, CURLOPT_WRITEDATA, static_cast<void*>(&arquivo));
+        const CURLcode codigo = curl_easy_perform(c);
+        if (codigo != CURLE_OK)
+            return codigo;
+        curl_off_t anunciado = -1;
+        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+        if (anunciado >= 0 && anunciado != arquivo.Recebidos())
+            pedido.Falha = QStringLiteral("Transferência incompleta de %1: recebidos %2 de %3 "
+                                          "bytes.")
+                               .arg(pedido.Descricao)
+                               .arg(arquivo.Recebidos())
+                               .arg(anunciado);
+        else if (!arquivo.Conclui())
+            pedido.Falha = QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
+                               .arg(p_Destino, QString::fromLocal8Bit(std::strerror(errno)));
+        return codigo;
+    };
+    status(QStringLiteral("Baixando %1...").arg(p_Arquivo));
+    executa(pedido);
+    if (pedido.Codigo != CURLE_OK || !pedido.Falha.isEmpty())
+        throw erro(pedido);
+    status(QStringLiteral("Transferência concluída"));
+}
+
+void TClienteFtp::Put(const QString& p_Origem, const QString& p_Arquivo) {
+    exigeConexao();
+    const TDescritor origem(::open(QFile::encodeName(p_Origem).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat info;
+    if (origem.fd() < 0 || ::fstat(origem.fd(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw ErroFtp(
+            QStringLiteral("Não foi possível ler o arquivo %1.").arg(p_Origem).toStdString());
+    TPedido pedido(url(p_Arquivo, false), p_Arquivo);
+    pedido.Transferencia = true;
+    pedido.Modo = TModoTransferencia::Escrita;
+    int fd = origem.fd();
+    const curl_off_t tamanho = info.st_size;
+    pedido.Trabalho = [&fd, tamanho](CURL* c) {
+        opcao(c, CURLOPT_UPLOAD, 1L);
+        opcao(c, CURLOPT_READFUNCTION, &envia);
+        opcao(c, CURLOPT_READDATA, static_cast<void*>(&fd));
+        opcao(c, CURLOPT_INFILESIZE_LARGE, tamanho);
+        return curl_easy_perform(c);
+    };
+    status(QStringLiteral("Enviando %1...").arg(p_Arquivo));
+    executa(pedido);
+    if (pedido.Codigo != CURLE_OK)
+        throw erro(pedido);
+    status(QStringLiteral("Transferência concluída"));
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+class TClienteFtp;
+class TMIRAXUpdate;
+
+// Start-up of the updates: creates the update object when there is none and loads its
+// parameters (the customer's client version file). Database errors pass on.
+void IniciaAtualizacoes(std::unique_ptr<TMIRAXUpdate>& p_MiraxUpdate);
+
+// The update server's account from the deployment settings: HostServidorAtualizacao (a host
+// name or IPv4 address, optionally followed by ":port"), UsuarioServidorAtualizacao and
+// SenhaServidorAtualizacao. Passive mode is the settings page's (MODO_FTP_PASSIVO).
+void ConfiguraClienteFtp(TClienteFtp& p_IdFTPMIRAX);

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+class TClienteFtp;
+class TIniFile;
+
+// A picture control of the Updates page as the engines see it. The shell shows picture
+// p_Indice of the image list named p_ListaImagens (-1: no picture) and repaints it at once.
+class TImagemAtualizacao {
+public:
+    virtual ~TImagemAtualizacao() = default;
+    virtual void MostraImagem(const QString& p_ListaImagens, int p_Indice) = 0;
+};
+
+// A failure of the interactive search that its own message has already told the user about:
+// the caller only resets its page.
+class ErroAtualizacaoInformado : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The update object: the product line of the installation the program sits in, the folders and
+// file names of the update server, the download folder, and what the last discovery found.
+// Its fields are public: the class operations of each update step read and fill them.
+class TMIRAXUpdate {
+public:
+    static constexpr int kSlotsModulos = 30;
+    static constexpr int kSlotsLegados = 20;
+    // The image list of the search's two step pictures: 0 running, 1 done.
+    static const QString kImagensConexao;
+
+    // Reads LOG_ATIVO, the download folder and the product line of PastaAplicacao().
+    TMIRAXUpdate();
+    ~TMIRAXUpdate();
+    TMIRAXUpdate(const TMIRAXUpdate&) = delete;
+    TMIRAXUpdate& operator=(const TMIRAXUpdate&) = delete;
+
+    QString FVERSAOBANCOLOCAL;
+    QString FVERSAOBANCOINTERNET;
+    bool FTEM_ATUALIZACAO_MODULO = false;
+    bool FTEM_ATUALIZACAO_BANCO = false;
+    QString FSISTEMA;
+    QString FTAG_BANCO;
+    QString FPASTA_UPDATE;
+    QString FARQUIVO_DOWNLOAD;
+    QString FPASTA_FTP;
+    QString FNOME_SCRIPT_FTP;
+    QString FPASTA_ARQUIVO_VERSAO_CLIEENTE;
+    QString FARQUIVO_VERSAO_CLIENTE;
+    QString FTAG_BD_AQUIVOCLIENTE;
+    std::array<QString, kSlotsModulos> FARRAY_ATUALIZACOES;
+    std::array<QString, kSlotsModulos> FARRAY_VERSOESMODULOS;
+    std::array<int, kSlotsModulos> FARRAY_ID_VERSAO{};
+    QString FLOG_ATIVO;
+    // The downloaded version file, open only while a discovery runs.
+    std::unique_ptr<TIniFile> FARQUIVOSCRIPT;
+    bool FTEM_ATUALIZACAO_MODULO_LEGADO = false;
+    std::array<QString, kSlotsLegados> FARRAY_ATUALIZACOES_LEGADO;
+    std::array<QString, kSlotsLegados> FARRAY_VERSOESMODULOS_LEGADO;
+
+    bool TEM_ATUALIZACAO_MODULO() const { return FTEM_ATUALIZACAO_MODULO; }
+    bool TEM_ATUALIZACAO_MODULO_LEGADO() const { return FTEM_ATUALIZACAO_MODULO_LEGADO; }
+    bool TEM_ATUALIZACAO_BANCO() const { return FTEM_ATUALIZACAO_BANCO; }
+    QString ARQUIVO_VERSAO_CLIENTE() const { return FARQUIVO_VERSAO_CLIENTE; }
+    // Takes a plain file name only; anything else is refused with a log line and leaves the
+    // customer without a client version file.
+    void setARQUIVO_VERSAO_CLIENTE(const QString& p_Valor);
+
+    // The client version file of the customer: its identifier (PARAMETRO_SISTEMA row 1) followed
+    // by ".ini"; where the databases record none, the deployment setting
+    // ArquivoVersaoClientePesquisa (fourteen digits and ".ini"). p_Sistema is not used. The
+    // main and the user connection are closed afterwards, also on error.
+    static void CarregaParametros(TMIRAXUpdate& p_Objeto, const QString& p_Sistema);
+    // VERSAOBANCO of the first row of VERSAOBD (empty without a row), through a fresh main
+    // connection that stays open.
+    static QString RetornaVersaoBanco();
+    // Whether PARAMETRO_SISTEMA row 6 holds this terminal's identity (both trimmed, case counts).
+    static bool Este_Eh_Servidor_Atualizacao(const QString& p_NomeComputadorComMacAddres);
+    // Records the item's version, today's date and the time in the local client version file.
+    // An item that is not a plain file name is refused with a log line.
+    void GravaVersaoCliente(const QString& p_Item, const QString& p_Versao) const;
+    // The folder UPDATE of the program folder, created when missing; the program folder itself
+    // when it can be neither found nor created. With its trailing separator.
+    static QString PastaUpdate();
+    static void DefineImagemAtualizacao(const QString& p_ImageList, TImagemAtualizacao* p_Image,
+                                        int p_IndiceImagem);
+
+    // Discovery. Fills the object and p_ListaDeAtualizacoes with what is newer on the server
+    // and answers whether anything is; false only when the server answered and nothing is
+    // newer, or the product line has no updates. Interactive (p_BaixandoAtualizacao) it also
+    // fetches and keeps the client version file and moves the two step pictures; a fault of
+    // the server or of its files is shown in a message box and raises
+    // ErroAtualizacaoInformado; database errors pass on. In background every failure is one
+    // line of the server log and the answer is false.
+    static bool ExisteAtualizacaoDisponivel(TClienteFtp& p_IdFTPMIRAX, TMIRAXUpdate& p_Objeto,
+                                            QStringList& p_ListaDeAtualizacoes,
+                                            bool p_BaixandoAtualizacao,
+                                            TImagemAtualizacao* p_ImgConectando,
+                                            TImagemAtualizacao* p_ImgVerificanco,
+                                            const QString& p_ImgListAtualizacoes,
+                                            quint32& p_BytesToTransfer);
+    // The legacy modules of the NORVEL line with a newer version in the open version file;
+    // true when it added at least one.
+    static bool VerificaModulosLegados(TMIRAXUpdate& p_Objeto, QStringList& p_Lista);
+
+    // Clears the flags and every slot, as each discovery starts.
+    void LimpaAtualizacoes();
+};

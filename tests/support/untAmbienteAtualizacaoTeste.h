@@ -1,0 +1,39 @@
+#pragma once
+
+#include "database/untDMLocal_Server.h"
+#include "tests/support/untPastaSuiteTeste.h"
+#include "tests/support/untServidorFtpTeste.h"
+#include "update/untClienteFtp.h"
+#include "update/untMIRAXUpdate.h"
+
+#include <memory>
+
+// A suite folder of one product line as the start-up leaves it for the updates: both data
+// modules configured, the deployment settings pointing at the test FTP server's account, the
+// update object created and its parameters loaded, and the main window's FTP client configured.
+class AmbienteAtualizacaoTeste {
+public:
+    AmbienteAtualizacaoTeste(const ServidorFtpTeste& p_Servidor,
+                             const QString& p_Linha = QStringLiteral("NORVEL"),
+                             bool p_ComBancoUsuario = true);
+    ~AmbienteAtualizacaoTeste();
+    AmbienteAtualizacaoTeste(const AmbienteAtualizacaoTeste&) = delete;
+    AmbienteAtualizacaoTeste& operator=(const AmbienteAtualizacaoTeste&) = delete;
+
+    const PastaSuiteTeste& suite() const { return FSuite; }
+    TMIRAXUpdate& update() { return *FUpdate; }
+    TClienteFtp& ftp() { return FFtp; }
+    // Points the client at another server (a restarted one listens on another port).
+    void usaServidor(const ServidorFtpTeste& p_Servidor);
+
+    // Today's general log, or with p_Servidor the update server's log; empty when missing.
+    QString log(bool p_Servidor = false) const;
+    void limpaLogs() const;
+
+private:
+    PastaSuiteTeste FSuite;
+    TDMLocal_Server FServidor;
+    TDMLocal_Server_Usuario FUsuario;
+    std::unique_ptr<TMIRAXUpdate> FUpdate;
+    TClienteFtp FFtp;
+};

@@ -1,0 +1,249 @@
+#include "tests/support/untServidorFtpTeste.h"
+#include "update/untClienteFtp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+const QString kPasta = QStringLiteral("/httpdocs/norvel_2012");
+
+QByteArray aleatorio(int p_Tamanho) {
+    QByteArray dados(p_Tamanho, Qt::Uninitialized);
+    QRandomGenerator gerador(7);
+    for (char& c : dados)
+        c = static_cast<char>(gerador.bounded(256));
+    return dados;
+}
+
+QByteArray conteudo(const QString& p_Arquivo) {
+    QFile f(p_Arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
+    QFile f(p_Arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(p_Conteudo);
+}
+
+QStringList temporarios(const QString& p_Pasta) {
+    return QDir(p_Pasta).entryList({QStringLiteral(".mirax-*")}, QDir::Files | QDir::Hidden);
+}
+
+// The account of the server, and every text the client gives its caller.
+struct ClienteTeste {
+    TClienteFtp ftp;
+    QStringList textos;
+    QList<qint64> inicios;
+    qint64 ultimo = -1;
+    int fins = 0;
+
+    explicit ClienteTeste(const ServidorFtpTeste& p_Servidor, bool p_Passivo = true) {
+        ftp.Host = QStringLiteral("127.0.0.1");
+        ftp.Port = p_Servidor.porta();
+        ftp.Username = ServidorFtpTeste::usuario();
+        ftp.Password = ServidorFtpTeste::senha();
+        ftp.Passive = p_Passivo;
+        ftp.OnStatus = [this](const QString& t) { textos << t; };
+        ftp.OnWorkBegin = [this](TModoTransferencia, qint64 total) { inicios << total; };
+        ftp.OnWork = [this](TModoTransferencia, qint64 feitos) { ultimo = feitos; };
+        ftp.OnWorkEnd = [this](TModoTransferencia) { ++fins; };
+    }
+
+    // The request's error text, empty when it succeeded.
+    template <typename F> QString falha(F p_Pedido) {
+        try {
+            p_Pedido();
+        } catch (const ErroFtp& e) {
+            textos << QString::fromUtf8(e.what());
+            return textos.last();
+        }
+        return QString();
+    }
+};
+
+struct Cainfo {
+    explicit Cainfo(const QString& p_Arquivo) {
+        if (!p_Arquivo.isEmpty())
+            qputenv("MIRAX_FTP_CAINFO", p_Arquivo.toLocal8Bit());
+    }
+    ~Cainfo() { qunsetenv("MIRAX_FTP_CAINFO"); }
+};
+} // namespace
+
+class TstClienteFtp : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each mode, in plain FTP and with TLS required by the server: the session logs in once,
+    // sizes, downloads and uploads byte for byte and reports the transfers' progress.
+    void transferencias_data() {
+        QTest::addColumn<bool>("passivo");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("passivo") << true << false;
+        QTest::newRow("ativo") << false << false;
+        QTest::newRow("passivo com TLS") << true << true;
+        QTest::newRow("ativo com TLS") << false << true;
+    }
+
+    void transferencias() {
+        QFETCH(bool, passivo);
+        QFETCH(bool, tls);
+        ServidorFtpTeste servidor(tls ? ServidorFtpTeste::Seguranca::TlsExigido
+                                      : ServidorFtpTeste::Seguranca::SemTls);
+        servidor.inicia();
+        const Cainfo cainfo(tls ? servidor.certificado() : QString());
+        const QByteArray dados = aleatorio(3 * 1024 * 1024 + 17);
+        servidor.grava(kPasta + QStringLiteral("/modulo.zip"), dados);
+        QTemporaryDir local;
+        ClienteTeste cliente(servidor, passivo);
+
+        cliente.ftp.Connect();
+        QVERIFY(cliente.ftp.Connected());
+        cliente.ftp.ChangeDir(kPasta);
+        QCOMPARE(cliente.ftp.RetrieveCurrentDir(), kPasta);
+        QCOMPARE(cliente.ftp.Size(QStringLiteral("modulo.zip")), qint64(dados.size()));
+        QCOMPARE(cliente.ftp.Size(QStringLiteral("nao_existe.zip")), qint64(-1));
+
+        const QString baixado = local.filePath(QStringLiteral("modulo.zip"));
+        cliente.ftp.Get(QStringLiteral("modulo.zip"), baixado, false);
+        QVERIFY(conteudo(baixado) == dados);
+        QCOMPARE(cliente.inicios, QList<qint64>{dados.size()});
+        QCOMPARE(cliente.ultimo, qint64(dados.size()));
+        QCOMPARE(cliente.fins, 1);
+        QVERIFY(
+            !cliente.falha([&] { cliente.ftp.Get(QStringLiteral("modulo.zip"), baixado, false); })
+                 .isEmpty());
+
+        const QByteArray enviado = aleatorio(200000);
+        escreve(local.filePath(QStringLiteral("cliente.ini")), enviado);
+        cliente.ftp.ChangeDir(QStringLiteral("/httpdocs/versao_cliente"));
+        cliente.ftp.Put(local.filePath(QStringLiteral("cliente.ini")),
+                        QStringLiteral("00000000000191.ini"));
+        QVERIFY(servidor.le(QStringLiteral("/httpdocs/versao_cliente/00000000000191.ini")) ==
+                enviado);
+        cliente.ftp.Disconnect();
+        QVERIFY(!cliente.ftp.Connected());
+
+        // One login for the whole session, and nothing secret in what the client said.
+        QCOMPARE(servidor.log().count(QStringLiteral("OK LOGIN")), 1);
+        QVERIFY(!cliente.textos.join(u'\n').contains(ServidorFtpTeste::senha()));
+        QVERIFY(temporarios(local.path()).isEmpty());
+    }
+
+    // Each fault raises with the reason, and nothing is left half done.
+    void falhas_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("servidor fora do ar")
+            << "fora"
+            << "Não foi possível conectar ao servidor FTP: 127.0.0.1:";
+        QTest::newRow("senha errada") << "senha"
+                                      << "O servidor FTP recusou o usuário ou a senha";
+        QTest::newRow("pasta inexistente")
+            << "pasta"
+            << "Pasta inacessível no servidor FTP: /httpdocs/nao_existe";
+        QTest::newRow("arquivo inexistente")
+            << "arquivo"
+            << "Arquivo não encontrado no servidor FTP: nao_existe.ini";
+        QTest::newRow("certificado sem confiança")
+            << "certificado"
+            << "Falha na conexão segura (TLS) com o servidor FTP";
+        QTest::newRow("nome com pasta")
+            << "nome"
+            << "Nome de arquivo inválido para o servidor de atualizações";
+    }
+
+    void falhas() {
+        QFETCH(QString, caso);
+        QFETCH(QString, texto);
+        ServidorFtpTeste servidor(caso == QLatin1String("certificado")
+                                      ? ServidorFtpTeste::Seguranca::TlsExigido
+                                      : ServidorFtpTeste::Seguranca::SemTls);
+        servidor.inicia();
+        QTemporaryDir local;
+        const QString destino = local.filePath(QStringLiteral("x.ini"));
+        ClienteTeste cliente(servidor);
+        if (caso == QLatin1String("fora"))
+            servidor.mata();
+        if (caso == QLatin1String("senha"))
+            cliente.ftp.Password = QStringLiteral("Errada#123");
+        QString erro = cliente.falha([&] { cliente.ftp.Connect(); });
+        if (erro.isEmpty())
+            erro = cliente.falha([&] {
+                cliente.ftp.ChangeDir(caso == QLatin1String("pasta")
+                                          ? QStringLiteral("/httpdocs/nao_existe")
+                                          : kPasta);
+                cliente.ftp.Get(caso == QLatin1String("nome") ? QStringLiteral("../x.ini")
+                                                              : QStringLiteral("nao_existe.ini"),
+                                destino, true);
+            });
+        QVERIFY2(erro.startsWith(texto), qPrintable(erro));
+        QVERIFY(!QFile::exists(destino));
+        QVERIFY(temporarios(local.path()).isEmpty());
+        QVERIFY(!erro.contains(ServidorFtpTeste::senha()));
+        QVERIFY(!erro.contains(cliente.ftp.Password));
+    }
+
+    // The server dies mid-transfer: the download raises and the old file stays as it was.
+    void transferenciaCortada() {
+        ServidorFtpTeste servidor;
+        servidor.inicia();
+        servidor.gravaGrande(kPasta + QStringLiteral("/grande.zip"), qint64(1) << 30);
+        QTemporaryDir local;
+        const QString destino = local.filePath(QStringLiteral("grande.zip"));
+        escreve(destino, "anterior");
+        ClienteTeste cliente(servidor);
+        cliente.ftp.OnWork = [&](TModoTransferencia, qint64 feitos) {
+            if (feitos > 0)
+                servidor.mata();
+        };
+        cliente.ftp.Connect();
+        cliente.ftp.ChangeDir(kPasta);
+        const QString erro =
+            cliente.falha([&] { cliente.ftp.Get(QStringLiteral("grande.zip"), destino, true); });
+        QVERIFY2(!erro.isEmpty(), "um arquivo incompleto foi aceito");
+        QCOMPARE(conteudo(destino), QByteArray("anterior"));
+        QVERIFY(temporarios(local.path()).isEmpty());
+    }
+
+    // While a transfer runs the caller's events keep flowing; a request made from one of them
+    // is refused and the transfer goes on to its end.
+    void pedidoDuranteTransferencia() {
+        ServidorFtpTeste servidor;
+        servidor.inicia();
+        const qint64 tamanho = qint64(128) << 20;
+        servidor.gravaGrande(kPasta + QStringLiteral("/grande.zip"), tamanho);
+        QTemporaryDir local;
+        ClienteTeste cliente(servidor);
+        cliente.ftp.Connect();
+        cliente.ftp.ChangeDir(kPasta);
+        int disparos = 0;
+        QStringList recusas;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++disparos;
+            cliente.ftp.Disconnect();
+            recusas << cliente.falha([&] { cliente.ftp.Size(QStringLiteral("grande.zip")); });
+        });
+        timer.start(0);
+        cliente.ftp.Get(QStringLiteral("grande.zip"), local.filePath(QStringLiteral("g.zip")),
+                        true);
+        timer.stop();
+        QVERIFY(disparos > 0);
+        QCOMPARE(recusas.count(QStringLiteral(
+                     "Já existe uma transferência em andamento com o servidor de atualizações.")),
+                 disparos);
+        QCOMPARE(QFileInfo(local.filePath(QStringLiteral("g.zip"))).size(), tamanho);
+        QCOMPARE(cliente.ftp.Size(QStringLiteral("grande.zip")), tamanho);
+        QCOMPARE(servidor.log().count(QStringLiteral("CONNECT:")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstClienteFtp)
+#include "tst_ClienteFtp.moc"

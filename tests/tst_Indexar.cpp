@@ -1,0 +1,166 @@
+#include "database/untFirebird.h"
+#include "maintenance/untIndexar.h"
+#include "platform/untIniFile.h"
+#include "tests/support/untBancoTeste.h"
+#include "tests/support/untGravadorMensagens.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// The index rebuild: its schedule in MIRAX_DIDUVU.INI, the tab's choices, and "Indexar agora"
+// on a real server.
+namespace {
+const QString kSecao = QStringLiteral("INDEXAR");
+
+QString chaves(const QString& p_Arquivo) {
+    const TIniFile ini(p_Arquivo);
+    QStringList r;
+    for (const char* chave : {"FREQUENCIA", "MES_DIA", "SEM_DIA", "HORA", "DESLIGAR"})
+        r << ini.ReadString(kSecao, QString::fromLatin1(chave), QStringLiteral("<ausente>"));
+    return r.join(u'|');
+}
+
+// The selectivity the server keeps for an index; a rebuild computes it again.
+double seletividade(const BancoTeste& p_Banco) {
+    return p_Banco
+        .valor(QStringLiteral("SELECT COALESCE(RDB$STATISTICS, 0) FROM RDB$INDICES WHERE "
+                              "RDB$INDEX_NAME = 'IDX_AMOSTRA_VALOR'"))
+        .toDouble();
+}
+} // namespace
+
+class TstIndexar : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FPasta;
+
+    QString arquivo() const { return FPasta.path() + QStringLiteral("/MIRAX_DIDUVU.INI"); }
+
+private slots:
+    void init() {
+        QFile::remove(arquivo());
+        TIndexar indexar(FPasta.path() + u'/');
+    }
+
+    void arquivoDaPasta() { QCOMPARE(TIndexar::ArquivoIni(), arquivo()); }
+
+    void semSecaoDaOsPadroes() {
+        TIniFile(arquivo()).WriteString(QStringLiteral("GERAL"), QStringLiteral("X"),
+                                        QStringLiteral("1"));
+        TIndexar::Config() = TConfigIndexar{QStringLiteral("N"), 9, QStringLiteral("SEX"),
+                                            QStringLiteral("10:00"), true};
+        TIndexar::CarregaConfigIndexar();
+        QCOMPARE(TIndexar::Config(), TConfigIndexar());
+        const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
+        QCOMPARE(tela.Frequencia, int(TIndexar::Semanal));
+        QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), 0);
+        QVERIFY(TIndexar::FaltaHora(tela.Frequencia, QStringLiteral("  :  ")));
+    }
+
+    // What the Save button stores for each choice of the tab, and what loading it selects.
+    void gravaECarrega_data() {
+        QTest::addColumn<int>("frequencia");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("hora");
+        QTest::addColumn<bool>("desligar");
+        QTest::addColumn<QString>("gravado");
+        QTest::addColumn<int>("indiceCarregado");
+        QTest::newRow("semanal") << int(TIndexar::Semanal) << QStringLiteral("QUI")
+                                 << QStringLiteral("22:30") << true
+                                 << QStringLiteral("S|0|QUI|22:30|1") << 3;
+        QTest::newRow("mensal") << int(TIndexar::Mensal) << QStringLiteral("15")
+                                << QStringLiteral("03:00") << false
+                                << QStringLiteral("M|15||03:00|0") << 14;
+        QTest::newRow("nenhuma") << int(TIndexar::Nenhuma) << QString() << QStringLiteral("  :  ")
+                                 << false << QStringLiteral("N|1|||0") << -1;
+        QTest::newRow("sem escolha é nenhuma") << -1 << QString() << QStringLiteral("08:00") << true
+                                               << QStringLiteral("N|1||08:00|1") << -1;
+        QTest::newRow("dia que não é número")
+            << int(TIndexar::Mensal) << QStringLiteral("X") << QStringLiteral("01:00") << false
+            << QStringLiteral("M|0||01:00|0") << 0;
+    }
+    void gravaECarrega() {
+        QFETCH(int, frequencia);
+        QFETCH(QString, codigo);
+        QFETCH(QString, hora);
+        QFETCH(bool, desligar);
+        QFETCH(QString, gravado);
+        QFETCH(int, indiceCarregado);
+        TIndexar::Config() = TIndexar::ConfigDaTela(frequencia, codigo, hora, desligar);
+        TIndexar::GravaConfigIndexar();
+        QCOMPARE(chaves(arquivo()), gravado);
+        TIndexar::Config() = TConfigIndexar();
+        TIndexar::CarregaConfigIndexar();
+        const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
+        QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), indiceCarregado);
+        QCOMPARE(TIndexar::Config().Desligar, desligar);
+    }
+
+    void diaMensalForaDaLista() {
+        TIniFile ini(arquivo());
+        ini.WriteString(kSecao, QStringLiteral("FREQUENCIA"), QStringLiteral("M"));
+        ini.WriteInteger(kSecao, QStringLiteral("MES_DIA"), 30);
+        TIndexar::CarregaConfigIndexar();
+        const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
+        QCOMPARE(tela.Frequencia, int(TIndexar::Mensal));
+        QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), 0);
+    }
+
+    void itensDoDia() {
+        QCOMPARE(TIndexar::ItensDia(TIndexar::Semanal),
+                 (QStringList{QStringLiteral("SEG | Segunda"), QStringLiteral("TER | Terça"),
+                              QStringLiteral("QUA | Quarta"), QStringLiteral("QUI | Quinta"),
+                              QStringLiteral("SEX | Sexta"), QStringLiteral("SAB | Sábado")}));
+        const QStringList mensal = TIndexar::ItensDia(TIndexar::Mensal);
+        QCOMPARE(mensal.size(), 28);
+        QCOMPARE(mensal.first(), QStringLiteral("1 | 1"));
+        QCOMPARE(mensal.last(), QStringLiteral("28 | 28"));
+        QVERIFY(TIndexar::ItensDia(TIndexar::Nenhuma).isEmpty());
+        QVERIFY(!TIndexar::FaltaHora(TIndexar::Nenhuma, QStringLiteral("  :  ")));
+        QVERIFY(!TIndexar::FaltaHora(TIndexar::Mensal, QStringLiteral("10:00")));
+    }
+
+    // The rebuild runs SP_INDEXAR on a fresh attachment: the stale selectivity of an index made
+    // over an empty table is computed again.
+    void indexarAgora_data() {
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<bool>("rodou");
+        QTest::newRow("sim") << 6 << true;
+        QTest::newRow("não") << 7 << false;
+    }
+    void indexarAgora() {
+        QFETCH(int, resposta);
+        QFETCH(bool, rodou);
+        ServidorFirebirdTeste::configuraImplantacao();
+        BancoTeste banco;
+        banco.executa(QStringLiteral("CREATE TABLE AMOSTRA (VALOR INTEGER)"));
+        banco.executa(QStringLiteral("CREATE INDEX IDX_AMOSTRA_VALOR ON AMOSTRA (VALOR)"));
+        banco.executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < "
+                                     "100) DO BEGIN INSERT INTO AMOSTRA VALUES (:I); I = I + 1; "
+                                     "END END"));
+        QCOMPARE(seletividade(banco), 0.0);
+        TSQLConnection conexao;
+        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+        GravadorMensagens gravador;
+        gravador.enfileira(resposta);
+        QStringList cursor;
+        const bool executou = TIndexar::IndexarAgora(
+            conexao, [&](bool espera) { cursor << (espera ? "espera" : "normal"); });
+        QCOMPARE(executou, rodou);
+        QCOMPARE(gravador.mensagens().front().tipoMensagem, 36);
+        if (!rodou) {
+            QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+            QVERIFY(cursor.isEmpty());
+            QCOMPARE(seletividade(banco), 0.0);
+            return;
+        }
+        QCOMPARE(gravador.textos().last(), QStringLiteral("Indexação concluída com sucesso!"));
+        QCOMPARE(cursor, (QStringList{QStringLiteral("espera"), QStringLiteral("normal")}));
+        QVERIFY(qAbs(seletividade(banco) - 0.01) < 1e-6); // 1 / 100 distinct values
+        QVERIFY(conexao.Connected());
+        conexao.Close();
+    }
+};
+
+QTEST_MAIN(TstIndexar)
+#include "tst_Indexar.moc"

@@ -1,0 +1,217 @@
+#include "app/untEncerramentoSinal.h"
+#include "app/untLib_Funcoes.h"
+#include "backup/untCaminhosBackup.h"
+#include "backup/untEstadoBackup.h"
+#include "database/untFirebird.h"
+#include "platform/untInstanciaUnica.h"
+#include "platform/untSinais.h"
+#include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untPastaSuiteTeste.h"
+#include "tests/support/untProgramaTeste.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+namespace {
+enum class Backup { Nenhum, Completo, Agendado, Incremental };
+
+void defineBackup(Backup b) {
+    EstadoBackup::DefineFazendoBackup(b == Backup::Completo);
+    EstadoBackup::DefineBackupCompletoEmExecucao(b == Backup::Agendado);
+    EstadoBackup::DefineBackupIncrementalEmExecucao(b == Backup::Incremental);
+}
+
+using Tratador = void (*)(int);
+
+Tratador tratadorDe(int p_Sinal) {
+    struct sigaction acao = {};
+    ::sigaction(p_Sinal, nullptr, &acao);
+    return acao.sa_handler;
+}
+
+// The program installed in a suite folder, run as a session runs it.
+class ProgramaInstalado {
+public:
+    explicit ProgramaInstalado(const PastaSuiteTeste& p_Suite) {
+        FProcesso.setProcessEnvironment(p_Suite.ambientePrograma());
+        FProcesso.start(p_Suite.instalaPrograma(), {});
+    }
+    ~ProgramaInstalado() {
+        if (FProcesso.state() != QProcess::NotRunning) {
+            FProcesso.kill();
+            FProcesso.waitForFinished();
+        }
+    }
+    ProgramaInstalado(const ProgramaInstalado&) = delete;
+    ProgramaInstalado& operator=(const ProgramaInstalado&) = delete;
+
+    QProcess& processo() { return FProcesso; }
+    // Sends the signal and answers whether the program then ended as "Sair" ends it.
+    bool terminaCom(int p_Sinal, int p_EsperaMs) {
+        if (FProcesso.state() != QProcess::Running)
+            return false;
+        ::kill(static_cast<pid_t>(FProcesso.processId()), p_Sinal);
+        return FProcesso.waitForFinished(p_EsperaMs) &&
+               FProcesso.exitStatus() == QProcess::NormalExit && FProcesso.exitCode() == 0;
+    }
+
+private:
+    QProcess FProcesso;
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Backup)
+
+class TstSinais : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Before anything in this process attaches to a database, as the program's entry does.
+    void initTestCase() {
+        FSinais = std::make_unique<TSinaisEncerramento>();
+        FNosso = tratadorDe(SIGTERM);
+    }
+
+    void cleanup() {
+        defineBackup(Backup::Nenhum);
+        TFirebird::SetCaminhoBancoAtual(QString());
+    }
+
+    // Must stay the first test: it needs the first attachment of the process.
+    void clienteNaoFicaComOsSinais() {
+        PastaSuiteTeste suite(QStringLiteral("TABRIM"), false);
+        QVERIFY2(tratadorDe(SIGTERM) != FNosso && tratadorDe(SIGINT) != FNosso,
+                 "the client library's first attachment puts its own handlers in");
+        DefinePastaAplicacao(suite.pasta());
+        ProgramaTeste::configura(QStringLiteral("firebird"));
+        GravadorMensagens gravador;
+        ProgramaTeste p;
+        QVERIFY(p.iniciaAteOFim());
+        QVERIFY(p.timerHide()->isActive());
+        QVERIFY(tratadorDe(SIGTERM) == FNosso);
+        QVERIFY(tratadorDe(SIGINT) == FNosso);
+
+        // The client's handler would shut every attachment down; ours leaves them be.
+        const std::unique_ptr<fb::Anexo> anexo = suite.principal().anexa();
+        QSignalSpy recebidos(FSinais.get(), &TSinaisEncerramento::Recebido);
+        ::raise(SIGTERM);
+        ::raise(SIGINT);
+        QVERIFY(recebidos.isEmpty());
+        QTRY_COMPARE(recebidos.count(), 2);
+        QCOMPARE(recebidos.at(0).at(0).toInt(), SIGTERM);
+        QCOMPARE(recebidos.at(1).at(0).toInt(), SIGINT);
+        QTest::qWait(500);
+        const auto leNoAnexo = [&anexo] {
+            fb::Transacao transacao(*anexo);
+            fb::Comando comando(*anexo, transacao, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+            comando.abre();
+            return comando.proximo();
+        };
+        bool leu = false;
+        QVERIFY_THROWS_NO_EXCEPTION(leu = leNoAnexo());
+        QVERIFY(leu);
+    }
+
+    void esperaOBackupAcabar_data() {
+        QTest::addColumn<Backup>("backup");
+        QTest::newRow("nenhum") << Backup::Nenhum;
+        QTest::newRow("completo") << Backup::Completo;
+        QTest::newRow("agendado") << Backup::Agendado;
+        QTest::newRow("incremental") << Backup::Incremental;
+    }
+
+    void esperaOBackupAcabar() {
+        QFETCH(Backup, backup);
+        int encerrou = 0;
+        TEncerramentoPorSinal encerramento(
+            *FSinais, [&encerrou] { ++encerrou; }, 10);
+        defineBackup(backup);
+
+        ::raise(SIGTERM);
+        if (backup != Backup::Nenhum) {
+            QTest::qWait(100);
+            QCOMPARE(encerrou, 0);
+            defineBackup(Backup::Nenhum);
+        }
+        QTRY_COMPARE(encerrou, 1);
+        QTest::qWait(50);
+        QCOMPARE(encerrou, 1);
+    }
+
+    void programaTerminaComoSair_data() {
+        QTest::addColumn<int>("sinal");
+        QTest::addColumn<bool>("semServidor");
+        QTest::newRow("SIGTERM depois da conexão") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT depois da conexão") << int(SIGINT) << false;
+        QTest::newRow("SIGTERM esperando o servidor") << int(SIGTERM) << true;
+    }
+
+    void programaTerminaComoSair() {
+        QFETCH(int, sinal);
+        QFETCH(bool, semServidor);
+        PastaSuiteTeste suite(QStringLiteral("TABRIM"), false);
+        if (semServidor)
+            suite.defineImplantacao(QStringLiteral("NomeProcessoFirebird"),
+                                    QStringLiteral("processo_que_nao_existe_%1")
+                                        .arg(QCoreApplication::applicationPid()));
+        qputenv("XDG_RUNTIME_DIR", suite.pastaSessao().toLocal8Bit());
+        const auto restauraAmbiente = qScopeGuard([] { qunsetenv("XDG_RUNTIME_DIR"); });
+        ProgramaInstalado programa(suite);
+        QVERIFY(programa.processo().waitForStarted());
+
+        if (semServidor)
+            // It answers a second start while it waits.
+            QTRY_COMPARE_WITH_TIMEOUT(TInstanciaUnica::PedeParaMostrar(2000), QStringLiteral("1"),
+                                      30000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(TodosOsArquivos(suite.pasta() + QStringLiteral("LOG"))
+                                         .contains("DIDUVU - CarregarDadosBackup = "),
+                                     60000);
+        QVERIFY(programa.terminaCom(sinal, 10000));
+    }
+
+    // A scheduled full backup runs to its end and the program ends after it: every file it
+    // leaves is whole.
+    void sinalDuranteOBackupAgendado() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        const PastaSuiteTeste& suite = ambiente.suite();
+        const QString pasta = suite.pasta();
+        const QString destino = ambiente.novoDestino();
+        suite.principal().executa(
+            QStringLiteral("UPDATE UC_BACKUP SET HORARIO_1 = '00:01:00', ATIVO_1 = 'S', "
+                           "PASTA_BACKUP_1 = %1, UNID_PASTA_LINUX = %2")
+                .arg(TextoSQL(destino),
+                     TextoSQL(pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1))));
+        suite.principal().executa(
+            QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = %1 WHERE ID_PARAMETRO = 8")
+                .arg(TextoSQL(pasta)));
+        const QString nome = QStringLiteral("ZUQA") + SufixoDiaSemana(QDate::currentDate());
+        ProgramaInstalado programa(suite);
+        QVERIFY(programa.processo().waitForStarted());
+
+        // The backup timer's first tick comes a minute after the start-up.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ambiente.log().contains(QStringLiteral("CONECTADO - INICIAR BACKUP")), 180000);
+        QVERIFY(!QFile::exists(destino + u'/' + nome));
+        QVERIFY(programa.terminaCom(SIGTERM, 120000));
+
+        QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden), QStringList{nome});
+        QCOMPARE(RestauracaoTeste::md5(destino + u'/' + nome), RestauracaoTeste::md5(pasta + nome));
+        QVERIFY(!QFile::exists(pasta + nome + QStringLiteral(".tmp")));
+        QVERIFY(!ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+        const QString restaurado = RestauracaoTeste::restaura(destino + u'/' + nome);
+        RestauracaoTeste::removeRestaurado(restaurado);
+    }
+
+private:
+    std::unique_ptr<TSinaisEncerramento> FSinais;
+    Tratador FNosso = nullptr;
+};
+
+QTEST_MAIN(TstSinais)
+#include "tst_Sinais.moc"
