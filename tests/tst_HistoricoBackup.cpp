@@ -41,6 +41,8 @@ class TstHistoricoBackup : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ServidorFirebirdTeste::configuraImplantacao(); }
+
     // Terminals that find the table missing at the same moment all record their run: the
     // creation that loses the race finds the winner's table.
     void terminaisCriamATabelaAoMesmoTempo() {
