@@ -206,6 +206,10 @@ void TFrmPrincipal::FormCreate() {
     TimerUpdate = new QTimer(this);
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
     TimerUpdate->setInterval(120000);
+    // Hourly, so that a site whose last good backup grows too old hears of it within the hour.
+    TimerAlertaBackup = new QTimer(this);
+    TimerAlertaBackup->setObjectName(QStringLiteral("TimerAlertaBackup"));
+    TimerAlertaBackup->setInterval(3600 * 1000);
     FEsperaServidor = new TEsperaServidor(
         [] { return ProcessoAtivo(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird); }, this);
     connect(FEsperaServidor, &TEsperaServidor::Encontrado, this, &TFrmPrincipal::IniciaSistema);
@@ -703,4 +707,5 @@ void TFrmPrincipal::IniciaSistema() {
             "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
     TimerHide->start();
     IniciaBackupCompleto(TimerBackup);
+    IniciaAlertaBackupSite(TimerAlertaBackup);
 }

@@ -146,6 +146,7 @@ private:
     QTimer* TimerHide = nullptr;
     QTimer* TimerBackup = nullptr;
     QTimer* TimerUpdate = nullptr;
+    QTimer* TimerAlertaBackup = nullptr;
     TEsperaServidor* FEsperaServidor = nullptr;
     bool FEncerrando = false;
 };
