@@ -1043,6 +1043,43 @@ private slots:
         }
     }
 
+    // The guess of the next file's size: the newest file of the pattern in any of the folders
+    // (an incremental chain's level in the destination and in OLD), whatever the others hold.
+    void tamanhoMaisRecente_data() {
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<qint64>("tamanho");
+        QTest::newRow("nível 0, o mais novo em OLD") << "ZUQA_0_*.nbk" << qint64(300);
+        QTest::newRow("nível 1, só no destino") << "ZUQA_1_*.nbk" << qint64(20);
+        QTest::newRow("nível sem arquivo") << "ZUQA_2_*.nbk" << qint64(0);
+    }
+
+    void tamanhoMaisRecente() {
+        QFETCH(QString, filtro);
+        QFETCH(qint64, tamanho);
+        QTemporaryDir destino;
+        const QString old = destino.filePath(QStringLiteral("OLD"));
+        QVERIFY(QDir().mkpath(old));
+        const QDateTime ontem = kDomingo.addDays(-1);
+        const struct {
+            QString caminho;
+            qint64 bytes;
+            QDateTime quando;
+        } arquivos[] = {
+            {destino.filePath(QStringLiteral("ZUQA_0_2026_12_19.nbk")), 100, ontem},
+            {old + QStringLiteral("/ZUQA_0_2026_12_20.nbk"), 300, kDomingo},
+            {old + QStringLiteral("/ZUQA_0_2026_12_18.nbk"), 900, ontem.addDays(-1)},
+            {destino.filePath(QStringLiteral("ZUQA_1_2026_12_19.nbk")), 20, ontem},
+            {destino.filePath(QStringLiteral("OUTRO_2_2026_12_19.nbk")), 50, kDomingo},
+        };
+        for (const auto& a : arquivos) {
+            escreve(a.caminho, QByteArray(a.bytes, 'n'));
+            QFile f(a.caminho);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(a.quando, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(TamanhoMaisRecente({destino.path(), old, QString()}, filtro), tamanho);
+    }
+
     void tamanhoLegivel_data() {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("texto");

@@ -331,12 +331,8 @@ qint64 tamanhoEsperado(const QString& p_Banco, const QString& p_NomeBase,
             return tamanho;
     } catch (const fb::ErroBanco&) {
     }
-    const QString& destino = p_Pastas.Destino.LocalOuVazio();
-    if (destino.isEmpty())
-        return 0;
-    const QFileInfoList anteriores = QDir(destino).entryInfoList(
-        {p_NomeBase + QStringLiteral("_???.FBK")}, QDir::Files, QDir::Time);
-    return anteriores.isEmpty() ? 0 : anteriores.first().size();
+    return TamanhoMaisRecente({p_Pastas.Destino.LocalOuVazio()},
+                              p_NomeBase + QStringLiteral("_???.FBK"));
 }
 
 // The restore needs room for the database beside its backup; its allocated size bounds it.
@@ -358,13 +354,10 @@ std::optional<QString> faltaDeEspaco(const QString& p_Banco, const QString& p_No
     const qint64 backup = tamanhoEsperado(p_Banco, p_NomeBase, p_Pastas);
     const qint64 restaurado =
         TBackUp::Configuracao.VerificarRestauracao ? tamanhoDoBanco(conexaoDoBanco(p_Banco)) : 0;
-    const std::optional<TFaltaEspaco> falta =
-        VerificaEspacoLivre({{p_Pastas.Destino.Nome(), p_Pastas.Destino.LocalOuVazio(), backup},
-                             {p_Pastas.PastaServidor.Nome(), p_Pastas.PastaServidor.LocalOuVazio(),
-                              backup + restaurado}});
-    if (!falta)
-        return std::nullopt;
-    return MensagemFaltaEspaco(*falta);
+    return FaltaEspacoAntesDoBackup(
+        {{p_Pastas.Destino.Nome(), p_Pastas.Destino.LocalOuVazio(), backup},
+         {p_Pastas.PastaServidor.Nome(), p_Pastas.PastaServidor.LocalOuVazio(),
+          backup + restaurado}});
 }
 
 // A backup that does not count: the callers show the text as an alert, the memo, the log and

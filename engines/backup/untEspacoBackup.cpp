@@ -2,6 +2,8 @@
 
 #include "platform/untArquivoSistema.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
 #include <sys/stat.h>
@@ -63,6 +65,27 @@ std::optional<TFaltaEspaco> VerificaEspacoLivre(const std::vector<TEspacoExigido
 QString MensagemFaltaEspaco(const TFaltaEspaco& p_Falta) {
     return QStringLiteral("Espaço insuficiente em %1 para o backup: livres %2, necessários %3.")
         .arg(p_Falta.Pasta, TamanhoLegivel(p_Falta.Livre), TamanhoLegivel(p_Falta.Necessario));
+}
+
+std::optional<QString> FaltaEspacoAntesDoBackup(const std::vector<TEspacoExigido>& p_Pastas) {
+    const std::optional<TFaltaEspaco> falta = VerificaEspacoLivre(p_Pastas);
+    if (!falta)
+        return std::nullopt;
+    return MensagemFaltaEspaco(*falta);
+}
+
+qint64 TamanhoMaisRecente(const QStringList& p_Pastas, const QString& p_Filtro) {
+    QFileInfo maisRecente;
+    for (const QString& pasta : p_Pastas) {
+        if (pasta.isEmpty())
+            continue;
+        const QFileInfoList achados =
+            QDir(pasta).entryInfoList({p_Filtro}, QDir::Files, QDir::Time);
+        if (!achados.isEmpty() &&
+            (!maisRecente.exists() || achados.first().lastModified() > maisRecente.lastModified()))
+            maisRecente = achados.first();
+    }
+    return maisRecente.exists() ? maisRecente.size() : 0;
 }
 
 QString TamanhoLegivel(qint64 p_Bytes) {

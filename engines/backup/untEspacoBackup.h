@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 #include <vector>
@@ -34,6 +35,14 @@ std::optional<TFaltaEspaco> VerificaEspacoLivre(const std::vector<TEspacoExigido
 
 // "Espaço insuficiente em <pasta> para o backup: livres <x>, necessários <y>."
 QString MensagemFaltaEspaco(const TFaltaEspaco& p_Falta);
+
+// The check every backup makes before it starts (full and incremental alike): the message of
+// the first folder short of room, nothing when all have it.
+std::optional<QString> FaltaEspacoAntesDoBackup(const std::vector<TEspacoExigido>& p_Pastas);
+
+// The size of the newest file matching p_Filtro (a name pattern, "ZUQA_???.FBK") in any of
+// p_Pastas, the best guess of the next one; 0 when there is none.
+qint64 TamanhoMaisRecente(const QStringList& p_Pastas, const QString& p_Filtro);
 
 // A size for people: "512 bytes", "1,5 KiB", "63,2 MiB", "1,57 GiB".
 QString TamanhoLegivel(qint64 p_Bytes);
