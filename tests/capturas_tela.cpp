@@ -115,15 +115,27 @@ QWidget* paginaBackup() {
     auto* memo = p->findChild<QPlainTextEdit*>(QStringLiteral("MmRelatorioBackup"));
     for (const char* linha :
          {"gbak:readied database /dados/MIRAX/MIRAX.FDB for backup",
-          "gbak:creating file /dados/MIRAX/MIRAX_SEG.FBK", "gbak:starting transaction",
+          "gbak:creating file /dados/MIRAX/MIRAX_SEG.FBK",
+          "gbak:starting transaction",
           "gbak:database /dados/MIRAX/MIRAX.FDB has a page size of 16384 bytes.",
-          "gbak:writing domains", "gbak:writing tables", "gbak:writing table UC_BACKUP",
-          "gbak:   18 records written", "gbak:writing indexes",
+          "gbak:writing domains",
+          "gbak:writing tables",
+          "gbak:writing table UC_BACKUP",
+          "gbak:   18 records written",
+          "gbak:writing indexes",
           "gbak:closing file, committing, "
           "and finishing. 1126400 bytes written",
           "Arquivo a ser criado: /srv/MIRAX/MIRAX_SEG.FBK",
-          "Copiando: ", "De: /srv/MIRAX/MIRAX_SEG.FBK", "Para: /mnt/backup/MIRAX/MIRAX_SEG.FBK",
-          "Aguarde...", " ", "Backup finalizado com sucesso!"})
+          "Copiando: ",
+          "De: /srv/MIRAX/MIRAX_SEG.FBK",
+          "Para: /mnt/backup/MIRAX/MIRAX_SEG.FBK",
+          "Aguarde...",
+          "Restaurando o backup em um banco temporário para verificá-lo...",
+          "Cópia conferida: 1,1 MiB, SHA-256 "
+          "5f2b9c0e7a41d3c86e0b4f9a2d17c35e8b6a0f4d2c91e7b3a58d06f1c42e9b7a",
+          "Backup verificado: 11 tabelas, 3.009 registros (MIRAX_SEG.FBK)",
+          " ",
+          "Backup finalizado com sucesso!"})
         memo->appendPlainText(QString::fromUtf8(linha));
     return pagina(p);
 }
@@ -145,14 +157,32 @@ QVariantMap linhaBackup(const QString& computador, const QString& mac, int hora,
             {QStringLiteral("UNID_PASTA_LINUX"), QStringLiteral("/dados")}};
 }
 
+// The newest run of the terminal as the history gives it.
+QVariantMap comUltimaExecucao(QVariantMap linha, bool sucesso, bool verificado,
+                              const QString& texto) {
+    linha.insert(QStringLiteral("ULTIMO_RESULTADO"),
+                 sucesso ? QStringLiteral("Sucesso") : QStringLiteral("Falha"));
+    linha.insert(QStringLiteral("ULTIMO_VERIFICADO"),
+                 verificado ? QStringLiteral("S") : QStringLiteral("N"));
+    linha.insert(QStringLiteral("ULTIMA_VERIFICACAO"), texto);
+    return linha;
+}
+
 QWidget* paginaBackupsCompletos() {
     auto* p = new TPaginaGerenciarBackups;
     const QDate d(2024, 12, 16);
     p->MostraLinhas({
-        linhaBackup(QStringLiteral("SERVIDOR"), QStringLiteral("00-1A-2B-3C-4D-5E"), 8,
-                    QStringLiteral("/mnt/backup/MIRAX"), QDateTime(d, QTime(8, 0, 41))),
-        linhaBackup(QStringLiteral("CAIXA01"), QStringLiteral("00-1A-2B-3C-4D-61"), 12,
-                    QStringLiteral("/media/usb/BACKUP"), QDateTime(d, QTime(12, 1, 7))),
+        comUltimaExecucao(
+            linhaBackup(QStringLiteral("SERVIDOR"), QStringLiteral("00-1A-2B-3C-4D-5E"), 8,
+                        QStringLiteral("/mnt/backup/MIRAX"), QDateTime(d, QTime(8, 0, 41))),
+            true, true,
+            QStringLiteral("Backup verificado: 11 tabelas, 3.009 registros (MIRAX_SEG.FBK)")),
+        comUltimaExecucao(
+            linhaBackup(QStringLiteral("CAIXA01"), QStringLiteral("00-1A-2B-3C-4D-61"), 12,
+                        QStringLiteral("/media/usb/BACKUP"), QDateTime(d, QTime(12, 1, 7))),
+            false, false,
+            QStringLiteral("Espaço insuficiente em /media/usb/BACKUP para o backup: livres "
+                           "212,4 MiB, necessários 1,16 GiB.")),
         linhaBackup(QStringLiteral("RECEPCAO"), QStringLiteral("00-1A-2B-3C-4D-77"), 18,
                     QStringLiteral("/home/suporte/backup"),
                     QDateTime(d.addDays(-1), QTime(18, 0, 3))),
