@@ -4,6 +4,7 @@
 #include "app/untRelogio.h"
 #include "backup/untBackUp.h"
 #include "backup/untCaminhosBackup.h"
+#include "backup/untConferenciaCopia.h"
 #include "backup/untEspacoBackup.h"
 #include "backup/untEstadoBackup.h"
 #include "backup/untHistoricoBackup.h"
@@ -18,6 +19,7 @@
 #include "tests/support/untMontagemTmpfs.h"
 #include "tests/support/untServidorSmtpTeste.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1041,6 +1043,50 @@ private slots:
             QCOMPARE(resultado->Necessario, EspacoComMargem(2 * k20MiB));
             QCOMPARE(resultado->Livre, livreEm(montado));
         }
+    }
+
+    // The digest is the file's, read whole (more than one block), or nothing without a file.
+    void sha256DoArquivo_data() {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::newRow("vazio") << QByteArray();
+        QTest::newRow("abc") << QByteArray("abc");
+        QTest::newRow("três blocos e meio") << QByteArray((7 << 20) / 2, 'x');
+    }
+
+    void sha256DoArquivo() {
+        QFETCH(QByteArray, conteudo);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("a.FBK"));
+        escreve(arquivo, conteudo);
+        for (const bool doDisco : {false, true})
+            QCOMPARE(Sha256Arquivo(arquivo, doDisco),
+                     QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex());
+        QVERIFY(Sha256Arquivo(pasta.filePath(QStringLiteral("nada")), false).isEmpty());
+    }
+
+    // A copy stays only when it is the origin; one changed before the check is removed.
+    void copiaConferida_data() {
+        QTest::addColumn<bool>("altera");
+        QTest::newRow("igual") << false;
+        QTest::newRow("alterada") << true;
+    }
+
+    void copiaConferida() {
+        QFETCH(bool, altera);
+        QTemporaryDir pasta;
+        const QString origem = pasta.filePath(QStringLiteral("o.FBK"));
+        const QString copia = pasta.filePath(QStringLiteral("c.FBK.tmp"));
+        escreve(origem, QByteArray(3 << 20, 'o'));
+        const TCopiaConferida c = CopiaConferida(origem, copia, [&](const QString& p_Copia) {
+            if (altera)
+                alteraArquivo(p_Copia, [](QByteArray& dados) { dados[100] = 'X'; });
+        });
+        QCOMPARE(c.resultado,
+                 altera ? TCopiaConferida::Resultado::Difere : TCopiaConferida::Resultado::Copiada);
+        QCOMPARE(c.tamanhoCopia, c.tamanhoOrigem);
+        QCOMPARE(c.sha256Origem, Sha256Arquivo(origem, false));
+        QCOMPARE(c.sha256Copia == c.sha256Origem, !altera);
+        QCOMPARE(QFile::exists(copia), !altera);
     }
 
     // The guess of the next file's size: the newest file of the pattern in any of the folders
