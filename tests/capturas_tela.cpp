@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -232,6 +233,15 @@ const std::map<QString, Cena>& cenas() {
         {QStringLiteral("pagina_backup"), [] { return QList<QWidget*>{paginaBackup()}; }},
         {QStringLiteral("pagina_backups_completos"),
          [] { return QList<QWidget*>{paginaBackupsCompletos()}; }},
+        // The same grid scrolled to its last columns: each terminal's last outcome.
+        {QStringLiteral("pagina_backups_completos_resultado"),
+         [] {
+             QWidget* p = paginaBackupsCompletos();
+             auto* grade = p->findChild<QTableView*>(QStringLiteral("DBGrdBackup"));
+             grade->scrollTo(grade->model()->index(0, grade->model()->columnCount() - 3),
+                             QAbstractItemView::PositionAtTop);
+             return QList<QWidget*>{p};
+         }},
         {QStringLiteral("alerta"),
          [] {
              MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."), 600000);
