@@ -80,6 +80,7 @@ TConfiguracaoImplantacao valoresDe(const TIniFile& ini) {
     le("MapeamentoCaminhos", c.MapeamentoCaminhos);
     c.HorasLimiteBackupVerificado = ini.ReadInteger(
         s, QStringLiteral("HorasLimiteBackupVerificado"), c.HorasLimiteBackupVerificado);
+    le("TempoLimiteBackupIncremental", c.TempoLimiteBackupIncremental);
     return c;
 }
 

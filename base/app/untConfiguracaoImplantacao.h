@@ -28,6 +28,8 @@ struct TConfiguracaoImplantacao {
     QString MapeamentoCaminhos;
     // The update terminal warns when the site's newest verified full backup is older than this.
     int HorasLimiteBackupVerificado = 26;
+    // Seconds an incremental backup's service tool may run before it is ended.
+    QString TempoLimiteBackupIncremental = QStringLiteral("7200");
 
     // The settings in force; loaded by CarregaPadrao() on first use.
     static const TConfiguracaoImplantacao& Atual();

@@ -14,8 +14,12 @@
 #include "backup/untEstadoBackup.h"
 #include "backup/untInicioBackup.h"
 #include "database/untDMLocal_Server.h"
+#include "maintenance/ufrmComputadoresConectados.h"
+#include "maintenance/ufrmTrilhaAuditoria.h"
+#include "maintenance/untThMonitoraBanco.h"
 #include "platform/untShell.h"
 #include "platform/untSinais.h"
+#include "update/untAtualizaDiduvu.h"
 #include "update/untVersao.h"
 
 #include <QAction>
@@ -217,6 +221,7 @@ void TFrmPrincipal::FormCreate() {
 
     criaPaginasBackup();
     criaBandeja();
+    criaPaginasManutencao();
     TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
 }
 
@@ -319,6 +324,8 @@ QLabel* TFrmPrincipal::criaMenuOculto() {
     MnTrilhadeAuditoria = PpMnTesteQUORVANTE->addAction(QStringLiteral("Trilha de Auditoria"));
     MnTrilhadeAuditoria->setObjectName(QStringLiteral("MnTrilhadeAuditoria"));
     MnTrilhadeAuditoria->setVisible(false);
+    connect(MnTrilhadeAuditoria, &QAction::triggered, this,
+            &TFrmPrincipal::MnTrilhadeAuditoriaClick);
     connect(LblTipoTeste, &QWidget::customContextMenuRequested, this,
             [LblTipoTeste, PpMnTesteQUORVANTE](const QPoint& p) {
                 PpMnTesteQUORVANTE->popup(LblTipoTeste->mapToGlobal(p));
@@ -468,6 +475,7 @@ void TFrmPrincipal::HabilitaBotoesMenu(bool p_Habilita) {
          {BtBtnConfiguracoes, BtBtnBackup, BtBtnAtualizacoes, BtBtnUsuariosConectados})
         botao->setEnabled(p_Habilita);
     FPaginaGerenciarBackups->Fecha();
+    FPaginasConexoes->FechaConsultas();
     if (p_Habilita)
         ligaTimer(TimerBackup, TerminalFazBackupCompleto());
 }
@@ -492,6 +500,9 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
         return;
     TimerUpdate->stop();
     TimerBackup->stop();
+    // Not on the audit tab, which only its hidden menu opens.
+    if (auto* abas = findChild<QTabWidget*>(QStringLiteral("PgCntrlConfiguracoes")))
+        abas->setCurrentIndex(0);
     MostraPagina(TbSthConfiguracoes);
 }
 
@@ -508,6 +519,9 @@ void TFrmPrincipal::criaPaginaConfiguracoes() {
     connect(ultimos, &QToolButton::clicked, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
     auto* layoutAba = new QVBoxLayout(abaBackup);
     layoutAba->addWidget(ultimos, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* abaTrilha = new QWidget(abas);
+    abaTrilha->setObjectName(QStringLiteral("TbShtTrilhaAuditoria"));
+    abas->setTabVisible(abas->addTab(abaTrilha, QStringLiteral("Trilha Auditoria")), false);
     auto* layout = new QVBoxLayout(TbSthConfiguracoes);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(abas);
@@ -530,6 +544,40 @@ void TFrmPrincipal::criaPaginasBackup() {
             [this] { ::TimerBackupTimer(*TimerBackup, isVisible(), false); });
 }
 
+void TFrmPrincipal::criaPaginasManutencao() {
+    FPaginaTrilhaAuditoria = new TPaginaTrilhaAuditoria(
+        {&gv_TrilhaAuditoriaAtiva,
+         [this] { BtBtnVoltarClick(); },
+         {BtBtnVoltar, BtBtnMinimizar, findChild<QWidget*>(QStringLiteral("PnlMenu")),
+          FBandeja->contextMenu()},
+         {TimerBackup, TimerUpdate},
+         FBandeja});
+    FPaginaTrilhaAuditoria->Embute(findChild<QWidget*>(QStringLiteral("TbShtTrilhaAuditoria")));
+    FPaginasConexoes =
+        new TPaginasConexoes({[this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); },
+                              [this](QWidget* p_Pagina) { MostraPagina(p_Pagina); },
+                              [this] { return gv_MonitorandoConexaoPerdida; }, TimerUpdate},
+                             TbShtUsuariosConectados, Pagina(QStringLiteral("TbShtConexoesBD")));
+}
+
+void TFrmPrincipal::MnTrilhadeAuditoriaClick() {
+    if (!EntraEmPagina())
+        return;
+    MostraPagina(TbSthConfiguracoes);
+    try {
+        FPaginaTrilhaAuditoria->Abre();
+    } catch (const std::exception& e) {
+        MensagemErroPadrao(QString::fromStdString(e.what()));
+    }
+}
+
+void TFrmPrincipal::IniciaMonitorConexoes() {
+    if (gv_MonitorandoConexaoPerdida)
+        return;
+    FMonitoraBanco = std::make_unique<TMonitoraBanco>(25);
+    gv_MonitorandoConexaoPerdida = true;
+}
+
 void TFrmPrincipal::SpBtnUltimosBackupClick() {
     FPaginaGerenciarBackups->Abre();
     MostraPagina(TbSht_GerenciarBackups);
@@ -549,7 +597,7 @@ void TFrmPrincipal::BtBtnAtualizacoesClick() {
 
 void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
     if (EntraEmPagina())
-        MostraPagina(TbShtUsuariosConectados);
+        FPaginasConexoes->MostraComputadoresConectados();
 }
 
 void TFrmPrincipal::BtBtnVoltarClick() {
@@ -660,29 +708,6 @@ QString TFrmPrincipal::NomeArquivoPrograma() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
 }
 
-QString TFrmPrincipal::RetornaVersaoModulo(const QString& p_Executavel) {
-    TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
-    const TAberturaConexao aberta(conexao);
-    TSQLQuery consulta(conexao,
-                       QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
-                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
-                           TextoSQL(p_Executavel.toUpper()));
-    consulta.Open();
-    const QString versao =
-        consulta.Eof() ? QString() : consulta.FieldByName(QStringLiteral("VERSAO")).toString();
-    consulta.Close();
-    return versao;
-}
-
-bool TFrmPrincipal::ExisteVersaoMaisNova() {
-    const QString registrada = RetornaVersaoModulo(NomeArquivoPrograma());
-    if (registrada.isEmpty())
-        return false;
-    return ComparaVersao(
-        VersaoArquivo(QCoreApplication::applicationFilePath(), QStringLiteral("BUILD")),
-        registrada);
-}
-
 void TFrmPrincipal::FormShow() {
     // Painted while it waits, but not usable before the start-up has run.
     setEnabled(false);
@@ -702,9 +727,8 @@ void TFrmPrincipal::IniciaSistema() {
         !TDMLocal_Server_Usuario::Instancia()->CriaConexaoComBanco_ServerLocal_Usuario(
             QStringLiteral("ISO8859_1")))
         return EncerraNaInicializacao();
-    if (ExisteVersaoMaisNova())
-        GravaLog(QStringLiteral(
-            "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
+    if (TAtualizaDiduvu(servidor->SQLCon_Local_Server).VerificaAtualizacao(NomeArquivoPrograma()))
+        return Encerra();
     TimerHide->start();
     IniciaBackupCompleto(TimerBackup);
     IniciaAlertaBackupSite(TimerAlertaBackup);

@@ -2,14 +2,13 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QStringList>
 
 namespace {
 bool roda(const QString& p_Programa, const QStringList& p_Argumentos) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
     p.start(p_Programa, p_Argumentos);
-    p.closeWriteChannel();
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 } // namespace

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// A small file system of its own (tmpfs of p_Tamanho, as mount takes it: "1m", "70m"), mounted on
-// p_Pasta and unmounted at the end. Mounting needs root; montada() tells whether it worked.
+// A small file system of its own (tmpfs) mounted on a folder for a test, unmounted at the end.
+// Mounting needs the right to mount; montada() tells whether it worked.
 class MontagemTmpfs {
 public:
     MontagemTmpfs(const QString& p_Pasta, const QString& p_Tamanho);
