@@ -16,6 +16,8 @@
 #include "database/untDMLocal_Server.h"
 #include "platform/untShell.h"
 #include "platform/untSinais.h"
+#include "update/ufrmPaginaAtualizacoes.h"
+#include "update/untFluxoAtualizacao.h"
 #include "update/untVersao.h"
 
 #include <QAction>
@@ -212,6 +214,7 @@ void TFrmPrincipal::FormCreate() {
     connect(FEsperaServidor, &TEsperaServidor::Desistiu, this, &TFrmPrincipal::DesisteSemServidor);
 
     criaPaginasBackup();
+    criaPaginaAtualizacoes();
     criaBandeja();
     TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
 }
@@ -538,9 +541,32 @@ void TFrmPrincipal::BtBtnBackupClick() {
     MostraPagina(TbShtBackup);
 }
 
+void TFrmPrincipal::criaPaginaAtualizacoes() {
+    auto* pagina = new TPaginaAtualizacoes(TbShtAtualizacoes);
+    auto* layout = new QVBoxLayout(TbShtAtualizacoes);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pagina);
+    TLigacoesAtualizacao ligacoes;
+    ligacoes.Identidade = gv_NomeComputadorComMacAddres;
+    ligacoes.BackupEmExecucao = [this] { return BackupEmExecucao(); };
+    ligacoes.HabilitaBotoesMenu = [this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); };
+    ligacoes.MostraPagina = [this] { MostraPagina(TbShtAtualizacoes); };
+    ligacoes.Voltar = [this] { BtBtnVoltarClick(); };
+    ligacoes.AbreComputadoresConectados = [this] { BtBtnUsuariosConectadosClick(); };
+    ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };
+    ligacoes.AbreHistorico = [this] { LblSiteNovidadesClick(); };
+    ligacoes.TimerUpdate = TimerUpdate;
+    ligacoes.TimerBackup = TimerBackup;
+    ligacoes.ControlesJanela = {BtBtnVoltar, BtBtnMinimizar};
+    ligacoes.ImgNova = findChild<QWidget*>(QStringLiteral("ImgNova"));
+    ligacoes.LblTipoTeste = findChild<QWidget*>(QStringLiteral("LblTipoTeste"));
+    ligacoes.AtualizacaoLocal = findChild<QAction*>(QStringLiteral("AtualizacaoLocal"));
+    ligacoes.AtualizarPelaInternet = findChild<QAction*>(QStringLiteral("AtualizarPelaInternet"));
+    FAtualizacoes = new TFluxoAtualizacao(std::move(ligacoes), pagina, this);
+}
+
 void TFrmPrincipal::BtBtnAtualizacoesClick() {
-    if (EntraEmPagina())
-        MostraPagina(TbShtAtualizacoes);
+    FAtualizacoes->BtBtnAtualizacoesClick();
 }
 
 void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
@@ -550,6 +576,7 @@ void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
 
 void TFrmPrincipal::BtBtnVoltarClick() {
     gv_IniciaLiberacaoSupervisor = false;
+    FAtualizacoes->LiberaBloqueio();
     HabilitaBotoesMenu(true);
     MostraPagina(TbShtInicial);
 }
@@ -625,6 +652,7 @@ void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento) {
         hide();
         return;
     }
+    FAtualizacoes->LiberaBloqueio();
     FBandeja->hide();
     p_Evento->accept();
     QCoreApplication::quit();
@@ -702,5 +730,7 @@ void TFrmPrincipal::IniciaSistema() {
         GravaLog(QStringLiteral(
             "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
     TimerHide->start();
+    // The update timer runs on the update terminal.
+    ligaTimer(TimerUpdate, FAtualizacoes->Inicia());
     IniciaBackupCompleto(TimerBackup);
 }

@@ -17,6 +17,7 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
 class QAction;
 class TBandeja;
 class TEsperaServidor;
+class TFluxoAtualizacao;
 class TPaginaBackup;
 class TPaginaGerenciarBackups;
 
@@ -70,10 +71,7 @@ public:
     const bool gv_TemBancoUsuario;
     const QString gv_NomeComputadorComMacAddres;
     bool gv_TrilhaAuditoriaAtiva = false;
-    bool gv_AtualizacaoLocal = false;
-    bool gv_NotificouAtualizacaoSistema = false;
     bool gv_MonitorandoConexaoPerdida = false;
-    int gv_TentativasUpdateBancoDados = 0;
 
     // The pause between two checks for the database server; tests shorten it.
     int PausaEsperaServidorMs = 2000;
@@ -111,6 +109,7 @@ private:
     void criaPaginaConfiguracoes();
     void criaPaginasBackup();
     void SpBtnUltimosBackupClick();
+    void criaPaginaAtualizacoes();
     // Whether this terminal makes full backups, as its backup settings say.
     bool TerminalFazBackupCompleto() const;
 
@@ -135,6 +134,7 @@ private:
     TPaginaBackup* FPaginaBackup = nullptr;
     TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
     QWidget* TbShtAtualizacoes = nullptr;
+    TFluxoAtualizacao* FAtualizacoes = nullptr;
     QWidget* TbShtUsuariosConectados = nullptr;
     TRotuloClicavel* LblSiteNovidades = nullptr;
     // Status bar.
