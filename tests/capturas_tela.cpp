@@ -11,10 +11,12 @@
 #include "backup/ufrmPaginasBackup.h"
 #include "backup/untBackUp.h"
 #include "backup/untSelecaoPastaBackup.h"
+#include "update/ufrmPaginaAtualizacoes.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -160,6 +162,50 @@ QWidget* paginaBackupsCompletos() {
     return pagina(p);
 }
 
+// The Updates page at one of its sub-pages, as each step of an update leaves it.
+QWidget* paginaAtualizacoes(const QString& p_SubPagina) {
+    auto* p = new TPaginaAtualizacoes;
+    p->LblVersaoBanco->setText(QStringLiteral("Versão Banco de Dados: 1.4.27"));
+    p->window()->setWindowTitle(QStringLiteral("MIRAX Diduvu"));
+    if (p_SubPagina == QLatin1String("procurar")) {
+        p->PnlStatusConexaoAtualizacao->show();
+        p->btnBtnProcurarNovasAtualizacoes->setEnabled(false);
+        p->ImgConectandoServidor->MostraImagem(TMIRAXUpdate::kImagensConexao, 1);
+        p->ImgVerificandoAtualizacoes->MostraImagem(TMIRAXUpdate::kImagensConexao, 0);
+        p->GgAtualizacao->setValue(62);
+        p->STxtKBPS->setText(QStringLiteral("184,37 KB/s"));
+        return pagina(p);
+    }
+    p->MostraEtapa(TEtapaAtualizacao::Encontrou);
+    p->MostraAtualizacoes(
+        {QStringLiteral("Existem atualizações de Banco de Dados - NORVEL:"),
+         QStringLiteral("Atualizar da versão: 1.4.27 para: 1.5.1"), QStringLiteral(" "),
+         QStringLiteral("MÓDULO DIDUVU - Atualizar para versão: 1.0.0.2"), QStringLiteral(" "),
+         QStringLiteral("MÓDULO FINANCEIRO - Atualizar para versão: 2.0.0.1"), QStringLiteral(" "),
+         QStringLiteral("MÓDULO ESCRITURA - Atualizar para versão: 2.1.0.8")});
+    p->MostraSubPagina(p->TbShtAtualizacoes_Atualizacoes);
+    if (p_SubPagina == QLatin1String("info_backup")) {
+        p->MostraEtapa(TEtapaAtualizacao::Iniciada);
+        p->BtnIniciarAtualizacao->setEnabled(false);
+        p->MostraSubPagina(p->TbShtAtualizacoes_InfoBackup);
+    } else if (p_SubPagina == QLatin1String("log")) {
+        p->MostraEtapa(TEtapaAtualizacao::ModulosEmAndamento);
+        TListaLogAtualizacao log;
+        for (const char* linha :
+             {"Backup do banco de dados: MIRAX_ANTES_1_4_27.FBK",
+              "Atualizando para a versão 1.4.28", "Atualizando para a versão 1.4.99",
+              "Atualizando para a versão 1.5.00", "Atualizando para a versão 1.5.1",
+              "Banco de dados atualizado: versão 1.5.1"})
+            log.Adiciona(QString::fromUtf8(linha), TImagemLog::Concluido);
+        log.Adiciona(QStringLiteral("Baixando financeiro.zip"), TImagemLog::Executando);
+        p->MostraLog(log);
+        p->MostraSubPagina(p->TbShtAtualizacoes_Log);
+        p->GgAtualizacao->setValue(45);
+        p->STxtKBPS->setText(QStringLiteral("1.024,50 KB/s"));
+    }
+    return pagina(p);
+}
+
 using Cena = std::function<QList<QWidget*>()>;
 
 const std::map<QString, Cena>& cenas() {
@@ -202,6 +248,14 @@ const std::map<QString, Cena>& cenas() {
         {QStringLiteral("pagina_backup"), [] { return QList<QWidget*>{paginaBackup()}; }},
         {QStringLiteral("pagina_backups_completos"),
          [] { return QList<QWidget*>{paginaBackupsCompletos()}; }},
+        {QStringLiteral("atualizacoes_procurar"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("procurar"))}; }},
+        {QStringLiteral("atualizacoes_lista"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("lista"))}; }},
+        {QStringLiteral("atualizacoes_info_backup"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("info_backup"))}; }},
+        {QStringLiteral("atualizacoes_log"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("log"))}; }},
         {QStringLiteral("alerta"),
          [] {
              MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."), 600000);

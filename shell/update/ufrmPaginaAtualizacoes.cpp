@@ -210,6 +210,7 @@ QWidget* TPaginaAtualizacoes::criaAtualizacoes() {
         QStringLiteral("Clique aqui para acessar nosso site com o histórico de atualizações"));
     LblHistoricoAtualizacoes->setObjectName(QStringLiteral("LblHistoricoAtualizacoes"));
     LblHistoricoAtualizacoes->setCursor(Qt::PointingHandCursor);
+    LblHistoricoAtualizacoes->setWordWrap(true);
     BtnIniciarAtualizacao =
         botaoAcao("BtnIniciarAtualizacao", QStringLiteral("Iniciar Atualização"));
 
