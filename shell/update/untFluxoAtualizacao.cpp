@@ -53,6 +53,7 @@ TFluxoAtualizacao::TFluxoAtualizacao(TLigacoesAtualizacao p_Ligacoes, TPaginaAtu
                                      QObject* p_Pai)
     : QObject(p_Pai), Progresso(p_Pagina->GgAtualizacao, p_Pagina->STxtKBPS),
       FLigacoes(std::move(p_Ligacoes)), FPagina(p_Pagina) {
+    setObjectName(QStringLiteral("FluxoAtualizacao"));
     Progresso.Liga(IdFTPMIRAX);
     Log.OnAlteracao = [this] { FPagina->MostraLog(Log); };
     connect(FPagina->btnBtnProcurarNovasAtualizacoes, &QPushButton::clicked, this,
