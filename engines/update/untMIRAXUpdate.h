@@ -145,5 +145,5 @@ public:
     void LimpaAtualizacoes();
 
     // The local client version file was downloaded or written by this run of the program.
-    bool FVERSAO_CLIENTE_ATUAL = false;
+    mutable bool FVERSAO_CLIENTE_ATUAL = false;
 };

@@ -8,7 +8,7 @@ QString IPBloqueioAtualizacao();
 
 // Blocks ("B") or releases (any other value) the suite through UC_RESTRICAO_IP on a fresh
 // main connection, closed again afterwards. Blocking keeps the customer's own rows in the file
-// MIRAX_RESTRICAO_IP.INI of the program folder (written before they leave the table), removes
+// MIRAX_RESTRICAO_IP.JSON of the program folder (written before they leave the table), removes
 // them and puts the single blocking row; blocking again keeps what was kept the first time.
 // Releasing removes only the blocking row, puts the kept rows back and then deletes the file.
 // Each runs in one transaction: true when it committed. A database error is logged as itself
