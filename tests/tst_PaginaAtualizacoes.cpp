@@ -1,16 +1,22 @@
 #include "app/ufrmPrincipal.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untRelogio.h"
+#include "backup/untBackUp.h"
+#include "database/untTransacoesBancoDados.h"
 #include "platform/Windows1252.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "update/ufrmPaginaAtualizacoes.h"
 #include "update/untConexoesAtualizacao.h"
 #include "update/untFluxoAtualizacao.h"
+#include "update/untRestricaoIP.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -54,13 +60,31 @@ QList<int> passos(const TPaginaAtualizacoes& p) {
 }
 
 const QList<int> kPassosReiniciados{0, 0, 0, 2};
+const QString kConectados = QStringLiteral("Existem computadores conectados no sistema.");
+const QString kPerguntaConectados = QStringLiteral(
+    "Existem computadores conectados no sistema.\r\nAtualizar o Banco de Dados assim mesmo?");
+
+// The server's user writes the backups into the suite folder: it must reach it from /tmp on.
+void abreParaOServidor(const QString& p_Pasta) {
+    QDir pasta(p_Pasta);
+    const QString temp = QDir(QDir::tempPath()).absolutePath();
+    while (pasta.absolutePath().startsWith(temp + u'/')) {
+        QFile::setPermissions(pasta.absolutePath(), QFileDevice::Permissions(0x7777));
+        pasta.cdUp();
+    }
+}
+
+enum class Saida { Voltar, Sair };
 } // namespace
+
+Q_DECLARE_METATYPE(Saida)
 
 class TstPaginaAtualizacoes : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ServidorFtpTeste> FServidor;
     std::unique_ptr<AmbienteAtualizacaoTeste> FAmbiente;
+    std::unique_ptr<TBackUp> FMotorBackup;
     std::unique_ptr<TFrmPrincipal> FJanela;
     TFluxoAtualizacao* FFluxo = nullptr;
     TPaginaAtualizacoes* FPagina = nullptr;
@@ -105,6 +129,26 @@ class TstPaginaAtualizacoes : public QObject {
         QCOMPARE(paginaAtual(), QStringLiteral("TbShtAtualizacoes"));
     }
 
+    // The page opened and searched, its list shown.
+    void pesquisaComSucesso() {
+        abrePagina();
+        GravadorMensagens gravador;
+        FFluxo->btnBtnProcurarNovasAtualizacoesClick();
+        QCOMPARE(gravador.textos(), QStringList());
+        QCOMPARE(subPaginaAtual(), QStringLiteral("TbShtAtualizacoes_Atualizacoes"));
+    }
+
+    // The IPs of UC_RESTRICAO_IP, in key order.
+    QStringList restricoes() const {
+        QStringList ips;
+        const QString texto = principal()
+                                  .valor(QStringLiteral("SELECT LIST(IP, '|') FROM (SELECT IP "
+                                                        "FROM UC_RESTRICAO_IP ORDER BY "
+                                                        "IDUC_RESTRICAO_IP)"))
+                                  .toString();
+        return texto.isEmpty() ? ips : texto.split(u'|');
+    }
+
 private slots:
     void initTestCase() {
         QApplication::setQuitOnLastWindowClosed(false);
@@ -113,6 +157,19 @@ private slots:
         FAmbiente = std::make_unique<AmbienteAtualizacaoTeste>(*FServidor);
         principal().executa(QStringLiteral(
             "INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (10, 1, '1.0.0.1')"));
+        // The full backup engine as the start-up leaves it on a Linux server whose root folder is
+        // the one above the suite's "MIRAX" folder.
+        abreParaOServidor(FAmbiente->suite().pasta());
+        FMotorBackup = std::make_unique<TBackUp>();
+        const QString pasta = FAmbiente->suite().pasta();
+        TBackUp::PastaServidor = pasta;
+        TBackUp::Servidor = QStringLiteral("127.0.0.1");
+        TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+        TBackUp::Configuracao.UNID_PASTA_LINUX =
+            pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
+        TBackUp::BarraPasta = QStringLiteral("/");
+        TBackUp::Configuracao.EMAILBACKUP.clear();
+        TBackUp::Pausas = {0, 0, 0};
     }
 
     void init() {
@@ -129,9 +186,13 @@ private slots:
     void cleanup() {
         FJanela.reset();
         Relogio::define(QDateTime());
+        principal().executa(QStringLiteral("DELETE FROM UC_USERSLOGGED"));
+        principal().executa(QStringLiteral("DELETE FROM UC_RESTRICAO_IP"));
+        principal().executa(QStringLiteral("UPDATE VERSAOBD SET VERSAOBANCO = '1.0.0'"));
     }
 
     void cleanupTestCase() {
+        FMotorBackup.reset();
         FAmbiente.reset();
         FServidor.reset();
     }
@@ -373,6 +434,152 @@ private slots:
         QCOMPARE(maximo, static_cast<int>(cliente.size()));
         QCOMPARE(FJanela->windowTitle(), titulo);
         QCOMPARE(FPagina->MmAtualizacoes->toPlainText(), kLinhasEncontradas.join(u'\n'));
+    }
+
+    // Two computers use the suite: the first start only tells and shows them, a later one asks.
+    // The block holds while the user deals with them and every way out releases it, the
+    // customer's own restriction rows back in place.
+    void computadoresConectados_data() {
+        QTest::addColumn<int>("tentativas");
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<QString>("subPagina");
+        QTest::addColumn<Saida>("saida");
+        QTest::newRow("primeira vez, Voltar") << 0 << 0 << "" << Saida::Voltar;
+        QTest::newRow("primeira vez, Sair") << 0 << 0 << "" << Saida::Sair;
+        QTest::newRow("depois, Não, Voltar") << 1 << 7 << "" << Saida::Voltar;
+        QTest::newRow("depois, Sim, Voltar")
+            << 1 << 6 << "TbShtAtualizacoes_InfoBackup" << Saida::Voltar;
+        QTest::newRow("depois, Sim, Sair")
+            << 1 << 6 << "TbShtAtualizacoes_InfoBackup" << Saida::Sair;
+    }
+
+    void computadoresConectados() {
+        QFETCH(int, tentativas);
+        QFETCH(int, resposta);
+        QFETCH(QString, subPagina);
+        QFETCH(Saida, saida);
+        principal().executa(QStringLiteral("INSERT INTO UC_RESTRICAO_IP (IDUC_RESTRICAO_IP, IP, "
+                                           "SITUACAO) VALUES (1, '192.168.0.10', 'L')"));
+        for (const char* computador : {"CAIXA-01", "RECEPCAO"})
+            principal().executa(
+                QStringLiteral("INSERT INTO UC_USERSLOGGED (UCIDLOGON, UCCOMPUTADOR) VALUES "
+                               "(%1, %1)")
+                    .arg(TextoSQL(QString::fromLatin1(computador))));
+        pesquisaComSucesso();
+        FFluxo->gv_TentativasUpdateBancoDados = tentativas;
+        GravadorMensagens gravador;
+        if (resposta)
+            gravador.enfileira(resposta);
+
+        QTest::mouseClick(FPagina->BtnIniciarAtualizacao, Qt::LeftButton);
+
+        QCOMPARE(gravador.textos(), QStringList{resposta ? kPerguntaConectados : kConectados});
+        QCOMPARE(gravador.mensagens()[0].tipoMensagem, resposta ? 36 : 16);
+        QCOMPARE(restricoes(), QStringList{IPBloqueioAtualizacao()});
+        QVERIFY(FFluxo->gv_BloqueouIP_Para_Atualizacao);
+        QVERIFY(!timerUpdate()->isActive());
+        QVERIFY(!filho<QTimer>("TimerBackup")->isActive());
+        if (subPagina.isEmpty()) {
+            QCOMPARE(paginaAtual(), QStringLiteral("TbShtUsuariosConectados"));
+            QCOMPARE(FFluxo->gv_TentativasUpdateBancoDados, 1);
+        } else {
+            QCOMPARE(paginaAtual(), QStringLiteral("TbShtAtualizacoes"));
+            QCOMPARE(subPaginaAtual(), subPagina);
+            QCOMPARE(FFluxo->gv_TentativasUpdateBancoDados, 0);
+        }
+        QVERIFY(filho<QWidget>("BtBtnVoltar")->isEnabled());
+
+        if (saida == Saida::Voltar)
+            QTest::mouseClick(filho<QAbstractButton>("BtBtnVoltar"), Qt::LeftButton);
+        else
+            FJanela->Sair1Click();
+
+        QCOMPARE(restricoes(), QStringList{QStringLiteral("192.168.0.10")});
+        QVERIFY(!FFluxo->gv_BloqueouIP_Para_Atualizacao);
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+    }
+
+    // The whole run: the backup first, named after the version it starts from, then the script
+    // walk; the success message with every step done, then back home with the suite released.
+    void atualizaOBanco() {
+        publica(QStringLiteral("1.0.1"), QStringLiteral("1.0.0.1"));
+        FServidor->grava(QStringLiteral("/httpdocs/norvel_2012/script_mirax_1_0_1.ini"),
+                         "[1.0.1]\r\nS1_1=CREATE TABLE PAG_TESTE (ID INTEGER)" +
+                             SeparadorScript().toLatin1() + "\r\n");
+        pesquisaComSucesso();
+        QTest::mouseClick(FPagina->BtnIniciarAtualizacao, Qt::LeftButton);
+        QCOMPARE(subPaginaAtual(), QStringLiteral("TbShtAtualizacoes_InfoBackup"));
+        QList<QList<int>> passosVistos;
+        QStringList textos;
+        SeamMensagens::instala([&](const MensagemExibida& m) {
+            passosVistos << passos(*FPagina);
+            textos << m.texto;
+            return 1;
+        });
+        const auto remove = qScopeGuard([] { SeamMensagens::remove(); });
+        QStringList log;
+        QObject::connect(
+            FPagina->ImgLstBxLog->model(), &QAbstractItemModel::rowsInserted, FPagina,
+            [&] { log << FPagina->ImgLstBxLog->item(FPagina->ImgLstBxLog->count() - 1)->text(); });
+
+        QTest::mouseClick(FPagina->BtnAtualizacoes_ContinuarInfoBackup, Qt::LeftButton);
+
+        QCOMPARE(textos, QStringList{QStringLiteral("Atualizações concluídas com sucesso.")});
+        QCOMPARE(passosVistos, (QList<QList<int>>{{1, 2, 2, 4}}));
+        QCOMPARE(principal().valor(QStringLiteral("SELECT VERSAOBANCO FROM VERSAOBD")).toString(),
+                 QStringLiteral("1.0.1"));
+        const QString backup = FFluxo->gv_MiraxUpdate->FPASTA_UPDATE +
+                               QStringLiteral("MIRAX_ANTES_ATUALIZACAO_1_0_0.FBK");
+        QVERIFY(QFileInfo(backup).size() > 0);
+        QCOMPARE(log.value(0), QStringLiteral("Backup do banco de dados antes da atualização"));
+        QVERIFY(FAmbiente->log().contains(backup));
+        QCOMPARE(paginaAtual(), QStringLiteral("TbShtInicial"));
+        QCOMPARE(restricoes(), QStringList());
+        QVERIFY(timerUpdate()->isActive());
+        principal().executa(QStringLiteral("DROP TABLE PAG_TESTE"));
+    }
+
+    // A backup that cannot be made stops the update before any script runs.
+    void semBackupNaoAtualiza() {
+        publica(QStringLiteral("1.0.1"), QStringLiteral("1.0.0.1"));
+        pesquisaComSucesso();
+        QTest::mouseClick(FPagina->BtnIniciarAtualizacao, Qt::LeftButton);
+        const QString pastaServidor = TBackUp::PastaServidor;
+        TBackUp::PastaServidor.clear();
+        const auto volta = qScopeGuard([&] { TBackUp::PastaServidor = pastaServidor; });
+        GravadorMensagens gravador;
+
+        QTest::mouseClick(FPagina->BtnAtualizacoes_ContinuarInfoBackup, Qt::LeftButton);
+
+        QVERIFY2(gravador.textos().join(u'|').contains(
+                     QStringLiteral("O backup do banco de dados não foi concluído")),
+                 qPrintable(gravador.textos().join(u'|')));
+        QVERIFY(
+            !gravador.textos().contains(QStringLiteral("Atualizações concluídas com sucesso.")));
+        QCOMPARE(principal().valor(QStringLiteral("SELECT VERSAOBANCO FROM VERSAOBD")).toString(),
+                 QStringLiteral("1.0.0"));
+        QCOMPARE(conta(FServidor->log(), QStringLiteral("\"RETR script_")), 0);
+        QCOMPARE(paginaAtual(), QStringLiteral("TbShtInicial"));
+        QCOMPARE(restricoes(), QStringList());
+    }
+
+    // Modules alone: no backup notice, no block, the archives from the server even in local
+    // mode, and no success message when no archive could be stored.
+    void somenteModulos() {
+        publica(QStringLiteral("1.0.0"), QStringLiteral("1.0.0.2"));
+        FServidor->grava(QStringLiteral("/httpdocs/norvel_2012/mirax_diduvu.zip"), "nao e zip");
+        pesquisaComSucesso();
+        FFluxo->AtualizacaoLocalClick();
+        GravadorMensagens gravador;
+
+        QTest::mouseClick(FPagina->BtnIniciarAtualizacao, Qt::LeftButton);
+
+        QCOMPARE(conta(FServidor->log(), QStringLiteral("\"RETR mirax_diduvu.zip")), 1);
+        QVERIFY(!gravador.textos().contains(QStringLiteral("Atualizações efetuadas com sucesso")));
+        QVERIFY(!gravador.textos().isEmpty());
+        QCOMPARE(restricoes(), QStringList());
+        QCOMPARE(paginaAtual(), QStringLiteral("TbShtInicial"));
+        QVERIFY(!FFluxo->gv_AtualizacaoLocal);
     }
 
     void modoLocal() {

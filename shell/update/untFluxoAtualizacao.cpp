@@ -5,6 +5,7 @@
 #include "app/untLib_Mensagem.h"
 #include "backup/untEstadoBackup.h"
 #include "update/ufrmPaginaAtualizacoes.h"
+#include "update/untBackupAntesAtualizacao.h"
 #include "update/untConexoesAtualizacao.h"
 #include "update/untInicioAtualizacao.h"
 #include "update/untMIRAXUpdate.h"
@@ -327,10 +328,14 @@ void TFluxoAtualizacao::continua() {
     FPagina->BtnAtualizacoes_ContinuarInfoBackup->setEnabled(false);
     FPagina->MostraSubPagina(FPagina->TbShtAtualizacoes_Log);
     TMIRAXUpdate& u = update();
-    if (u.TEM_ATUALIZACAO_BANCO() &&
-        !TMIRAXUpdate::AtualizaBancoDeDados(u, IdFTPMIRAX, Log, gv_AtualizacaoLocal,
-                                            Progresso.gv_BytesToTransfer))
-        return;
+    if (u.TEM_ATUALIZACAO_BANCO()) {
+        // Nothing touches the database before its backup is complete.
+        if (BackupAntesDaAtualizacao(u.FVERSAOBANCOLOCAL, u.FPASTA_UPDATE, Log).isEmpty())
+            return;
+        if (!TMIRAXUpdate::AtualizaBancoDeDados(u, IdFTPMIRAX, Log, gv_AtualizacaoLocal,
+                                                Progresso.gv_BytesToTransfer))
+            return;
+    }
     FPagina->MostraImagemPasso(FPagina->imgImgAtualizacaoBancoDados, 2);
     if (u.TEM_ATUALIZACAO_MODULO() || u.TEM_ATUALIZACAO_MODULO_LEGADO()) {
         FPagina->MostraImagemPasso(FPagina->imgImgAtualizacaoModulos, 1);
