@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -188,20 +189,25 @@ QWidget* paginaAtualizacoes(const QString& p_SubPagina) {
         p->MostraEtapa(TEtapaAtualizacao::Iniciada);
         p->BtnIniciarAtualizacao->setEnabled(false);
         p->MostraSubPagina(p->TbShtAtualizacoes_InfoBackup);
-    } else if (p_SubPagina == QLatin1String("log")) {
-        p->MostraEtapa(TEtapaAtualizacao::ModulosEmAndamento);
+    } else if (p_SubPagina.startsWith(QLatin1String("log"))) {
+        const bool concluido = p_SubPagina == QLatin1String("log_concluido");
         TListaLogAtualizacao log;
-        for (const char* linha :
-             {"Backup do banco de dados: MIRAX_ANTES_1_4_27.FBK",
-              "Atualizando para a versão 1.4.28", "Atualizando para a versão 1.4.99",
-              "Atualizando para a versão 1.5.00", "Atualizando para a versão 1.5.1",
-              "Banco de dados atualizado: versão 1.5.1"})
+        for (const char* linha : {"Backup do banco de dados: MIRAX_ANTES_ATUALIZACAO_1_4_27.FBK",
+                                  "Baixando atualização 1.4.99", "Atualizando para a versão 1.4.99",
+                                  "Baixando atualização 1.5.00", "Atualizando para a versão 1.5.00",
+                                  "Baixando atualização 1.5.1", "Atualizando para a versão 1.5.1"})
             log.Adiciona(QString::fromUtf8(linha), TImagemLog::Concluido);
-        log.Adiciona(QStringLiteral("Baixando financeiro.zip"), TImagemLog::Executando);
+        log.Adiciona(QStringLiteral("Baixando financeiro.zip"),
+                     concluido ? TImagemLog::Concluido : TImagemLog::Executando);
+        if (concluido)
+            log.Adiciona(QStringLiteral("Enviando versões do cliente"), TImagemLog::Concluido);
         p->MostraLog(log);
         p->MostraSubPagina(p->TbShtAtualizacoes_Log);
-        p->GgAtualizacao->setValue(45);
-        p->STxtKBPS->setText(QStringLiteral("1.024,50 KB/s"));
+        p->MostraEtapa(concluido ? TEtapaAtualizacao::Concluida
+                                 : TEtapaAtualizacao::ModulosEmAndamento);
+        p->GgAtualizacao->setValue(concluido ? 100 : 45);
+        p->STxtKBPS->setText(concluido ? QStringLiteral("Transferência concluída")
+                                       : QStringLiteral("1.024,50 KB/s"));
     }
     return pagina(p);
 }
@@ -248,6 +254,16 @@ const std::map<QString, Cena>& cenas() {
         {QStringLiteral("pagina_backup"), [] { return QList<QWidget*>{paginaBackup()}; }},
         {QStringLiteral("pagina_backups_completos"),
          [] { return QList<QWidget*>{paginaBackupsCompletos()}; }},
+        {QStringLiteral("principal_atualizacoes"),
+         [] {
+             TFrmPrincipal* janela = principal();
+             janela->HabilitaBotoesMenu(false);
+             janela->findChild<QStackedWidget*>(QStringLiteral("PgCntrlPrincipal"))
+                 ->setCurrentWidget(janela->Pagina(QStringLiteral("TbShtAtualizacoes")));
+             janela->findChild<QLabel*>(QStringLiteral("LblVersaoBanco"))
+                 ->setText(QStringLiteral("Versão Banco de Dados: 1.4.27"));
+             return QList<QWidget*>{janela};
+         }},
         {QStringLiteral("atualizacoes_procurar"),
          [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("procurar"))}; }},
         {QStringLiteral("atualizacoes_lista"),
@@ -256,6 +272,8 @@ const std::map<QString, Cena>& cenas() {
          [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("info_backup"))}; }},
         {QStringLiteral("atualizacoes_log"),
          [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("log"))}; }},
+        {QStringLiteral("atualizacoes_log_concluido"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("log_concluido"))}; }},
         {QStringLiteral("alerta"),
          [] {
              MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."), 600000);

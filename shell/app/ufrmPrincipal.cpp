@@ -555,6 +555,8 @@ void TFrmPrincipal::criaPaginaAtualizacoes() {
     ligacoes.AbreComputadoresConectados = [this] { BtBtnUsuariosConectadosClick(); };
     ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };
     ligacoes.AbreHistorico = [this] { LblSiteNovidadesClick(); };
+    // The lost-session monitor starts through ligacoes.IniciaMonitorConexoes, on the update
+    // timer's ticks on the update terminal.
     ligacoes.TimerUpdate = TimerUpdate;
     ligacoes.TimerBackup = TimerBackup;
     ligacoes.ControlesJanela = {BtBtnVoltar, BtBtnMinimizar};
