@@ -582,6 +582,16 @@ private slots:
         QVERIFY(!FFluxo->gv_AtualizacaoLocal);
     }
 
+    // A block a crashed run left behind is released when the update terminal starts.
+    void inicioLiberaBloqueioDeixado() {
+        principal().executa(QStringLiteral("INSERT INTO UC_RESTRICAO_IP (IDUC_RESTRICAO_IP, IP, "
+                                           "SITUACAO) VALUES (90, %1, 'B')")
+                                .arg(TextoSQL(IPBloqueioAtualizacao())));
+        QVERIFY(FFluxo->Inicia());
+        QCOMPARE(restricoes(), QStringList());
+        QVERIFY(FAmbiente->log().contains(QStringLiteral("atualização interrompida foi liberado")));
+    }
+
     void modoLocal() {
         abrePagina();
         auto* local = filho<QAction>("AtualizacaoLocal");
