@@ -322,6 +322,7 @@ private slots:
             FFluxo->TimerUpdateTimer();
 
         QCOMPARE(timerUpdate()->interval(), 3600000);
+        QVERIFY(FJanela->gv_MonitorandoConexaoPerdida);
         QVERIFY(filho<QWidget>("ImgNova")->isVisible());
         QVERIFY(filho<QWidget>("LblTipoTeste")->isEnabled());
         const auto alertasVistos = gravador.doTipo(MensagemExibida::Tipo::Alerta);
@@ -353,6 +354,7 @@ private slots:
         QVERIFY(!timerUpdate()->isActive());
         QVERIFY(!filho<QWidget>("ImgNova")->isVisible());
         QVERIFY(!filho<QWidget>("LblTipoTeste")->isEnabled());
+        QVERIFY(!FJanela->gv_MonitorandoConexaoPerdida);
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(FServidor->log().isEmpty());
     }

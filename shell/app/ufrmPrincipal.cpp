@@ -14,6 +14,9 @@
 #include "backup/untEstadoBackup.h"
 #include "backup/untInicioBackup.h"
 #include "database/untDMLocal_Server.h"
+#include "maintenance/ufrmComputadoresConectados.h"
+#include "maintenance/ufrmTrilhaAuditoria.h"
+#include "maintenance/untThMonitoraBanco.h"
 #include "platform/untShell.h"
 #include "platform/untSinais.h"
 #include "update/ufrmPaginaAtualizacoes.h"
@@ -216,6 +219,7 @@ void TFrmPrincipal::FormCreate() {
     criaPaginasBackup();
     criaPaginaAtualizacoes();
     criaBandeja();
+    criaPaginasManutencao();
     TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
 }
 
@@ -318,6 +322,8 @@ QLabel* TFrmPrincipal::criaMenuOculto() {
     MnTrilhadeAuditoria = PpMnTesteQUORVANTE->addAction(QStringLiteral("Trilha de Auditoria"));
     MnTrilhadeAuditoria->setObjectName(QStringLiteral("MnTrilhadeAuditoria"));
     MnTrilhadeAuditoria->setVisible(false);
+    connect(MnTrilhadeAuditoria, &QAction::triggered, this,
+            &TFrmPrincipal::MnTrilhadeAuditoriaClick);
     connect(LblTipoTeste, &QWidget::customContextMenuRequested, this,
             [LblTipoTeste, PpMnTesteQUORVANTE](const QPoint& p) {
                 PpMnTesteQUORVANTE->popup(LblTipoTeste->mapToGlobal(p));
@@ -467,6 +473,7 @@ void TFrmPrincipal::HabilitaBotoesMenu(bool p_Habilita) {
          {BtBtnConfiguracoes, BtBtnBackup, BtBtnAtualizacoes, BtBtnUsuariosConectados})
         botao->setEnabled(p_Habilita);
     FPaginaGerenciarBackups->Fecha();
+    FPaginasConexoes->FechaConsultas();
     if (p_Habilita)
         ligaTimer(TimerBackup, TerminalFazBackupCompleto());
 }
@@ -491,6 +498,9 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
         return;
     TimerUpdate->stop();
     TimerBackup->stop();
+    // Not on the audit tab, which only its hidden menu opens.
+    if (auto* abas = findChild<QTabWidget*>(QStringLiteral("PgCntrlConfiguracoes")))
+        abas->setCurrentIndex(0);
     MostraPagina(TbSthConfiguracoes);
 }
 
@@ -507,6 +517,9 @@ void TFrmPrincipal::criaPaginaConfiguracoes() {
     connect(ultimos, &QToolButton::clicked, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
     auto* layoutAba = new QVBoxLayout(abaBackup);
     layoutAba->addWidget(ultimos, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* abaTrilha = new QWidget(abas);
+    abaTrilha->setObjectName(QStringLiteral("TbShtTrilhaAuditoria"));
+    abas->setTabVisible(abas->addTab(abaTrilha, QStringLiteral("Trilha Auditoria")), false);
     auto* layout = new QVBoxLayout(TbSthConfiguracoes);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(abas);
@@ -527,6 +540,40 @@ void TFrmPrincipal::criaPaginasBackup() {
     }
     connect(TimerBackup, &QTimer::timeout, this,
             [this] { ::TimerBackupTimer(*TimerBackup, isVisible(), false); });
+}
+
+void TFrmPrincipal::criaPaginasManutencao() {
+    FPaginaTrilhaAuditoria = new TPaginaTrilhaAuditoria(
+        {&gv_TrilhaAuditoriaAtiva,
+         [this] { BtBtnVoltarClick(); },
+         {BtBtnVoltar, BtBtnMinimizar, findChild<QWidget*>(QStringLiteral("PnlMenu")),
+          FBandeja->contextMenu()},
+         {TimerBackup, TimerUpdate},
+         FBandeja});
+    FPaginaTrilhaAuditoria->Embute(findChild<QWidget*>(QStringLiteral("TbShtTrilhaAuditoria")));
+    FPaginasConexoes =
+        new TPaginasConexoes({[this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); },
+                              [this](QWidget* p_Pagina) { MostraPagina(p_Pagina); },
+                              [this] { return gv_MonitorandoConexaoPerdida; }, TimerUpdate},
+                             TbShtUsuariosConectados, Pagina(QStringLiteral("TbShtConexoesBD")));
+}
+
+void TFrmPrincipal::MnTrilhadeAuditoriaClick() {
+    if (!EntraEmPagina())
+        return;
+    MostraPagina(TbSthConfiguracoes);
+    try {
+        FPaginaTrilhaAuditoria->Abre();
+    } catch (const std::exception& e) {
+        MensagemErroPadrao(QString::fromStdString(e.what()));
+    }
+}
+
+void TFrmPrincipal::IniciaMonitorConexoes() {
+    if (gv_MonitorandoConexaoPerdida)
+        return;
+    FMonitoraBanco = std::make_unique<TMonitoraBanco>(25);
+    gv_MonitorandoConexaoPerdida = true;
 }
 
 void TFrmPrincipal::SpBtnUltimosBackupClick() {
@@ -555,8 +602,7 @@ void TFrmPrincipal::criaPaginaAtualizacoes() {
     ligacoes.AbreComputadoresConectados = [this] { BtBtnUsuariosConectadosClick(); };
     ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };
     ligacoes.AbreHistorico = [this] { LblSiteNovidadesClick(); };
-    // The lost-session monitor starts through ligacoes.IniciaMonitorConexoes, on the update
-    // timer's ticks on the update terminal.
+    ligacoes.IniciaMonitorConexoes = [this] { IniciaMonitorConexoes(); };
     ligacoes.TimerUpdate = TimerUpdate;
     ligacoes.TimerBackup = TimerBackup;
     ligacoes.ControlesJanela = {BtBtnVoltar, BtBtnMinimizar};
@@ -573,7 +619,7 @@ void TFrmPrincipal::BtBtnAtualizacoesClick() {
 
 void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
     if (EntraEmPagina())
-        MostraPagina(TbShtUsuariosConectados);
+        FPaginasConexoes->MostraComputadoresConectados();
 }
 
 void TFrmPrincipal::BtBtnVoltarClick() {

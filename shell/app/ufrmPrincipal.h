@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 // The page of the maker's site with the history of updates of the product line the folder
 // belongs to (its path upper-cased holds "NORVEL", else "TABRIM", else "ZUQA"); empty for any
@@ -18,8 +19,11 @@ class QAction;
 class TBandeja;
 class TEsperaServidor;
 class TFluxoAtualizacao;
+class TMonitoraBanco;
 class TPaginaBackup;
 class TPaginaGerenciarBackups;
+class TPaginaTrilhaAuditoria;
+class TPaginasConexoes;
 
 // The main window: side menu, pages, top bar and status bar, and the tray icon through which
 // the program lives hidden.
@@ -64,6 +68,11 @@ public:
     void LblSiteNovidadesMouseLeave();
     void LblSuporte_FoneClick();
     void LblTipoTesteDblClick();
+    // The hidden menu's "Trilha de Auditoria": the audit tab of the settings page.
+    void MnTrilhadeAuditoriaClick();
+    // Starts this terminal's lost-session monitor, once per run of the program (the update
+    // timer's first tick on the update terminal).
+    void IniciaMonitorConexoes();
 
     // Start-up state. The terminal's identity and the flags after it serve the settings, backup,
     // update, audit trail and connection monitoring parts of the program.
@@ -72,6 +81,7 @@ public:
     const QString gv_NomeComputadorComMacAddres;
     bool gv_TrilhaAuditoriaAtiva = false;
     bool gv_MonitorandoConexaoPerdida = false;
+    std::unique_ptr<TMonitoraBanco> FMonitoraBanco;
 
     // The pause between two checks for the database server; tests shorten it.
     int PausaEsperaServidorMs = 2000;
@@ -110,6 +120,8 @@ private:
     void criaPaginasBackup();
     void SpBtnUltimosBackupClick();
     void criaPaginaAtualizacoes();
+    // The audit tab and the pages of the connected computers and the database's attachments.
+    void criaPaginasManutencao();
     // Whether this terminal makes full backups, as its backup settings say.
     bool TerminalFazBackupCompleto() const;
 
@@ -136,6 +148,8 @@ private:
     QWidget* TbShtAtualizacoes = nullptr;
     TFluxoAtualizacao* FAtualizacoes = nullptr;
     QWidget* TbShtUsuariosConectados = nullptr;
+    TPaginasConexoes* FPaginasConexoes = nullptr;
+    TPaginaTrilhaAuditoria* FPaginaTrilhaAuditoria = nullptr;
     TRotuloClicavel* LblSiteNovidades = nullptr;
     // Status bar.
     QLabel* PainelExecutandoEm = nullptr;
