@@ -310,6 +310,40 @@ private slots:
         QVERIFY(!QFile::exists(TProgressoAtualizacaoBanco::Arquivo(update().FPASTA_UPDATE)));
     }
 
+    // The last published version left half-applied: VERSAOBD already holds it, yet the next
+    // discovery still offers the database update, and the retry finishes it.
+    void ultimaVersaoPelaMetade() {
+        criaTabelaTeste();
+        const auto versao = [](const QString& p_Segunda) {
+            return std::map<QString, QByteArray>{
+                {QStringLiteral("1.4.99"),
+                 script(QStringLiteral("1.4.99"),
+                        {{"S1_1", "INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (1, 'p1')" + kSep},
+                         {"S2_1", p_Segunda + kSep}})}};
+        };
+        publica(versao(QStringLiteral("INSERT INTO NAO_EXISTE VALUES (1)")), false);
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+        QVERIFY(!atualiza(QStringLiteral("1.4.98"), QStringLiteral("1.4.99"), false, log));
+        QCOMPARE(versaoBanco(), QStringLiteral("1.4.99"));
+
+        FServidor->grava(kPasta + QStringLiteral("versao_e_modulos_norvel_2012.ini"),
+                         "[NORVEL]\r\nID=MIRAX\r\n[BANCO_MIRAX]\r\n\xDAltimaVers\xE3o=1.4.99\r\n");
+        QStringList lista;
+        quint32 bytes = 0;
+        TMIRAXUpdate::ExisteAtualizacaoDisponivel(FAmbiente->ftp(), update(), lista, false, nullptr,
+                                                  nullptr, QString(), bytes);
+        QVERIFY(update().TEM_ATUALIZACAO_BANCO());
+        QCOMPARE(lista.mid(0, 2), (QStringList{"Existem atualizações de Banco de Dados - NORVEL:",
+                                               "Atualizar da versão: 1.4.99 para: 1.4.99"}));
+
+        publica(versao(QStringLiteral("INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (2, 'p2')")),
+                false);
+        QVERIFY(TMIRAXUpdate::AtualizaBancoDeDados(update(), FAmbiente->ftp(), log, false, bytes));
+        QCOMPARE(linhasTeste(), (QStringList{"1=p1", "2=p2"}));
+        QVERIFY(!QFile::exists(TProgressoAtualizacaoBanco::Arquivo(update().FPASTA_UPDATE)));
+    }
+
     // Walks that must stop: a target the increments never produce, a lower one, a gap in the
     // local scripts. Nothing past the stop is applied, and each says why.
     void caminhadaInterrompida_data() {
@@ -332,6 +366,10 @@ private slots:
             << "1.4.98"
             << "1.5.01" << false << QStringList() << true << "1.5.1"
             << "";
+        QTest::newRow("versão instalada sem o terceiro número")
+            << "1.5"
+            << "1.5.1" << false << QStringList() << false << "1.5"
+            << "não é um número de versão";
         QTest::newRow("script local ausente")
             << "1.4.98"
             << "1.5.1" << true << QStringList{"1.5.00"} << false << "1.4.99"

@@ -180,6 +180,7 @@ private slots:
         QStringList status;
 
         QVERIFY(atualiza(local, log, &status));
+        QVERIFY(update().ATUALIZACAO_MODULOS_COMPLETA());
 
         QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
         QCOMPARE(arquivoGuardado(24), FDiduvu);
@@ -255,6 +256,7 @@ private slots:
         TListaLogAtualizacao log;
 
         QVERIFY(!atualiza(false, log));
+        QVERIFY(!update().ATUALIZACAO_MODULOS_COMPLETA());
 
         QCOMPARE(versaoGuardada(20), QStringLiteral("0.0.0.1:-"));
         QCOMPARE(arquivos(update().FPASTA_UPDATE), QStringList{update().ARQUIVO_VERSAO_CLIENTE()});
@@ -263,6 +265,32 @@ private slots:
         QVERIFY(mensagens.textos().first().startsWith(
             QStringLiteral("Problemas na localização ou leitura do arquivo estoque.zip")));
         QVERIFY(!FAmbiente->ftp().Connected());
+    }
+
+    // The server holds an empty archive: the box names the executable, nothing is stored,
+    // the next slot is handled all the same.
+    void arquivoVazioNoServidor() {
+        defineSlot(0, QStringLiteral("ESTOQUE.EXE"), QStringLiteral("1.0.0.0"), 20);
+        defineSlot(1, QStringLiteral("MIRAX_DIDUVU"), QStringLiteral("1.0.0.2"), 24);
+        FServidor->grava(kPasta + QStringLiteral("estoque.zip"), QByteArray());
+        FServidor->grava(kPasta + QStringLiteral("mirax_diduvu.zip"), FDiduvu);
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+
+        QVERIFY(atualiza(false, log));
+        QVERIFY(!update().ATUALIZACAO_MODULOS_COMPLETA());
+
+        QCOMPARE(mensagens.mensagens().size(), std::size_t(1));
+        const MensagemExibida& m = mensagens.mensagens()[0];
+        QCOMPARE(m.texto, QStringLiteral("Não foi encontrado o aquivo ESTOQUE.EXE para download.\r"
+                                         "Contate o suporte da Quorvante."));
+        QCOMPARE(m.titulo, QStringLiteral("MIRAX - Uploader"));
+        QCOMPARE(versaoGuardada(20), QStringLiteral("0.0.0.1:-"));
+        QCOMPARE(arquivoGuardado(24), FDiduvu);
+        QCOMPARE(linhas(log),
+                 (QStringList{"0 Fazendo download do arquivo estoque.zip",
+                              "1 Fazendo download do arquivo mirax_diduvu.zip",
+                              "1 Gravando arquivo mirax_diduvu.zip no Banco de Dados"}));
     }
 
     // A legacy module: its executable replaced, the previous one kept as .Old, its VERSAOBD
@@ -289,6 +317,7 @@ private slots:
         TListaLogAtualizacao log;
 
         QVERIFY(!atualiza(false, log));
+        QCOMPARE(update().ATUALIZACAO_MODULOS_COMPLETA(), coluna == publicada);
 
         QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
         QCOMPARE(le(pastaModulos() + QStringLiteral("ESCRITURA.EXE")), FEscritura);

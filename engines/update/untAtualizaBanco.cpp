@@ -17,7 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -49,33 +49,34 @@ void falha(const QString& p_Texto) {
     MensagemSistema(p_Texto, IconeSistema::Erro, QStringLiteral("MIRAX"));
 }
 
-// The parts of one script file, each a list of lines.
+// The parts of one script file, each a list of lines, read whole.
 class TScriptVersao {
 public:
-    TScriptVersao(const QString& p_Arquivo, const QString& p_Versao)
-        : FIni(p_Arquivo), FVersao(p_Versao) {
-        for (const QString& chave : FIni.ReadSection(p_Versao))
-            FChaves.insert(chave.toUpper());
+    TScriptVersao(const QString& p_Arquivo, const QString& p_Versao) : FVersao(p_Versao) {
+        for (auto& [chave, valor] : TIniFile(p_Arquivo).ReadSectionValues(p_Versao))
+            FValores.insert(chave.toUpper(), std::move(valor));
     }
 
     // Parts 1, 2, ... whose first line exists, up to the first gap.
     int Partes() const {
         int n = 0;
-        while (n < kPartesMaximas && existe(n + 1, 1))
+        while (n < kPartesMaximas && FValores.contains(chave(n + 1, 1)))
             ++n;
         return n;
     }
 
-    // Lines 1, 2, ... of the part up to the first missing one; each read whole.
+    // Lines 1, 2, ... of the part up to the first missing one.
     QStringList Linhas(int p_Parte) const {
         QStringList linhas;
-        for (int j = 1; j <= kLinhasMaximas && existe(p_Parte, j); ++j) {
-            const QString valor = FIni.ReadString(FVersao, chave(p_Parte, j), QString());
-            if (valor.size() > kLimitePerfil)
+        for (int j = 1; j <= kLinhasMaximas; ++j) {
+            const auto valor = FValores.constFind(chave(p_Parte, j));
+            if (valor == FValores.cend())
+                break;
+            if (valor->size() > kLimitePerfil)
                 GravaLog(QStringLiteral("Script %1: a linha %2 tem %3 caracteres (lida inteira).")
                              .arg(FVersao, chave(p_Parte, j))
-                             .arg(valor.size()));
-            linhas << valor;
+                             .arg(valor->size()));
+            linhas << *valor;
         }
         return linhas;
     }
@@ -84,13 +85,9 @@ private:
     static QString chave(int p_Parte, int p_Linha) {
         return QStringLiteral("S%1_%2").arg(p_Parte).arg(p_Linha);
     }
-    bool existe(int p_Parte, int p_Linha) const {
-        return FChaves.contains(chave(p_Parte, p_Linha));
-    }
 
-    TIniFile FIni;
     QString FVersao;
-    QSet<QString> FChaves;
+    QHash<QString, QString> FValores;
 };
 
 // The version VERSAOBD holds, read on the open connection; empty without a row.
@@ -130,7 +127,13 @@ public:
             return false;
         }
         for (int passos = 0; atual != alvo && ComparaVersao(atual, alvo); ++passos) {
-            const QString proxima = ProximaVersao(atual);
+            QString proxima;
+            try {
+                proxima = ProximaVersao(atual);
+            } catch (const std::invalid_argument& e) {
+                falha(QString::fromUtf8(e.what()));
+                return false;
+            }
             if (proxima != alvo && ComparaVersao(alvo, proxima)) {
                 falha(QStringLiteral("A versão %1 do banco de dados não é alcançada a partir da "
                                      "versão %2: a atualização parou na versão %2.")
@@ -295,7 +298,7 @@ QString ProximaVersao(const QString& p_Versao) {
     const qsizetype ponto2 = resto.indexOf(u'.');
     QString segundo = ponto2 < 0 ? resto : resto.left(ponto2);
     QString terceiro = ponto2 < 0 ? QString() : resto.mid(ponto2 + 1).left(3);
-    numero(primeiro);
+    numero(primeiro); // kept as written, but it must be a number
     if (terceiro != QLatin1String("99")) {
         numero(segundo);
         terceiro = QString::number(numero(terceiro) + 1);

@@ -179,11 +179,15 @@ public:
                 continue;
             bool parar = false;
             resultado = instala(executavel, objeto.FARRAY_VERSOESMODULOS_LEGADO[slot], parar);
+            FCompletos = FCompletos && resultado && !parar;
             if (parar)
                 break;
         }
         return resultado;
     }
+
+    // Every slot handled was installed at its published version.
+    bool Completos() const { return FCompletos; }
 
 private:
     bool instala(const QString& p_Executavel, const QString& p_Versao, bool& p_Parar) {
@@ -204,7 +208,9 @@ private:
         try {
             descompactou = DescompactaArquivo(FPasta, p_Executavel, arquivo);
         } catch (const std::runtime_error& e) {
+            // An archive that does not open as one: this module fails, the others go on.
             GravaLog(texto(e));
+            MensagemSistema(texto(e), IconeSistema::Erro, QStringLiteral("MIRAX Update"));
         }
         if (!descompactou) {
             FBaixa.Registra(QStringLiteral("NÃO FOI POSSÍVEL descompactar ") + arquivo);
@@ -216,7 +222,9 @@ private:
         FBaixa.Registra(QStringLiteral("Obtendo versão ") + arquivo);
         const QString versao =
             VersaoArquivo(QDir(FPasta).filePath(p_Executavel), QStringLiteral("BUILD"));
-        if (versao == p_Versao && !gravaVersao(arquivo, versao)) {
+        if (versao != p_Versao)
+            FCompletos = false;
+        else if (!gravaVersao(arquivo, versao)) {
             p_Parar = true;
             return true;
         }
@@ -268,6 +276,7 @@ private:
     const TTextoStatus& FStatus;
     const TTabelaModulosLegados FTabela;
     QString FPasta;
+    bool FCompletos = true;
 };
 
 class TAtualizaModulos {
@@ -281,25 +290,36 @@ public:
         TClienteFtp& ftp = FBaixa.FFtp;
         const bool local = FBaixa.FLocal;
         bool gravou = false;
+        bool completa = true;
         try {
             if (!local) {
                 if (!ftp.Connected())
                     ftp.Connect();
                 ftp.ChangeDir(objeto.FPASTA_FTP);
             }
-            for (int slot = 0; slot < TMIRAXUpdate::kSlotsModulos; ++slot)
-                if (!objeto.FARRAY_ATUALIZACOES[slot].isEmpty() && grava(slot))
-                    gravou = true;
-            const bool legados =
-                !objeto.FTEM_ATUALIZACAO_MODULO_LEGADO ||
-                AtualizaModulosLegados(objeto, ftp, FStatus, FBaixa.FBytes, local, FBaixa.FLog);
+            for (int slot = 0; slot < TMIRAXUpdate::kSlotsModulos; ++slot) {
+                if (objeto.FARRAY_ATUALIZACOES[slot].isEmpty())
+                    continue;
+                const bool gravado = grava(slot);
+                gravou = gravou || gravado;
+                completa = completa && gravado;
+            }
+            bool legados = true;
+            if (objeto.FTEM_ATUALIZACAO_MODULO_LEGADO) {
+                TAtualizaLegados legado(objeto, ftp, FStatus, FBaixa.FBytes, local, FBaixa.FLog);
+                legados = legado.Executa();
+                completa = completa && legado.Completos();
+            }
+            completa = completa && legados;
             if (legados) {
                 if (gravou || !local)
-                    TMIRAXUpdate::UploadVersaoCliente(objeto, ftp, FBaixa.FBytes);
+                    completa =
+                        TMIRAXUpdate::UploadVersaoCliente(objeto, ftp, FBaixa.FBytes) && completa;
                 if (!local)
                     ftp.Disconnect();
             }
         } catch (const std::exception& e) {
+            completa = false;
             GravaLog(QStringLiteral("Falha na atualização dos módulos: ") + texto(e));
             if (!local) {
                 ftp.Disconnect();
@@ -307,6 +327,7 @@ public:
                                 IconeSistema::Aviso, QStringLiteral("MIRAX - Atualizações"));
             }
         }
+        objeto.FATUALIZACAO_MODULOS_COMPLETA = completa;
         return gravou;
     }
 

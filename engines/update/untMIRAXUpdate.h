@@ -146,4 +146,9 @@ public:
 
     // The local client version file was downloaded or written by this run of the program.
     mutable bool FVERSAO_CLIENTE_ATUAL = false;
+    // Set by AtualizaModulos: every pending module was stored or installed at its published
+    // version and the client version file reached the server. What the page's success message
+    // should rest on, since AtualizaModulos answers true as soon as one archive was stored.
+    bool FATUALIZACAO_MODULOS_COMPLETA = false;
+    bool ATUALIZACAO_MODULOS_COMPLETA() const { return FATUALIZACAO_MODULOS_COMPLETA; }
 };

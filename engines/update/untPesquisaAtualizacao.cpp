@@ -286,8 +286,8 @@ private:
             FObjeto.GravaVersaoCliente(FObjeto.FTAG_BD_AQUIVOCLIENTE, FObjeto.FVERSAOBANCOLOCAL);
         FObjeto.FVERSAOBANCOINTERNET = publicada;
         // A version an earlier run left half-applied is still to be finished.
-        const bool pendente = TProgressoAtualizacaoBanco::Le(FObjeto.FPASTA_UPDATE).Versao ==
-                              FObjeto.FVERSAOBANCOLOCAL;
+        const QString pelaMetade = TProgressoAtualizacaoBanco::Le(FObjeto.FPASTA_UPDATE).Versao;
+        const bool pendente = !pelaMetade.isEmpty() && pelaMetade == FObjeto.FVERSAOBANCOLOCAL;
         if (pendente || ComparaVersao(FObjeto.FVERSAOBANCOLOCAL, FObjeto.FVERSAOBANCOINTERNET)) {
             FObjeto.FTEM_ATUALIZACAO_BANCO = true;
             FLista << QStringLiteral("Existem atualizações de Banco de Dados - ") +
