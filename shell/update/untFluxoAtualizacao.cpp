@@ -286,11 +286,10 @@ bool TFluxoAtualizacao::preparaBanco() {
 
 bool TFluxoAtualizacao::atualizaModulos(bool p_Local) {
     TMIRAXUpdate& u = update();
-    const bool armazenou = TMIRAXUpdate::AtualizaModulos(
+    TMIRAXUpdate::AtualizaModulos(
         u, IdFTPMIRAX, Log, p_Local, Progresso.gv_BytesToTransfer,
         [this](const QString& p_Texto) { Progresso.DefineStatus(p_Texto); });
-    // Without registered modules pending, only the legacy ones ran, and they report themselves.
-    return armazenou || !u.TEM_ATUALIZACAO_MODULO();
+    return u.ATUALIZACAO_MODULOS_COMPLETA();
 }
 
 void TFluxoAtualizacao::atualizaSomenteModulos() {

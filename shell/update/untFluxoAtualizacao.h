@@ -109,7 +109,7 @@ private:
     bool preparaBanco();
     void atualizaSomenteModulos();
     void continua();
-    // False when registered modules were pending and none was stored.
+    // True only when every pending module and the client version file went through.
     bool atualizaModulos(bool p_Local);
 
     TLigacoesAtualizacao FLigacoes;
