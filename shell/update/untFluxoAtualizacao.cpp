@@ -185,7 +185,8 @@ void TFluxoAtualizacao::pesquisa() {
             habilitaControlesJanela(true);
             Progresso.RestauraTitulo();
         });
-        gv_BloqueouIP_Para_Atualizacao = false;
+        // A block still held is released, never forgotten.
+        LiberaBloqueio();
         paraTimers();
         FPagina->PnlStatusConexaoAtualizacao->show();
         QStringList lista;
@@ -223,7 +224,7 @@ void TFluxoAtualizacao::BtnIniciarAtualizacaoClick() {
             Progresso.RestauraTitulo();
         });
         FPagina->BtnIniciarAtualizacao->setEnabled(false);
-        gv_BloqueouIP_Para_Atualizacao = false;
+        LiberaBloqueio();
         FPagina->GgAtualizacao->setValue(0);
         habilitaControlesJanela(false);
         FPagina->MostraImagemPasso(FPagina->imgImgAtualizacaoBancoDados, 1);
