@@ -20,6 +20,7 @@
 #include "platform/untShell.h"
 #include "platform/untSinais.h"
 #include "update/ufrmPaginaAtualizacoes.h"
+#include "update/untAtualizaDiduvu.h"
 #include "update/untFluxoAtualizacao.h"
 #include "update/untVersao.h"
 
@@ -732,29 +733,6 @@ QString TFrmPrincipal::NomeArquivoPrograma() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
 }
 
-QString TFrmPrincipal::RetornaVersaoModulo(const QString& p_Executavel) {
-    TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
-    const TAberturaConexao aberta(conexao);
-    TSQLQuery consulta(conexao,
-                       QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
-                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
-                           TextoSQL(p_Executavel.toUpper()));
-    consulta.Open();
-    const QString versao =
-        consulta.Eof() ? QString() : consulta.FieldByName(QStringLiteral("VERSAO")).toString();
-    consulta.Close();
-    return versao;
-}
-
-bool TFrmPrincipal::ExisteVersaoMaisNova() {
-    const QString registrada = RetornaVersaoModulo(NomeArquivoPrograma());
-    if (registrada.isEmpty())
-        return false;
-    return ComparaVersao(
-        VersaoArquivo(QCoreApplication::applicationFilePath(), QStringLiteral("BUILD")),
-        registrada);
-}
-
 void TFrmPrincipal::FormShow() {
     // Painted while it waits, but not usable before the start-up has run.
     setEnabled(false);
@@ -774,9 +752,8 @@ void TFrmPrincipal::IniciaSistema() {
         !TDMLocal_Server_Usuario::Instancia()->CriaConexaoComBanco_ServerLocal_Usuario(
             QStringLiteral("ISO8859_1")))
         return EncerraNaInicializacao();
-    if (ExisteVersaoMaisNova())
-        GravaLog(QStringLiteral(
-            "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
+    if (TAtualizaDiduvu(servidor->SQLCon_Local_Server).VerificaAtualizacao(NomeArquivoPrograma()))
+        return Encerra();
     TimerHide->start();
     // The update timer runs on the update terminal.
     ligaTimer(TimerUpdate, FAtualizacoes->Inicia());

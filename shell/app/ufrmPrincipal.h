@@ -96,9 +96,6 @@ private:
     // The start-up from the moment the database server runs.
     void IniciaSistema();
     void DesisteSemServidor();
-    // Whether the suite's database records a newer version of this program than the running one.
-    bool ExisteVersaoMaisNova();
-    static QString RetornaVersaoModulo(const QString& p_Executavel);
     void EncerraNaInicializacao();
 
     QWidget* criaMenuLateral();

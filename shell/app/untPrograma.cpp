@@ -9,8 +9,11 @@
 #include "database/untDMLocal_Server.h"
 #include "platform/untInstanciaUnica.h"
 #include "platform/untSinais.h"
+#include "update/untAtualizaDiduvu.h"
 
 int ExecutaPrograma(int argc, char* argv[]) {
+    if (const std::optional<int> codigo = TrataOpcaoAtualizacao(argc, argv))
+        return *codigo;
     TAplicacao aplicacao(argc, argv);
     InstalaJanelasMensagem();
     TInstanciaUnica instancia;
