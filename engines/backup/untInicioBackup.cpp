@@ -1,6 +1,7 @@
 #include "backup/untInicioBackup.h"
 
 #include "app/untLib_Funcoes.h"
+#include "backup/untAlertaBackupSite.h"
 #include "backup/untBackUp.h"
 #include "database/untDMLocal_Server.h"
 
@@ -48,4 +49,13 @@ void DefineServidorBackup() {
     TBackUp::Servidor = LeIni(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"),
                               QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString());
     TBackUp::PastaServidor = pastaSistemaNoServidor(TBackUp::Servidor);
+}
+
+void IniciaAlertaBackupSite(QTimer* p_TimerAlerta) {
+    auto* alerta = new TAlertaBackupSite(TDMLocal_Server::Instancia()->SQLCon_Local_Server,
+                                         TBackUp::ArquivoIni);
+    QObject::connect(p_TimerAlerta, &QObject::destroyed, [alerta] { delete alerta; });
+    QObject::connect(p_TimerAlerta, &QTimer::timeout, [alerta] { alerta->Verifica(); });
+    alerta->Verifica();
+    p_TimerAlerta->start();
 }

@@ -15,3 +15,8 @@ bool IniciaBackupCompleto(QTimer* p_TimerBackup,
 // and the suite folder on it: this program's folder when the host is "LOCALHOST", else the
 // folder the suite records in PARAMETRO_SISTEMA row 8, ending in a separator.
 void DefineServidorBackup();
+
+// Start-up of the warning of a site without a good backup: checks once now and then at every
+// p_TimerAlerta tick (the check itself keeps to once a day); the check lives as long as the
+// timer.
+void IniciaAlertaBackupSite(QTimer* p_TimerAlerta);

@@ -20,7 +20,9 @@
 #include "maintenance/untThMonitoraBanco.h"
 #include "platform/untShell.h"
 #include "platform/untSinais.h"
+#include "update/ufrmPaginaAtualizacoes.h"
 #include "update/untAtualizaDiduvu.h"
+#include "update/untFluxoAtualizacao.h"
 #include "update/untVersao.h"
 
 #include <QAction>
@@ -209,12 +211,17 @@ void TFrmPrincipal::FormCreate() {
     TimerUpdate = new QTimer(this);
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
     TimerUpdate->setInterval(120000);
+    // Hourly, so that a site whose last good backup grows too old hears of it within the hour.
+    TimerAlertaBackup = new QTimer(this);
+    TimerAlertaBackup->setObjectName(QStringLiteral("TimerAlertaBackup"));
+    TimerAlertaBackup->setInterval(3600 * 1000);
     FEsperaServidor = new TEsperaServidor(
         [] { return ProcessoAtivo(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird); }, this);
     connect(FEsperaServidor, &TEsperaServidor::Encontrado, this, &TFrmPrincipal::IniciaSistema);
     connect(FEsperaServidor, &TEsperaServidor::Desistiu, this, &TFrmPrincipal::DesisteSemServidor);
 
     criaPaginasBackup();
+    criaPaginaAtualizacoes();
     criaBandeja();
     criaPaginasManutencao();
     TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
@@ -509,6 +516,11 @@ void TFrmPrincipal::criaPaginaConfiguracoes() {
             &TFrmPrincipal::BtBtnVoltarClick);
     connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::TimerUpdateLigado, this,
             [this](bool p_Ligado) { ligaTimer(TimerUpdate, p_Ligado); });
+    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::ModoFTPPassivo, this,
+            [this](bool p_Passivo) {
+                if (FAtualizacoes)
+                    FAtualizacoes->IdFTPMIRAX.Passive = p_Passivo;
+            });
     auto* layout = new QVBoxLayout(TbSthConfiguracoes);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FPaginaConfiguracoes);
@@ -579,9 +591,33 @@ void TFrmPrincipal::BtBtnBackupClick() {
     MostraPagina(TbShtBackup);
 }
 
+void TFrmPrincipal::criaPaginaAtualizacoes() {
+    auto* pagina = new TPaginaAtualizacoes(TbShtAtualizacoes);
+    auto* layout = new QVBoxLayout(TbShtAtualizacoes);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pagina);
+    TLigacoesAtualizacao ligacoes;
+    ligacoes.Identidade = gv_NomeComputadorComMacAddres;
+    ligacoes.BackupEmExecucao = [this] { return BackupEmExecucao(); };
+    ligacoes.HabilitaBotoesMenu = [this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); };
+    ligacoes.MostraPagina = [this] { MostraPagina(TbShtAtualizacoes); };
+    ligacoes.Voltar = [this] { BtBtnVoltarClick(); };
+    ligacoes.AbreComputadoresConectados = [this] { BtBtnUsuariosConectadosClick(); };
+    ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };
+    ligacoes.AbreHistorico = [this] { LblSiteNovidadesClick(); };
+    ligacoes.IniciaMonitorConexoes = [this] { IniciaMonitorConexoes(); };
+    ligacoes.TimerUpdate = TimerUpdate;
+    ligacoes.TimerBackup = TimerBackup;
+    ligacoes.ControlesJanela = {BtBtnVoltar, BtBtnMinimizar};
+    ligacoes.ImgNova = findChild<QWidget*>(QStringLiteral("ImgNova"));
+    ligacoes.LblTipoTeste = findChild<QWidget*>(QStringLiteral("LblTipoTeste"));
+    ligacoes.AtualizacaoLocal = findChild<QAction*>(QStringLiteral("AtualizacaoLocal"));
+    ligacoes.AtualizarPelaInternet = findChild<QAction*>(QStringLiteral("AtualizarPelaInternet"));
+    FAtualizacoes = new TFluxoAtualizacao(std::move(ligacoes), pagina, this);
+}
+
 void TFrmPrincipal::BtBtnAtualizacoesClick() {
-    if (EntraEmPagina())
-        MostraPagina(TbShtAtualizacoes);
+    FAtualizacoes->BtBtnAtualizacoesClick();
 }
 
 void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
@@ -591,6 +627,7 @@ void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
 
 void TFrmPrincipal::BtBtnVoltarClick() {
     gv_IniciaLiberacaoSupervisor = false;
+    FAtualizacoes->LiberaBloqueio();
     HabilitaBotoesMenu(true);
     MostraPagina(TbShtInicial);
 }
@@ -666,6 +703,7 @@ void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento) {
         hide();
         return;
     }
+    FAtualizacoes->LiberaBloqueio();
     FBandeja->hide();
     p_Evento->accept();
     QCoreApplication::quit();
@@ -719,9 +757,12 @@ void TFrmPrincipal::IniciaSistema() {
     TimerHide->start();
     FPaginaConfiguracoes->CarregaConfigGerais();
     FPaginaConfiguracoes->CarregaTerminalAtualizacoes();
+    // The update timer runs on the update terminal.
+    ligaTimer(TimerUpdate, FAtualizacoes->Inicia());
     if (!IniciaBackupCompleto(
             TimerBackup, [this] { return FPaginaConfiguracoes->CarregaConfiguracoesBackup(); }))
         return EncerraNaInicializacao();
     FPaginaConfiguracoes->IniciaBackupIncremental();
     FPaginaConfiguracoes->IniciaIndexar();
+    IniciaAlertaBackupSite(TimerAlertaBackup);
 }
