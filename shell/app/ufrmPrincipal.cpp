@@ -3,11 +3,11 @@
 #include "app/untAcaoClickMensagem.h"
 #include "app/untBandeja.h"
 #include "app/untConfiguracaoImplantacao.h"
-#include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Imagens.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
+#include "app/untNucleoDiduvu.h"
 #include "backup/ufrmPaginasBackup.h"
 #include "backup/untAgendaBackup.h"
 #include "backup/untBackUp.h"
@@ -131,16 +131,8 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
     return QString();
 }
 
-namespace {
-// ZUQA and TABRIM keep their users in the main database.
-bool temBancoUsuario(const QString& p_Pasta) {
-    const QString pasta = p_Pasta.toUpper();
-    return !pasta.contains(QLatin1String("/ZUQA")) && !pasta.contains(QLatin1String("/TABRIM"));
-}
-} // namespace
-
 TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai)
-    : QWidget(p_Pai), gv_TemBancoUsuario(temBancoUsuario(PastaAplicacao())),
+    : QWidget(p_Pai), gv_TemBancoUsuario(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao())),
       gv_NomeComputadorComMacAddres(RetornaNomeComputadorComMacAddress()) {
     gInstancia = this;
     FormCreate();
@@ -200,16 +192,13 @@ void TFrmPrincipal::FormCreate() {
     TimerHide->setObjectName(QStringLiteral("TimerHide"));
     TimerHide->setInterval(1000);
     connect(TimerHide, &QTimer::timeout, this, &TFrmPrincipal::TimerHideTimer);
-    TimerBackup = new QTimer(this);
-    TimerBackup->setObjectName(QStringLiteral("TimerBackup"));
-    TimerBackup->setInterval(60000);
-    TimerUpdate = new QTimer(this);
-    TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
-    TimerUpdate->setInterval(120000);
-    FEsperaServidor = new TEsperaServidor(
-        [] { return ProcessoAtivo(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird); }, this);
-    connect(FEsperaServidor, &TEsperaServidor::Encontrado, this, &TFrmPrincipal::IniciaSistema);
-    connect(FEsperaServidor, &TEsperaServidor::Desistiu, this, &TFrmPrincipal::DesisteSemServidor);
+    FNucleo = new TNucleoDiduvu(gv_NomeComputadorComMacAddres, this);
+    TimerBackup = FNucleo->TimerBackup();
+    TimerUpdate = FNucleo->TimerUpdate();
+    connect(FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TFrmPrincipal::IniciaSistema);
+    connect(FNucleo, &TNucleoDiduvu::ServidorAusente, this, &TFrmPrincipal::DesisteSemServidor);
+    connect(FNucleo, &TNucleoDiduvu::MonitorIniciado, this,
+            [this] { gv_MonitorandoConexaoPerdida = true; });
 
     criaPaginasBackup();
     criaBandeja();
@@ -522,8 +511,7 @@ void TFrmPrincipal::criaPaginasBackup() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(conteudo);
     }
-    connect(TimerBackup, &QTimer::timeout, this,
-            [this] { ::TimerBackupTimer(*TimerBackup, isVisible(), false); });
+    FNucleo->JanelaVisivel = [this] { return isVisible(); };
 }
 
 void TFrmPrincipal::SpBtnUltimosBackupClick() {
@@ -653,54 +641,23 @@ void TFrmPrincipal::EncerraNaInicializacao() {
 }
 
 QString TFrmPrincipal::NomeArquivoPrograma() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
-}
-
-QString TFrmPrincipal::RetornaVersaoModulo(const QString& p_Executavel) {
-    TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
-    const TAberturaConexao aberta(conexao);
-    TSQLQuery consulta(conexao,
-                       QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
-                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
-                           TextoSQL(p_Executavel.toUpper()));
-    consulta.Open();
-    const QString versao =
-        consulta.Eof() ? QString() : consulta.FieldByName(QStringLiteral("VERSAO")).toString();
-    consulta.Close();
-    return versao;
-}
-
-bool TFrmPrincipal::ExisteVersaoMaisNova() {
-    const QString registrada = RetornaVersaoModulo(NomeArquivoPrograma());
-    if (registrada.isEmpty())
-        return false;
-    return ComparaVersao(
-        VersaoArquivo(QCoreApplication::applicationFilePath(), QStringLiteral("BUILD")),
-        registrada);
+    return TNucleoDiduvu::NomeArquivoPrograma();
 }
 
 void TFrmPrincipal::FormShow() {
     // Painted while it waits, but not usable before the start-up has run.
     setEnabled(false);
-    FEsperaServidor->Inicia(PausaEsperaServidorMs);
+    FNucleo->EsperaServidor(PausaEsperaServidorMs);
 }
 
 void TFrmPrincipal::IniciaSistema() {
     setEnabled(true);
-    TDMLocal_Server* servidor = TDMLocal_Server::Instancia();
-    if (!servidor->CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
+    if (!FNucleo->AbreBancos(gv_TemBancoUsuario))
         return EncerraNaInicializacao();
-    // The client library's first attachment has put its own SIGTERM and SIGINT handlers in.
-    TSinaisEncerramento::Reinstala();
-    PainelBancoDados->setText(QStringLiteral("Banco de Dados: ") +
-                              servidor->SQLCon_Local_Server.ParamValue(QStringLiteral("Database")));
-    if (gv_TemBancoUsuario &&
-        !TDMLocal_Server_Usuario::Instancia()->CriaConexaoComBanco_ServerLocal_Usuario(
-            QStringLiteral("ISO8859_1")))
-        return EncerraNaInicializacao();
-    if (ExisteVersaoMaisNova())
-        GravaLog(QStringLiteral(
-            "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
+    PainelBancoDados->setText(
+        QStringLiteral("Banco de Dados: ") +
+        TDMLocal_Server::Instancia()->SQLCon_Local_Server.ParamValue(QStringLiteral("Database")));
+    FNucleo->VerificaVersaoPrograma();
     TimerHide->start();
-    IniciaBackupCompleto(TimerBackup);
+    FNucleo->IniciaMotores();
 }

@@ -16,7 +16,7 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
 
 class QAction;
 class TBandeja;
-class TEsperaServidor;
+class TNucleoDiduvu;
 class TPaginaBackup;
 class TPaginaGerenciarBackups;
 
@@ -88,9 +88,6 @@ private:
     // The start-up from the moment the database server runs.
     void IniciaSistema();
     void DesisteSemServidor();
-    // Whether the suite's database records a newer version of this program than the running one.
-    bool ExisteVersaoMaisNova();
-    static QString RetornaVersaoModulo(const QString& p_Executavel);
     void EncerraNaInicializacao();
 
     QWidget* criaMenuLateral();
@@ -146,6 +143,7 @@ private:
     QTimer* TimerHide = nullptr;
     QTimer* TimerBackup = nullptr;
     QTimer* TimerUpdate = nullptr;
-    TEsperaServidor* FEsperaServidor = nullptr;
+    // The start-up, the timers and the work they run, shared with the program without windows.
+    TNucleoDiduvu* FNucleo = nullptr;
     bool FEncerrando = false;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/untNucleoDiduvu.h"
+
+#include <QObject>
+
+// The program's exit code when another copy already runs for its suite folder; the service
+// manager is told not to start it again for that.
+constexpr int kSaidaOutraCopia = 3;
+
+// Whether the command line asks for the program without windows ("--sem-janela").
+bool PedeSemJanela(int argc, char* argv[]);
+
+// The deployment settings in force; false once their message has said why they cannot be used.
+bool ImplantacaoCarregada();
+
+// The program without display or tray, for a server without a desktop: the start-up and the
+// timers of the windowed program, every message in the log (TMensagensLog), the end on SIGTERM
+// or SIGINT once no backup runs. Needs only a QCoreApplication. Answers the exit code.
+int ExecutaSemJanela(int argc, char* argv[]);
+
+// The start-up sequence without a window, over the data modules that exist by then: wait for
+// the server, connections, version check, long-lived work. A failed start-up ends the event
+// loop with exit code 1.
+class TProgramaSemJanela : public QObject {
+    Q_OBJECT
+public:
+    explicit TProgramaSemJanela(QObject* p_Pai = nullptr);
+
+    void Inicia(int p_PausaEsperaServidorMs = 2000);
+    TNucleoDiduvu& Nucleo() { return FNucleo; }
+
+private:
+    void IniciaSistema();
+    void DesisteSemServidor();
+
+    TNucleoDiduvu FNucleo;
+};
