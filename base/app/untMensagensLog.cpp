@@ -16,9 +16,8 @@ QString numaLinha(const QString& p_Texto) {
 QString rotulo(const MensagemExibida& p_Mensagem) {
     switch (p_Mensagem.tipo) {
     case MensagemExibida::Tipo::Dialogo:
-        return p_Mensagem.numero == 0
-                   ? QStringLiteral("MENSAGEM")
-                   : QStringLiteral("MENSAGEM %1").arg(p_Mensagem.numero);
+        return p_Mensagem.numero == 0 ? QStringLiteral("MENSAGEM")
+                                      : QStringLiteral("MENSAGEM %1").arg(p_Mensagem.numero);
     case MensagemExibida::Tipo::CaixaSistema:
         return p_Mensagem.titulo == QLatin1String("MIRAX")
                    ? QStringLiteral("MENSAGEM")

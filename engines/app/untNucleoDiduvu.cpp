@@ -40,10 +40,10 @@ QString versaoRegistrada(const QString& p_Executavel) {
 // MODO_FTP_PASSIVO of the program's settings, as the settings page writes it: "0" is false, any
 // other integer true, the words True and False as they say; anything else the default, true.
 bool modoFtpPassivo() {
-    const QString valor = LeIni(PastaAplicacao() + QStringLiteral("MIRAX_DIDUVU.INI"),
-                                QStringLiteral("GERAL"), QStringLiteral("MODO_FTP_PASSIVO"),
-                                QString())
-                              .trimmed();
+    const QString valor =
+        LeIni(PastaAplicacao() + QStringLiteral("MIRAX_DIDUVU.INI"), QStringLiteral("GERAL"),
+              QStringLiteral("MODO_FTP_PASSIVO"), QString())
+            .trimmed();
     bool inteiro = false;
     const int numero = valor.toInt(&inteiro);
     if (inteiro)

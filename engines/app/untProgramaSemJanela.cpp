@@ -20,8 +20,7 @@ public:
         setApplicationName(QStringLiteral("MIRAX_DIDUVU"));
     }
     bool notify(QObject* p_Receptor, QEvent* p_Evento) override {
-        return EntregaMostrandoErro(
-            [&] { return QCoreApplication::notify(p_Receptor, p_Evento); });
+        return EntregaMostrandoErro([&] { return QCoreApplication::notify(p_Receptor, p_Evento); });
     }
 };
 } // namespace
