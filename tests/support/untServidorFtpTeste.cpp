@@ -153,6 +153,8 @@ QList<pid_t> descendentes(pid_t p_Raiz) {
 } // namespace
 
 ServidorFtpTeste::ServidorFtpTeste(Seguranca p_Seguranca) : FSeguranca(p_Seguranca) {
+    // The root is given to the account at once, so it must exist before the first start.
+    garanteConta();
     // vsftpd enters the root as the account: it may pass through the folder, not list it.
     QFile::setPermissions(FPasta.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner | QFileDevice::ExeGroup |
@@ -294,7 +296,6 @@ void ServidorFtpTeste::escreveConfiguracao() const {
 }
 
 void ServidorFtpTeste::inicia() {
-    garanteConta();
     if (FSeguranca == Seguranca::TlsExigido && !QFile::exists(certificado()))
         criaCertificado();
     // Another process may take the free port before the server binds it: try again.
