@@ -1,20 +1,27 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
+#include "app/untNucleoDiduvu.h"
+#include "platform/Windows1252.h"
 #include "platform/untTravaPasta.h"
+#include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untProgramaTeste.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <memory>
 
 // The installed program run with --sem-janela, with no display and no Qt platform: its
 // scheduled backup and report e-mail, its end on a signal in the middle of a backup, and the one
-// copy per suite folder, windowed or not.
+// copy per suite folder, windowed or not; and the update terminal's timer of its host, run in a
+// process without a QApplication.
 
 namespace {
 const QString kResumoUsuarios =
@@ -196,6 +203,51 @@ private slots:
         const QByteArray obtido = RestauracaoTeste::resumoTabela(restaurado, kResumoUsuarios);
         RestauracaoTeste::removeRestaurado(restaurado);
         QCOMPARE(obtido, RestauracaoTeste::resumoTabela(original, kResumoUsuarios));
+    }
+
+    // The update terminal's first tick starts the lost-session monitor and finds the update the
+    // server publishes: one alert per run of the program. On another terminal the timer stops.
+    void verificacaoDeAtualizacoes_data() {
+        QTest::addColumn<bool>("terminalAtualizacao");
+        QTest::newRow("terminal de atualização") << true;
+        QTest::newRow("outro terminal") << false;
+    }
+
+    void verificacaoDeAtualizacoes() {
+        QFETCH(bool, terminalAtualizacao);
+        ServidorFtpTeste ftp;
+        ftp.inicia();
+        ftp.grava(QStringLiteral("/httpdocs/norvel_2012/versao_e_modulos_norvel_2012.ini"),
+                  Windows1252::codifica(QStringLiteral("[NORVEL]\r\nID=MIRAX\r\n[BANCO_MIRAX]\r\n"
+                                                       "\u00DAltimaVers\u00E3o=1.5.0\r\n")));
+        AmbienteAtualizacaoTeste ambiente(ftp);
+        const QString terminal = RetornaNomeComputadorComMacAddress();
+        ambiente.suite().principal().executa(
+            QStringLiteral("UPDATE OR INSERT INTO PARAMETRO_SISTEMA (ID_PARAMETRO, CAMPO_VAR) "
+                           "VALUES (6, %1) MATCHING (ID_PARAMETRO)")
+                .arg(TextoSQL(terminalAtualizacao ? terminal : QStringLiteral("OUTRO : PC"))));
+        GravadorMensagens gravador;
+        TNucleoDiduvu nucleo(terminal);
+        QSignalSpy monitor(&nucleo, &TNucleoDiduvu::MonitorIniciado);
+        QTimer* timer = nucleo.TimerUpdate();
+        for (int tick = 0; tick < 2; ++tick) {
+            timer->setInterval(10);
+            timer->start();
+            QTRY_VERIFY_WITH_TIMEOUT(timer->interval() == 3600000 || !timer->isActive(), 30000);
+        }
+        const auto alertas = gravador.doTipo(MensagemExibida::Tipo::Alerta);
+        if (!terminalAtualizacao) {
+            QVERIFY(!timer->isActive());
+            QVERIFY(alertas.empty());
+            QCOMPARE(monitor.count(), 0);
+            return;
+        }
+        QVERIFY(timer->isActive());
+        QCOMPARE(alertas.size(), std::size_t(1));
+        QCOMPARE(alertas.front().texto, QStringLiteral("Existem atualizações disponíveis."));
+        QCOMPARE(alertas.front().tempoExibicao, 30000);
+        QCOMPARE(monitor.count(), 1);
+        QVERIFY(nucleo.MonitorandoConexaoPerdida());
     }
 
     // Whichever starts first, a second copy for the same folder refuses with a message naming
