@@ -138,7 +138,12 @@ private slots:
             QVERIFY(pastaOcupada(a + QStringLiteral("/")));
             QVERIFY(pastaOcupada(atalho));
             QVERIFY(!pastaOcupada(b));
-            QVERIFY(primeira.MensagemRecusa().contains(a));
+            TTravaPasta segunda(atalho);
+            QVERIFY(!segunda.Registra());
+            QVERIFY(
+                segunda.MensagemRecusa().contains(QStringLiteral("%1 (com janela, processo %2)")
+                                                      .arg(atalho)
+                                                      .arg(QCoreApplication::applicationPid())));
         }
         QVERIFY(!pastaOcupada(a));
     }
@@ -285,13 +290,21 @@ private slots:
             QVERIFY(segunda.processo().waitForFinished(30000));
             QCOMPARE(segunda.processo().exitStatus(), QProcess::NormalExit);
             QCOMPARE(segunda.processo().exitCode(), 3);
-            QVERIFY(segunda.saida().contains(kRecusa + suite.pasta().toUtf8()));
+            QVERIFY2(segunda.saida().contains(
+                         kRecusa + QStringLiteral("%1 (%2, processo %3)")
+                                       .arg(suite.pasta(), primeiraSemJanela
+                                                               ? QStringLiteral("sem janela")
+                                                               : QStringLiteral("com janela"))
+                                       .arg(primeira.processo().processId())
+                                       .toUtf8()),
+                     segunda.saida().constData());
         } else {
             // The windowed copy shows the refusal in a box until it is closed; the log has it too.
-            QTRY_VERIFY_WITH_TIMEOUT(
-                TodosOsArquivos(logSegunda)
-                    .contains(QByteArray("O MIRAX DIDUVU j\xE1 est\xE1 em execu\xE7\xE3o")),
-                30000);
+            const QByteArray recusa =
+                Windows1252::codifica(QStringLiteral("%1 (sem janela, processo %2)")
+                                          .arg(suite.pasta())
+                                          .arg(primeira.processo().processId()));
+            QTRY_VERIFY_WITH_TIMEOUT(TodosOsArquivos(logSegunda).contains(recusa), 30000);
         }
         QVERIFY(primeira.rodando());
         QVERIFY(pastaOcupada(suite.pasta()));

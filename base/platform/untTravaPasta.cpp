@@ -4,11 +4,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +45,32 @@ int abreTrava(const QByteArray& p_Arquivo) {
     }
     return errno == EEXIST ? abreTrava(p_Arquivo) : -1;
 }
+
+// The process holding the lock on p_Arquivo's file, from the kernel's table of locks, whose
+// lines read "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234567 0 EOF"; 0 when none is found.
+qint64 donoDaTrava(int p_Arquivo) {
+    struct stat info;
+    QFile travas(QStringLiteral("/proc/locks"));
+    if (::fstat(p_Arquivo, &info) != 0 || !travas.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray arquivo = QStringLiteral("%1:%2:%3")
+                                   .arg(major(info.st_dev), 2, 16, QLatin1Char('0'))
+                                   .arg(minor(info.st_dev), 2, 16, QLatin1Char('0'))
+                                   .arg(info.st_ino)
+                                   .toLatin1();
+    for (const QByteArray& linha : travas.readAll().split('\n')) {
+        const QList<QByteArray> campos = linha.simplified().split(' ');
+        if (campos.size() >= 6 && campos[1] == "FLOCK" && campos[5] == arquivo)
+            return campos[4].toLongLong();
+    }
+    return 0;
+}
+
+bool semJanela(qint64 p_Processo) {
+    QFile comando(QStringLiteral("/proc/%1/cmdline").arg(p_Processo));
+    return comando.open(QIODevice::ReadOnly) &&
+           comando.readAll().split('\0').contains(QByteArrayLiteral("--sem-janela"));
+}
 } // namespace
 
 TTravaPasta::TTravaPasta(const QString& p_Pasta) : FPasta(p_Pasta) {}
@@ -67,13 +95,19 @@ bool TTravaPasta::Registra() {
         return true;
     if (::flock(FTrava, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
         return true;
+    FDono = donoDaTrava(FTrava);
+    FDonoSemJanela = FDono > 0 && semJanela(FDono);
     ::close(FTrava);
     FTrava = -1;
     return false;
 }
 
 QString TTravaPasta::MensagemRecusa() const {
+    const QString copia = FDono <= 0       ? QStringLiteral("com ou sem janela")
+                          : FDonoSemJanela ? QStringLiteral("sem janela, processo %1").arg(FDono)
+                                           : QStringLiteral("com janela, processo %1").arg(FDono);
     return QStringLiteral("O MIRAX DIDUVU já está em execução neste computador para a pasta %1 "
-                          "(com ou sem janela). Esta cópia não será iniciada.")
-        .arg(QDir::toNativeSeparators(FPasta));
+                          "(%2). Duas cópias fariam os mesmos backups deste terminal: esta não "
+                          "será iniciada.")
+        .arg(QDir::toNativeSeparators(FPasta), copia);
 }

@@ -16,7 +16,7 @@ public:
     // Tries to become the folder's copy. False when another copy holds it. When the lock cannot
     // be set up the program runs without the guard.
     bool Registra();
-    // The refusal of a second copy, naming the folder.
+    // The refusal of a second copy, naming the folder and the copy that holds it.
     QString MensagemRecusa() const;
     // The lock file of a folder.
     static QString ArquivoTrava(const QString& p_Pasta);
@@ -24,4 +24,8 @@ public:
 private:
     QString FPasta;
     int FTrava = -1;
+    // The holder met by a refused Registra: its process (0 when unknown) and whether it runs
+    // without windows.
+    qint64 FDono = 0;
+    bool FDonoSemJanela = false;
 };
