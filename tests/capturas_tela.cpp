@@ -11,6 +11,11 @@
 #include "backup/ufrmPaginasBackup.h"
 #include "backup/untBackUp.h"
 #include "backup/untSelecaoPastaBackup.h"
+#include "controls/untTI_TextEdit.h"
+#include "maintenance/ufrmComputadoresConectados.h"
+#include "maintenance/ufrmTrilhaAuditoria.h"
+#include "maintenance/untConsultaGrade.h"
+#include "maintenance/untTrilhaAuditoriaBD.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,7 +23,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -160,6 +168,90 @@ QWidget* paginaBackupsCompletos() {
     return pagina(p);
 }
 
+// The audit tab as a support technician finds it: the trail off and "Ativada" chosen with the
+// password typed, or the trail half made, or the triggers being made.
+QWidget* paginaTrilha(const QString& p_Estado) {
+    static bool ativa = false;
+    auto* p = new TPaginaTrilhaAuditoria({&ativa, [] {}, {}, {}, {}});
+    TSituacaoTrilha situacao;
+    if (p_Estado == QLatin1String("desativada")) {
+        situacao.tabelasPendentes = {QStringLiteral("CLIENTE"), QStringLiteral("ESCRITURA")};
+        p->MostraEstado(false, situacao);
+        p->findChild<QRadioButton*>(QStringLiteral("RdBtnTrilhaAtivada"))->click();
+        p->findChild<TTI_TextEdit*>(QStringLiteral("LblEdtSenhaTrilha"))
+            ->setText(QStringLiteral("07ABCDEFGH70"));
+        return pagina(p);
+    }
+    situacao.tabelasComTriggers = 37;
+    situacao.tabelasPendentes = {QStringLiteral("TD_REGISTRO"), QStringLiteral("UC_PERMISSOES")};
+    p->MostraEstado(true, situacao);
+    if (p_Estado == QLatin1String("ativando")) {
+        p->findChild<QRadioButton*>(QStringLiteral("RdBtnTrilhaAtivada"))->click();
+        for (QWidget* w : p->findChildren<QWidget*>())
+            if (qobject_cast<QRadioButton*>(w) || qobject_cast<QPushButton*>(w) ||
+                qobject_cast<QLineEdit*>(w))
+                w->setEnabled(false);
+        auto* rotulo = p->findChild<QLabel*>(QStringLiteral("LblAuditoria"));
+        rotulo->setText(QStringLiteral("Criando Triggers"));
+        rotulo->show();
+        auto* barra = p->findChild<QProgressBar*>(QStringLiteral("PgrBrAuditoria"));
+        barra->setMaximum(46);
+        barra->setValue(29);
+        barra->show();
+    }
+    return pagina(p);
+}
+
+TResultadoConsulta resultado(QStringList p_Campos, std::vector<QVariantList> p_Linhas) {
+    return {std::move(p_Campos), std::move(p_Linhas)};
+}
+
+// The two connection pages with the rows a site with three terminals in use shows.
+QWidget* paginaConexoes(bool p_ConexoesBD) {
+    auto* paginas = new QStackedWidget;
+    auto* computadores = new QWidget(paginas);
+    auto* conexoes = new QWidget(paginas);
+    paginas->addWidget(computadores);
+    paginas->addWidget(conexoes);
+    auto* p = new TPaginasConexoes({[](bool) {}, [](QWidget*) {}, [] { return false; }, nullptr},
+                                   computadores, conexoes);
+    const QDateTime hoje(QDate(2024, 12, 18), QTime(8, 2, 11));
+    if (p_ConexoesBD) {
+        p->ConsultaLocal()->Mostra(
+            resultado({QStringLiteral("MON$REMOTE_ADDRESS"), QStringLiteral("MON$TIMESTAMP"),
+                       QStringLiteral("MON$REMOTE_PROCESS"), QStringLiteral("MON$ATTACHMENT_ID")},
+                      {{QVariant(), hoje.addSecs(-3600), QVariant(), 1},
+                       {QVariant(), hoje.addSecs(-3600), QVariant(), 2},
+                       {QStringLiteral("192.168.0.12"), hoje,
+                        QStringLiteral("C:\\MIRAX\\NORVEL\\MIRAX_ESCRITURA.EXE"), 41},
+                       {QStringLiteral("192.168.0.15"), hoje.addSecs(920),
+                        QStringLiteral("C:\\MIRAX\\NORVEL\\MIRAX_FIRMA.EXE"), 57},
+                       {QStringLiteral("127.0.0.1"), hoje.addSecs(1500),
+                        QStringLiteral("/srv/MIRAX/NORVEL/MIRAX_DIDUVU"), 63}}));
+        paginas->setCurrentWidget(conexoes);
+        conexoes->findChild<QTableView*>(QStringLiteral("DBGrdConexoesBD"))
+            ->setCurrentIndex(p->ConsultaLocal()->index(3, 0));
+    } else {
+        p->ConsultaLocal()->Mostra(
+            resultado({QStringLiteral("COMPUTADOR")}, {{QStringLiteral("CAIXA01")},
+                                                       {QStringLiteral("RECEPCAO")},
+                                                       {QStringLiteral("SERVIDOR")}}));
+        computadores->findChild<QLabel*>(QStringLiteral("LblComputadores"))
+            ->setText(QStringLiteral("Computadores conectados: 3"));
+        computadores->findChild<QTableView*>(QStringLiteral("DBGrdComputadoresConectados"))
+            ->setCurrentIndex(p->ConsultaLocal()->index(1, 0));
+        p->ConsultaLocalAux()->Mostra(
+            resultado({QStringLiteral("USUARIO"), QStringLiteral("LOGIN"),
+                       QStringLiteral("DATA_ATUALIZADA"), QStringLiteral("MODULO"),
+                       QStringLiteral("UCSERVIDOR_APLICACAO"), QStringLiteral("UCUSERNAME")},
+                      {{QStringLiteral("ANA"), hoje, hoje.addSecs(1260),
+                        QStringLiteral("ESCRITURA"), QVariant(), QStringLiteral("Ana Lima")},
+                       {QStringLiteral("BETO"), hoje.addSecs(600), hoje.addSecs(1320),
+                        QStringLiteral("FIRMA"), QVariant(), QStringLiteral("Beto Souza")}}));
+    }
+    return pagina(paginas);
+}
+
 using Cena = std::function<QList<QWidget*>()>;
 
 const std::map<QString, Cena>& cenas() {
@@ -202,6 +294,15 @@ const std::map<QString, Cena>& cenas() {
         {QStringLiteral("pagina_backup"), [] { return QList<QWidget*>{paginaBackup()}; }},
         {QStringLiteral("pagina_backups_completos"),
          [] { return QList<QWidget*>{paginaBackupsCompletos()}; }},
+        {QStringLiteral("trilha_auditoria"),
+         [] { return QList<QWidget*>{paginaTrilha(QStringLiteral("desativada"))}; }},
+        {QStringLiteral("trilha_auditoria_incompleta"),
+         [] { return QList<QWidget*>{paginaTrilha(QStringLiteral("incompleta"))}; }},
+        {QStringLiteral("trilha_auditoria_ativando"),
+         [] { return QList<QWidget*>{paginaTrilha(QStringLiteral("ativando"))}; }},
+        {QStringLiteral("computadores_conectados"),
+         [] { return QList<QWidget*>{paginaConexoes(false)}; }},
+        {QStringLiteral("conexoes_bd"), [] { return QList<QWidget*>{paginaConexoes(true)}; }},
         {QStringLiteral("alerta"),
          [] {
              MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."), 600000);

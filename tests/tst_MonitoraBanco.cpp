@@ -6,9 +6,8 @@
 #include "platform/untIniFile.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untPastaSuiteTeste.h"
+#include "tests/support/untSessaoIsqlTeste.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -62,45 +61,6 @@ void registraExclusoes(const BancoTeste& p_Banco) {
                                    "(CURRENT_CONNECTION); END"));
 }
 
-// An isql-fb session left open, as another program's attachment.
-class SessaoIsql {
-public:
-    explicit SessaoIsql(const BancoTeste& p_Banco) {
-        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        amb.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-        amb.insert(QStringLiteral("ISC_PASSWORD"), ServidorFirebirdTeste::senhaSysdba());
-        FIsql.setProcessEnvironment(amb);
-        FIsql.setProcessChannelMode(QProcess::MergedChannels);
-        FIsql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), p_Banco.textoConexao()});
-        FIsql.waitForStarted();
-    }
-    ~SessaoIsql() {
-        FIsql.closeWriteChannel();
-        if (!FIsql.waitForFinished(10000))
-            FIsql.kill();
-        FIsql.waitForFinished();
-    }
-    SessaoIsql(const SessaoIsql&) = delete;
-    SessaoIsql& operator=(const SessaoIsql&) = delete;
-
-    // Runs one statement and answers what isql printed until its marker line.
-    QString executa(const QString& p_SQL) {
-        FIsql.write(
-            (p_SQL + QStringLiteral("\nSELECT 'FIM' || 'MARCA' FROM RDB$DATABASE;\n")).toUtf8());
-        QString saida;
-        QElapsedTimer tempo;
-        tempo.start();
-        while (!saida.contains(QLatin1String("FIMMARCA")) && tempo.elapsed() < 15000 &&
-               FIsql.state() == QProcess::Running) {
-            FIsql.waitForReadyRead(200);
-            saida += QString::fromLocal8Bit(FIsql.readAll());
-        }
-        return saida + QString::fromLocal8Bit(FIsql.readAll());
-    }
-
-private:
-    QProcess FIsql;
-};
 } // namespace
 
 class TstMonitoraBanco : public QObject {

@@ -4,8 +4,11 @@
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
 #include "backup/untEstadoBackup.h"
+#include "database/untDMLocal_Server.h"
+#include "database/untFirebird.h"
 #include "platform/untShell.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untPastaSuiteTeste.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -132,8 +135,26 @@ Q_DECLARE_METATYPE(Backup)
 class TstPrincipal : public QObject {
     Q_OBJECT
 
+    // The connected computers page reads the suite's database.
+    std::unique_ptr<PastaSuiteTeste> FSuite;
+    std::unique_ptr<TDMLocal_Server> FServidor;
+
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        ServidorFirebirdTeste::configuraImplantacao();
+        FSuite = std::make_unique<PastaSuiteTeste>(QStringLiteral("NORVEL"), false);
+        DefinePastaAplicacao(FSuite->pasta());
+        TFirebird::SetCaminhoBancoAtual(QString());
+        FServidor = std::make_unique<TDMLocal_Server>();
+        QVERIFY(FServidor->CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")));
+        DefinePastaAplicacao(QString());
+    }
+
+    void cleanupTestCase() {
+        FServidor.reset();
+        FSuite.reset();
+    }
 
     void init() {
         TConfiguracaoImplantacao c;

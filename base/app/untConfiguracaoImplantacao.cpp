@@ -78,6 +78,7 @@ TConfiguracaoImplantacao valoresDe(const TIniFile& ini) {
     le("TelefoneSuporte", c.TelefoneSuporte);
     le("NomeProcessoFirebird", c.NomeProcessoFirebird);
     le("MapeamentoCaminhos", c.MapeamentoCaminhos);
+    le("TempoLimiteBackupIncremental", c.TempoLimiteBackupIncremental);
     return c;
 }
 

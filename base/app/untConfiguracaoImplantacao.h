@@ -26,6 +26,8 @@ struct TConfiguracaoImplantacao {
     // Windows shares and drives the suite names, each with the folder it is mounted on here:
     // "\\SRV\MIRAX=/mnt/mirax;D:=/mnt/d".
     QString MapeamentoCaminhos;
+    // Seconds an incremental backup's service tool may run before it is ended.
+    QString TempoLimiteBackupIncremental = QStringLiteral("7200");
 
     // The settings in force; loaded by CarregaPadrao() on first use.
     static const TConfiguracaoImplantacao& Atual();

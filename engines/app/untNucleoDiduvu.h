@@ -45,6 +45,7 @@ public:
     QTimer* TimerBackup() const { return FTimerBackup; }
     QTimer* TimerUpdate() const { return FTimerUpdate; }
     bool MonitorandoConexaoPerdida() const { return static_cast<bool>(FMonitoraBanco); }
+    TMonitoraBanco* MonitoraBanco() const { return FMonitoraBanco.get(); }
     TMIRAXUpdate* MiraxUpdate() const { return gv_MiraxUpdate.get(); }
 
     // Whether the main window shows: a due slot waits while it does. None without a window.

@@ -136,12 +136,11 @@ QString SQLComputadoresConectados() {
     return QStringLiteral("SELECT COMPUTADOR FROM SP_COMPUTADORES_EM_USO");
 }
 
-QString SQLDetalheComputador(const QString& p_Computador) {
+QString SQLDetalheComputador() {
     return QStringLiteral("SELECT U.UCLOGIN AS USUARIO, L.UCDATA AS LOGIN, L.UCDATAMARCACAO AS "
                           "DATA_ATUALIZADA, L.UCMODULOID AS MODULO, L.UCSERVIDOR_APLICACAO, "
                           "U.UCUSERNAME FROM UC_USERSLOGGED L JOIN UC_USUARIOS U ON (L.UCIDUSER "
-                          "= U.UCIDUSER) WHERE L.UCCOMPUTADOR = ") +
-           TextoSQL(p_Computador);
+                          "= U.UCIDUSER) WHERE L.UCCOMPUTADOR = :COMPUTADOR");
 }
 
 QString SQLConexoesBD() {
@@ -155,7 +154,7 @@ TResultadoConsulta ConsultaComputadoresConectados(TSQLConnection& p_Conexao) {
 
 TResultadoConsulta ConsultaDetalheComputador(TSQLConnection& p_Conexao,
                                              const QString& p_Computador) {
-    return consulta(p_Conexao, SQLDetalheComputador(p_Computador));
+    return consulta(p_Conexao, SQLDetalheComputador(), QStringLiteral("COMPUTADOR"), p_Computador);
 }
 
 TResultadoConsulta ConsultaConexoesBD(TSQLConnection& p_Conexao) {

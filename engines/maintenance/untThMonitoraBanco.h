@@ -52,7 +52,8 @@ struct TResultadoConsulta {
 };
 
 QString SQLComputadoresConectados();
-QString SQLDetalheComputador(const QString& p_Computador);
+// The computer's name is bound to :COMPUTADOR.
+QString SQLDetalheComputador();
 QString SQLConexoesBD();
 
 // The queries of the two pages, on an open connection.

@@ -14,6 +14,9 @@
 #include "backup/untEstadoBackup.h"
 #include "backup/untInicioBackup.h"
 #include "database/untDMLocal_Server.h"
+#include "maintenance/ufrmComputadoresConectados.h"
+#include "maintenance/ufrmTrilhaAuditoria.h"
+#include "maintenance/untThMonitoraBanco.h"
 #include "platform/untShell.h"
 #include "platform/untSinais.h"
 #include "update/untVersao.h"
@@ -202,6 +205,7 @@ void TFrmPrincipal::FormCreate() {
 
     criaPaginasBackup();
     criaBandeja();
+    criaPaginasManutencao();
     TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
 }
 
@@ -304,6 +308,8 @@ QLabel* TFrmPrincipal::criaMenuOculto() {
     MnTrilhadeAuditoria = PpMnTesteQUORVANTE->addAction(QStringLiteral("Trilha de Auditoria"));
     MnTrilhadeAuditoria->setObjectName(QStringLiteral("MnTrilhadeAuditoria"));
     MnTrilhadeAuditoria->setVisible(false);
+    connect(MnTrilhadeAuditoria, &QAction::triggered, this,
+            &TFrmPrincipal::MnTrilhadeAuditoriaClick);
     connect(LblTipoTeste, &QWidget::customContextMenuRequested, this,
             [LblTipoTeste, PpMnTesteQUORVANTE](const QPoint& p) {
                 PpMnTesteQUORVANTE->popup(LblTipoTeste->mapToGlobal(p));
@@ -453,6 +459,7 @@ void TFrmPrincipal::HabilitaBotoesMenu(bool p_Habilita) {
          {BtBtnConfiguracoes, BtBtnBackup, BtBtnAtualizacoes, BtBtnUsuariosConectados})
         botao->setEnabled(p_Habilita);
     FPaginaGerenciarBackups->Fecha();
+    FPaginasConexoes->FechaConsultas();
     if (p_Habilita)
         ligaTimer(TimerBackup, TerminalFazBackupCompleto());
 }
@@ -477,6 +484,9 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
         return;
     TimerUpdate->stop();
     TimerBackup->stop();
+    // Not on the audit tab, which only its hidden menu opens.
+    if (auto* abas = findChild<QTabWidget*>(QStringLiteral("PgCntrlConfiguracoes")))
+        abas->setCurrentIndex(0);
     MostraPagina(TbSthConfiguracoes);
 }
 
@@ -493,6 +503,9 @@ void TFrmPrincipal::criaPaginaConfiguracoes() {
     connect(ultimos, &QToolButton::clicked, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
     auto* layoutAba = new QVBoxLayout(abaBackup);
     layoutAba->addWidget(ultimos, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* abaTrilha = new QWidget(abas);
+    abaTrilha->setObjectName(QStringLiteral("TbShtTrilhaAuditoria"));
+    abas->setTabVisible(abas->addTab(abaTrilha, QStringLiteral("Trilha Auditoria")), false);
     auto* layout = new QVBoxLayout(TbSthConfiguracoes);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(abas);
@@ -514,6 +527,37 @@ void TFrmPrincipal::criaPaginasBackup() {
     FNucleo->JanelaVisivel = [this] { return isVisible(); };
 }
 
+void TFrmPrincipal::criaPaginasManutencao() {
+    FPaginaTrilhaAuditoria = new TPaginaTrilhaAuditoria(
+        {&gv_TrilhaAuditoriaAtiva,
+         [this] { BtBtnVoltarClick(); },
+         {BtBtnVoltar, BtBtnMinimizar, findChild<QWidget*>(QStringLiteral("PnlMenu")),
+          FBandeja->contextMenu()},
+         {TimerBackup, TimerUpdate},
+         FBandeja});
+    FPaginaTrilhaAuditoria->Embute(findChild<QWidget*>(QStringLiteral("TbShtTrilhaAuditoria")));
+    FPaginasConexoes =
+        new TPaginasConexoes({[this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); },
+                              [this](QWidget* p_Pagina) { MostraPagina(p_Pagina); },
+                              [this] { return gv_MonitorandoConexaoPerdida; }, TimerUpdate},
+                             TbShtUsuariosConectados, Pagina(QStringLiteral("TbShtConexoesBD")));
+}
+
+void TFrmPrincipal::MnTrilhadeAuditoriaClick() {
+    if (!EntraEmPagina())
+        return;
+    MostraPagina(TbSthConfiguracoes);
+    try {
+        FPaginaTrilhaAuditoria->Abre();
+    } catch (const std::exception& e) {
+        MensagemErroPadrao(QString::fromStdString(e.what()));
+    }
+}
+
+void TFrmPrincipal::IniciaMonitorConexoes() {
+    FNucleo->IniciaMonitorConexoes();
+}
+
 void TFrmPrincipal::SpBtnUltimosBackupClick() {
     FPaginaGerenciarBackups->Abre();
     MostraPagina(TbSht_GerenciarBackups);
@@ -533,7 +577,7 @@ void TFrmPrincipal::BtBtnAtualizacoesClick() {
 
 void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
     if (EntraEmPagina())
-        MostraPagina(TbShtUsuariosConectados);
+        FPaginasConexoes->MostraComputadoresConectados();
 }
 
 void TFrmPrincipal::BtBtnVoltarClick() {

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 // The page of the maker's site with the history of updates of the product line the folder
 // belongs to (its path upper-cased holds "NORVEL", else "TABRIM", else "ZUQA"); empty for any
@@ -19,6 +20,8 @@ class TBandeja;
 class TNucleoDiduvu;
 class TPaginaBackup;
 class TPaginaGerenciarBackups;
+class TPaginaTrilhaAuditoria;
+class TPaginasConexoes;
 
 // The main window: side menu, pages, top bar and status bar, and the tray icon through which
 // the program lives hidden.
@@ -63,6 +66,11 @@ public:
     void LblSiteNovidadesMouseLeave();
     void LblSuporte_FoneClick();
     void LblTipoTesteDblClick();
+    // The hidden menu's "Trilha de Auditoria": the audit tab of the settings page.
+    void MnTrilhadeAuditoriaClick();
+    // Starts this terminal's lost-session monitor, once per run of the program (the update
+    // timer's first tick on the update terminal).
+    void IniciaMonitorConexoes();
 
     // Start-up state. The terminal's identity and the flags after it serve the settings, backup,
     // update, audit trail and connection monitoring parts of the program.
@@ -108,6 +116,8 @@ private:
     void criaPaginaConfiguracoes();
     void criaPaginasBackup();
     void SpBtnUltimosBackupClick();
+    // The audit tab and the pages of the connected computers and the database's attachments.
+    void criaPaginasManutencao();
     // Whether this terminal makes full backups, as its backup settings say.
     bool TerminalFazBackupCompleto() const;
 
@@ -133,6 +143,8 @@ private:
     TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
     QWidget* TbShtAtualizacoes = nullptr;
     QWidget* TbShtUsuariosConectados = nullptr;
+    TPaginasConexoes* FPaginasConexoes = nullptr;
+    TPaginaTrilhaAuditoria* FPaginaTrilhaAuditoria = nullptr;
     TRotuloClicavel* LblSiteNovidades = nullptr;
     // Status bar.
     QLabel* PainelExecutandoEm = nullptr;
