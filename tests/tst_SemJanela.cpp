@@ -28,7 +28,7 @@ const QString kResumoUsuarios =
     QStringLiteral("SELECT COUNT(*), SUM(MOD(HASH(UCIDUSER || '|' || UCLOGIN), 1000000007)) "
                    "FROM UC_USUARIOS");
 const QByteArray kRecusa("O MIRAX DIDUVU j\xC3\xA1 est\xC3\xA1 em execu\xC3\xA7\xC3\xA3o neste "
-                         "computador para a pasta ");
+                         "terminal para a pasta ");
 constexpr int kEsperaTick = 150000;
 
 // A copy of the installed program, its output kept for the checks.
@@ -71,9 +71,10 @@ private:
     QByteArray FSaida;
 };
 
-// Whether some copy holds the folder: the lock cannot be taken here.
-bool pastaOcupada(const QString& p_Pasta) {
-    TTravaPasta teste(p_Pasta);
+// Whether some copy of this terminal holds the folder: the lock cannot be taken here.
+bool pastaOcupada(const QString& p_Pasta,
+                  const QString& p_Terminal = RetornaNomeComputadorComMacAddress()) {
+    TTravaPasta teste(p_Pasta, p_Terminal);
     return !teste.Registra();
 }
 
@@ -123,7 +124,7 @@ private slots:
     void initTestCase() { FSmtp = std::make_unique<ContaSuporteTeste>(); }
     void init() { FSmtp->limpa(); }
 
-    // The lock is per folder, by its real path, and ends with its holder.
+    // The lock is per folder, by its real path, and per terminal, and ends with its holder.
     void travaPorPasta() {
         QTemporaryDir raiz;
         const QString a = raiz.filePath(QStringLiteral("A"));
@@ -132,13 +133,14 @@ private slots:
         QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
         QVERIFY(QFile::link(a, atalho));
         {
-            TTravaPasta primeira(a);
+            TTravaPasta primeira(a, RetornaNomeComputadorComMacAddress());
             QVERIFY(primeira.Registra());
             QVERIFY(pastaOcupada(a));
             QVERIFY(pastaOcupada(a + QStringLiteral("/")));
             QVERIFY(pastaOcupada(atalho));
             QVERIFY(!pastaOcupada(b));
-            TTravaPasta segunda(atalho);
+            QVERIFY(!pastaOcupada(a, QStringLiteral("00-11-22-33-44-55 : OUTRO")));
+            TTravaPasta segunda(atalho, RetornaNomeComputadorComMacAddress());
             QVERIFY(!segunda.Registra());
             QVERIFY(
                 segunda.MensagemRecusa().contains(QStringLiteral("%1 (com janela, processo %2)")

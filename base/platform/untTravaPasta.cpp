@@ -73,16 +73,18 @@ bool semJanela(qint64 p_Processo) {
 }
 } // namespace
 
-TTravaPasta::TTravaPasta(const QString& p_Pasta) : FPasta(p_Pasta) {}
+TTravaPasta::TTravaPasta(const QString& p_Pasta, const QString& p_Terminal)
+    : FPasta(p_Pasta), FTerminal(p_Terminal) {}
 
 TTravaPasta::~TTravaPasta() {
     if (FTrava >= 0)
         ::close(FTrava);
 }
 
-QString TTravaPasta::ArquivoTrava(const QString& p_Pasta) {
+QString TTravaPasta::ArquivoTrava(const QString& p_Pasta, const QString& p_Terminal) {
     const QByteArray resumo =
-        QCryptographicHash::hash(caminhoReal(p_Pasta).toUtf8(), QCryptographicHash::Sha256)
+        QCryptographicHash::hash((caminhoReal(p_Pasta) + u'\n' + p_Terminal).toUtf8(),
+                                 QCryptographicHash::Sha256)
             .toHex()
             .left(32);
     return pastaTravas() + u'/' + TInstanciaUnica::kNome + u'-' + QString::fromLatin1(resumo) +
@@ -90,7 +92,7 @@ QString TTravaPasta::ArquivoTrava(const QString& p_Pasta) {
 }
 
 bool TTravaPasta::Registra() {
-    FTrava = abreTrava(ArquivoTrava(FPasta).toLocal8Bit());
+    FTrava = abreTrava(ArquivoTrava(FPasta, FTerminal).toLocal8Bit());
     if (FTrava < 0)
         return true;
     if (::flock(FTrava, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
@@ -106,7 +108,7 @@ QString TTravaPasta::MensagemRecusa() const {
     const QString copia = FDono <= 0       ? QStringLiteral("com ou sem janela")
                           : FDonoSemJanela ? QStringLiteral("sem janela, processo %1").arg(FDono)
                                            : QStringLiteral("com janela, processo %1").arg(FDono);
-    return QStringLiteral("O MIRAX DIDUVU já está em execução neste computador para a pasta %1 "
+    return QStringLiteral("O MIRAX DIDUVU já está em execução neste terminal para a pasta %1 "
                           "(%2). Duas cópias fariam os mesmos backups deste terminal: esta não "
                           "será iniciada.")
         .arg(QDir::toNativeSeparators(FPasta), copia);

@@ -2,13 +2,16 @@
 
 #include <QString>
 
-// One copy of the program per suite folder on this computer, with its window or without,
-// whichever user runs it: both would run the same terminal's backup slots. The first copy holds
-// a lock on a file of the machine's lock folder named after the folder's real path, until it
-// ends however it ends; the folder itself is not used, since terminals reach it over the network.
+// One copy of the program per suite folder and terminal on this computer, with its window or
+// without, whichever user runs it: both would run the same terminal's backup slots. (The
+// sessions of a terminal server are terminals of their own, named after their clients.) The
+// first copy holds a lock on a file of the machine's lock folder named after the folder's real
+// path and the terminal, until it ends however it ends; the folder itself is not used, since
+// terminals on other computers reach it over the network.
 class TTravaPasta {
 public:
-    explicit TTravaPasta(const QString& p_Pasta);
+    // p_Terminal: the terminal's identity (MAC address " : " computer name).
+    TTravaPasta(const QString& p_Pasta, const QString& p_Terminal);
     ~TTravaPasta();
     TTravaPasta(const TTravaPasta&) = delete;
     TTravaPasta& operator=(const TTravaPasta&) = delete;
@@ -18,11 +21,12 @@ public:
     bool Registra();
     // The refusal of a second copy, naming the folder and the copy that holds it.
     QString MensagemRecusa() const;
-    // The lock file of a folder.
-    static QString ArquivoTrava(const QString& p_Pasta);
+    // The lock file of a folder and terminal.
+    static QString ArquivoTrava(const QString& p_Pasta, const QString& p_Terminal);
 
 private:
     QString FPasta;
+    QString FTerminal;
     int FTrava = -1;
     // The holder met by a refused Registra: its process (0 when unknown) and whether it runs
     // without windows.

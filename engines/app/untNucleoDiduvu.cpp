@@ -9,10 +9,10 @@
 #include "database/untDMLocal_Server.h"
 #include "maintenance/untThMonitoraBanco.h"
 #include "platform/untSinais.h"
+#include "update/untAtualizaDiduvu.h"
 #include "update/untClienteFtp.h"
 #include "update/untInicioAtualizacao.h"
 #include "update/untMIRAXUpdate.h"
-#include "update/untVersao.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,20 +22,6 @@ namespace {
 constexpr int kPrimeiraVerificacaoMs = 120000;
 constexpr int kVerificacaoHorariaMs = 3600000;
 constexpr int kTempoDeExclusaoEmMinutos = 25;
-
-QString versaoRegistrada(const QString& p_Executavel) {
-    TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
-    const TAberturaConexao aberta(conexao);
-    TSQLQuery consulta(conexao,
-                       QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
-                                      "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
-                           TextoSQL(p_Executavel.toUpper()));
-    consulta.Open();
-    const QString versao =
-        consulta.Eof() ? QString() : consulta.FieldByName(QStringLiteral("VERSAO")).toString();
-    consulta.Close();
-    return versao;
-}
 
 // MODO_FTP_PASSIVO of the program's settings, as the settings page writes it: "0" is false, any
 // other integer true, the words True and False as they say; anything else the default, true.
@@ -96,14 +82,9 @@ bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario) {
                QStringLiteral("ISO8859_1"));
 }
 
-void TNucleoDiduvu::VerificaVersaoPrograma() {
-    const QString registrada = versaoRegistrada(NomeArquivoPrograma());
-    if (!registrada.isEmpty() &&
-        ComparaVersao(
-            VersaoArquivo(QCoreApplication::applicationFilePath(), QStringLiteral("BUILD")),
-            registrada))
-        GravaLog(QStringLiteral(
-            "Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
+bool TNucleoDiduvu::VerificaVersaoPrograma() {
+    return TAtualizaDiduvu(TDMLocal_Server::Instancia()->SQLCon_Local_Server)
+        .VerificaAtualizacao(NomeArquivoPrograma());
 }
 
 void TNucleoDiduvu::IniciaMotores() {

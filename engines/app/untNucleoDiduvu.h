@@ -34,8 +34,9 @@ public:
     // Configures and tests the main connection and, with p_TemBancoUsuario, the user one. False
     // when one cannot be opened; the connection factory has told the user.
     bool AbreBancos(bool p_TemBancoUsuario);
-    // When the suite's database records a newer version of this program: the log line.
-    void VerificaVersaoPrograma();
+    // The self-update check: true when the suite's database records a newer version of this
+    // program and the new one is starting, so this one must end.
+    bool VerificaVersaoPrograma();
     // The long-lived work: the full backup engine with this terminal's settings and its timer,
     // the update object, and the update check on the update terminal.
     void IniciaMotores();

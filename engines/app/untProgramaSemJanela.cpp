@@ -63,14 +63,15 @@ void TProgramaSemJanela::DesisteSemServidor() {
 void TProgramaSemJanela::IniciaSistema() {
     if (!FNucleo.AbreBancos(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao())))
         return QCoreApplication::exit(1);
-    FNucleo.VerificaVersaoPrograma();
+    if (FNucleo.VerificaVersaoPrograma())
+        return QCoreApplication::exit(kSaidaSubstituido);
     FNucleo.IniciaMotores();
 }
 
 int ExecutaSemJanela(int argc, char* argv[]) {
     TAplicacaoSemJanela aplicacao(argc, argv);
     InstalaMensagensLog();
-    TTravaPasta pasta(PastaAplicacao());
+    TTravaPasta pasta(PastaAplicacao(), RetornaNomeComputadorComMacAddress());
     if (!pasta.Registra()) {
         MensagemSistema(pasta.MensagemRecusa(), IconeSistema::Aviso);
         return kSaidaOutraCopia;

@@ -7,6 +7,9 @@
 // The program's exit code when another copy already runs for its suite folder; the service
 // manager is told not to start it again for that.
 constexpr int kSaidaOutraCopia = 3;
+// The exit code after the program replaced itself by a newer version: the service manager starts
+// the new one.
+constexpr int kSaidaSubstituido = 4;
 
 // Whether the command line asks for the program without windows ("--sem-janela").
 bool PedeSemJanela(int argc, char* argv[]);
@@ -21,7 +24,7 @@ int ExecutaSemJanela(int argc, char* argv[]);
 
 // The start-up sequence without a window, over the data modules that exist by then: wait for
 // the server, connections, version check, long-lived work. A failed start-up ends the event
-// loop with exit code 1.
+// loop with exit code 1, a replacement of the program with kSaidaSubstituido.
 class TProgramaSemJanela : public QObject {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include "maintenance/untThMonitoraBanco.h"
 #include "platform/untShell.h"
 #include "platform/untSinais.h"
+#include "update/untAtualizaDiduvu.h"
 #include "update/untVersao.h"
 
 #include <QAction>
@@ -701,7 +702,8 @@ void TFrmPrincipal::IniciaSistema() {
     PainelBancoDados->setText(
         QStringLiteral("Banco de Dados: ") +
         TDMLocal_Server::Instancia()->SQLCon_Local_Server.ParamValue(QStringLiteral("Database")));
-    FNucleo->VerificaVersaoPrograma();
+    if (FNucleo->VerificaVersaoPrograma())
+        return Encerra();
     TimerHide->start();
     FNucleo->IniciaMotores();
 }

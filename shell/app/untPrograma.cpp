@@ -6,14 +6,18 @@
 #include "app/untJanelasMensagem.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
+#include "app/untLib_Rede.h"
 #include "app/untMensagensLog.h"
 #include "app/untProgramaSemJanela.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untInstanciaUnica.h"
 #include "platform/untSinais.h"
 #include "platform/untTravaPasta.h"
+#include "update/untAtualizaDiduvu.h"
 
 int ExecutaPrograma(int argc, char* argv[]) {
+    if (const std::optional<int> codigo = TrataOpcaoAtualizacao(argc, argv))
+        return *codigo;
     // Decided before any application object: without windows, nothing of the desktop loads.
     if (PedeSemJanela(argc, argv))
         return ExecutaSemJanela(argc, argv);
@@ -22,7 +26,7 @@ int ExecutaPrograma(int argc, char* argv[]) {
     TInstanciaUnica instancia;
     if (!instancia.Registra())
         return 0;
-    TTravaPasta pasta(PastaAplicacao());
+    TTravaPasta pasta(PastaAplicacao(), RetornaNomeComputadorComMacAddress());
     if (!pasta.Registra()) {
         TMensagensLog::Registra(pasta.MensagemRecusa());
         MensagemSistema(pasta.MensagemRecusa(), IconeSistema::Aviso);
