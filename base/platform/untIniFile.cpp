@@ -3,6 +3,7 @@
 #include "platform/Windows1252.h"
 
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <stdexcept>
@@ -203,6 +204,27 @@ QStringList TIniFile::ReadSection(const QString& secao) const {
         if (ehChave(FLinhas[static_cast<std::size_t>(i)].texto, &nome, nullptr))
             chaves << nome;
     return chaves;
+}
+
+std::vector<std::pair<QString, QString>> TIniFile::ReadSectionValues(const QString& secao) const {
+    std::vector<std::pair<QString, QString>> valores;
+    const int s = linhaSecao(secao);
+    if (s < 0)
+        return valores;
+    const int fim = fimSecao(s);
+    QSet<QString> vistas;
+    for (int i = s + 1; i < fim; ++i) {
+        QString nome;
+        QString valor;
+        if (!ehChave(FLinhas[static_cast<std::size_t>(i)].texto, &nome, &valor))
+            continue;
+        const QString chave = nome.toCaseFolded();
+        if (vistas.contains(chave))
+            continue;
+        vistas.insert(chave);
+        valores.emplace_back(nome, valor);
+    }
+    return valores;
 }
 
 void TIniFile::WriteString(const QString& secao, const QString& chave, const QString& valor) {

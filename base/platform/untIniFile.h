@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // An INI file with the Windows profile semantics that the suite's files rely on:
@@ -28,6 +29,9 @@ public:
     QString ReadString(const QString& secao, const QString& chave, const QString& padrao) const;
     int ReadInteger(const QString& secao, const QString& chave, int padrao) const;
     QStringList ReadSection(const QString& secao) const;
+    // Every key of the section with its value, in file order; a repeated key counts once, with
+    // its first value, as ReadString reads it.
+    std::vector<std::pair<QString, QString>> ReadSectionValues(const QString& secao) const;
 
     // Raise std::runtime_error when the file cannot be written, or is there but could not be
     // read (writing would lose the rest of it).

@@ -16,6 +16,10 @@ const QByteArray kPedido("MOSTRAR\n");
 
 TInstanciaUnica::TInstanciaUnica() = default;
 TInstanciaUnica::~TInstanciaUnica() {
+    // The socket goes first: once the lock is free, a new copy listens under the same name, and
+    // closing our server afterwards would remove its socket file.
+    if (FServidor)
+        FServidor->close();
     if (FTrava >= 0)
         ::close(FTrava);
 }

@@ -96,6 +96,26 @@ int TArquivoZip::Extrai(const QString& p_Mascara, const QString& p_Pasta,
     return extraidas;
 }
 
+void TArquivoZip::Verifica() {
+    const zip_int64_t total = zip_get_num_entries(FZip, 0);
+    std::vector<char> bloco(1 << 20);
+    for (zip_int64_t i = 0; i < total; ++i) {
+        const auto indice = static_cast<zip_uint64_t>(i);
+        const char* armazenado = zip_get_name(FZip, indice, 0);
+        const QString nome = armazenado ? QString::fromUtf8(armazenado) : QString::number(i);
+        const std::unique_ptr<zip_file_t, FechaEntrada> entrada(zip_fopen_index(FZip, indice, 0));
+        if (!entrada)
+            falhaExtracao(nome, FArquivo, QString::fromUtf8(zip_strerror(FZip)));
+        for (;;) {
+            const zip_int64_t lido = zip_fread(entrada.get(), bloco.data(), bloco.size());
+            if (lido < 0)
+                falhaExtracao(nome, FArquivo, QString::fromUtf8(zip_file_strerror(entrada.get())));
+            if (lido == 0)
+                break;
+        }
+    }
+}
+
 void TArquivoZip::extraiEntrada(quint64 p_Indice, const QString& p_Destino) {
     const unsigned modo = modoDaEntrada(p_Indice, p_Destino);
     zip_stat_t dados;

@@ -24,6 +24,10 @@ public:
     int Extrai(const QString& p_Mascara, const QString& p_Pasta,
                const QString& p_NomeDestino = QString());
 
+    // Reads every entry to its end, so each is checked against its CRC; raises
+    // std::runtime_error naming the first entry that does not read back whole.
+    void Verifica();
+
 private:
     void extraiEntrada(quint64 p_Indice, const QString& p_Destino);
     unsigned modoDaEntrada(quint64 p_Indice, const QString& p_Destino);

@@ -515,3 +515,37 @@ void TClienteFtp::Put(const QString& p_Origem, const QString& p_Arquivo) {
         throw erro(pedido);
     status(QStringLiteral("Transferência concluída"));
 }
+
+// Commands on files of the current folder, sent after the CWD into it: the names are checked
+// first, so nothing in them can end the command and start another.
+void TClienteFtp::comandos(const QStringList& p_Comandos, const QString& p_Descricao) {
+    exigeConexao();
+    TPedido pedido(url(QString(), true), p_Descricao);
+    std::vector<QByteArray> textos;
+    for (const QString& c : p_Comandos)
+        textos.push_back(c.toUtf8());
+    pedido.Trabalho = [&textos](CURL* c) {
+        curl_slist* lista = nullptr;
+        for (const QByteArray& t : textos)
+            lista = curl_slist_append(lista, t.constData());
+        opcao(c, CURLOPT_QUOTE, lista);
+        const CURLcode codigo = semCorpo(c);
+        curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
+        curl_slist_free_all(lista);
+        return codigo;
+    };
+    executa(pedido);
+    if (pedido.Codigo != CURLE_OK)
+        throw erro(pedido);
+}
+
+void TClienteFtp::Rename(const QString& p_De, const QString& p_Para) {
+    for (const QString& nome : {p_De, p_Para})
+        url(nome, false);
+    comandos({QStringLiteral("RNFR ") + p_De, QStringLiteral("RNTO ") + p_Para}, p_De);
+}
+
+void TClienteFtp::Delete(const QString& p_Arquivo) {
+    url(p_Arquivo, false);
+    comandos({QStringLiteral("DELE ") + p_Arquivo}, p_Arquivo);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -68,11 +69,17 @@ public:
     void Get(const QString& p_Arquivo, const QString& p_Destino, bool p_Sobrescreve);
     // Uploads p_Origem under the name p_Arquivo, replacing the server's copy.
     void Put(const QString& p_Origem, const QString& p_Arquivo);
+    // Renames a file of the current folder on the server, replacing p_Para where the server
+    // allows it (vsftpd and the usual servers do).
+    void Rename(const QString& p_De, const QString& p_Para);
+    // Deletes a file of the current folder on the server.
+    void Delete(const QString& p_Arquivo);
 
 private:
     class TSessao;
     struct TPedido;
 
+    void comandos(const QStringList& p_Comandos, const QString& p_Descricao);
     void recusaSeOcupado() const;
     void exigeConexao() const;
     void executa(TPedido& p_Pedido);

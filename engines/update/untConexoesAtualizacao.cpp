@@ -2,6 +2,7 @@
 
 #include "database/untDMLocal_Server.h"
 
+#include <QScopeGuard>
 #include <stdexcept>
 
 namespace {
@@ -27,6 +28,22 @@ TSQLConnection& Principal() {
 TSQLConnection* Usuario() {
     TDMLocal_Server_Usuario* usuario = TDMLocal_Server_Usuario::Instancia();
     return usuario ? &usuario->SQLCon_Local_Server_Usuario : nullptr;
+}
+
+void EmTransacao(TSQLConnection& p_Conexao, const std::function<void()>& p_Trabalho) {
+    fb::OpcoesTransacao opcoes = p_Conexao.opcoesTransacao();
+    opcoes.leituraConfirmada = true;
+    p_Conexao.StartTransaction(opcoes);
+    // The error that stopped the work matters more than a rollback the server refuses.
+    auto desfaz = qScopeGuard([&] {
+        try {
+            if (p_Conexao.InTransaction())
+                p_Conexao.Rollback();
+        } catch (const fb::ErroBanco&) {
+        }
+    });
+    p_Trabalho();
+    p_Conexao.Commit();
 }
 
 TFechamento::~TFechamento() {

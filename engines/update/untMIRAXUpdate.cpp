@@ -77,6 +77,7 @@ TMIRAXUpdate::TMIRAXUpdate() {
 TMIRAXUpdate::~TMIRAXUpdate() = default;
 
 void TMIRAXUpdate::setARQUIVO_VERSAO_CLIENTE(const QString& p_Valor) {
+    FVERSAO_CLIENTE_ATUAL = false;
     if (p_Valor.isEmpty() || EhNomeArquivoSimples(p_Valor)) {
         FARQUIVO_VERSAO_CLIENTE = p_Valor;
         return;
@@ -140,6 +141,7 @@ void TMIRAXUpdate::GravaVersaoCliente(const QString& p_Item, const QString& p_Ve
     arquivo.WriteString(secao, QStringLiteral("data"),
                         agora.toString(QStringLiteral("dd/MM/yyyy")));
     arquivo.WriteString(secao, QStringLiteral("hora"), agora.toString(QStringLiteral("hh:mm:ss")));
+    FVERSAO_CLIENTE_ATUAL = true;
 }
 
 QString TMIRAXUpdate::PastaUpdate() {

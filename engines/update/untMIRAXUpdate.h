@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "update/untListaLogAtualizacao.h"
+
 class TClienteFtp;
 class TIniFile;
 
@@ -108,6 +110,45 @@ public:
     // true when it added at least one.
     static bool VerificaModulosLegados(TMIRAXUpdate& p_Objeto, QStringList& p_Lista);
 
+    // Brings the main database from FVERSAOBANCOLOCAL to FVERSAOBANCOINTERNET one version at a
+    // time: first the rest of a version an earlier run left half-applied, then each following
+    // version's script (from the server, or with p_AtualizaComScriptLocal from the download
+    // folder), every part in one transaction stamping the version, the progress kept after
+    // each part. Each step is a line of p_ImgLstBxLog. True when the database reached the
+    // target. False, after a message box, when a part, a local script (missing: the walk never
+    // jumps a gap) or the walk itself (a target it cannot reach, a lower one, too many steps)
+    // failed; a retry resumes at the failed part. A transfer error (ErroFtp) passes on after
+    // the clean-up. The caller makes the backup that must precede it.
+    static bool AtualizaBancoDeDados(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
+                                     TListaLogAtualizacao& p_ImgLstBxLog,
+                                     bool p_AtualizaComScriptLocal, quint32& p_BytesToTransfer);
+
+    // Stores the archives of the registered module slots in UC_VERSAO (downloaded into the
+    // download folder, or already there with p_AtualizaComScriptLocal), installs the legacy
+    // slots, then uploads the client version file. True when at least one registered archive
+    // was stored. Per-module problems are shown and the next slot follows; any other error ends
+    // it with "Falha na conexão com o servidor MIRAX" (internet mode) and a log line with the
+    // error itself, and never passes on.
+    static bool AtualizaModulos(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
+                                TListaLogAtualizacao& p_ImgLstBxLog, bool p_AtualizaComScriptLocal,
+                                quint32& p_BytesToTransfer, const TTextoStatus& p_StcText);
+
+    // Sends the local client version file to FPASTA_ARQUIVO_VERSAO_CLIEENTE on the server:
+    // under a temporary name, renamed over the server's copy once it arrived whole, so a broken
+    // upload leaves the previous copy intact. Only a file this run of the program downloaded or
+    // wrote is sent: otherwise a log line and false. Connects when the client is not connected,
+    // and then disconnects afterwards, also on error. Transfer errors raise ErroFtp.
+    static bool UploadVersaoCliente(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
+                                    quint32& p_BytesToTransfer);
+
     // Clears the flags and every slot, as each discovery starts.
     void LimpaAtualizacoes();
+
+    // The local client version file was downloaded or written by this run of the program.
+    mutable bool FVERSAO_CLIENTE_ATUAL = false;
+    // Set by AtualizaModulos: every pending module was stored or installed at its published
+    // version and the client version file reached the server. What the page's success message
+    // should rest on, since AtualizaModulos answers true as soon as one archive was stored.
+    bool FATUALIZACAO_MODULOS_COMPLETA = false;
+    bool ATUALIZACAO_MODULOS_COMPLETA() const { return FATUALIZACAO_MODULOS_COMPLETA; }
 };

@@ -3,9 +3,11 @@
 #include "app/untLib_Funcoes.h"
 #include "database/untConexao.h"
 #include "platform/untIniFile.h"
+#include "platform/untMapeamentoCaminhos.h"
 #include "update/untRegrasAtualizacao.h"
 
 #include <QRegularExpression>
+#include <stdexcept>
 
 namespace {
 bool ehIdentificador(const QString& p_Nome) {
@@ -96,6 +98,16 @@ const TModuloLegado* TTabelaModulosLegados::SempreVerificado() const {
         if (m.SempreVerificado)
             return &m;
     return nullptr;
+}
+
+QString PastaModulos() {
+    const QString configurada =
+        LeIni(PastaAplicacao() + QStringLiteral("dbxconnections.ini"), QStringLiteral("NORVEL"),
+              QStringLiteral("Servidor Aplica\u00E7\u00E3o"), PastaAplicacao());
+    const QString local = MapeamentoCaminhos::CaminhoLocal(configurada);
+    if (local.isEmpty())
+        throw std::runtime_error(MapeamentoCaminhos::MensagemNaoMapeado(configurada).toStdString());
+    return local;
 }
 
 QSet<QString> ColunasVersaoBD(TSQLConnection& p_Conexao) {

@@ -42,6 +42,11 @@ private:
     std::vector<TModuloLegado> FModulos;
 };
 
+// The folder of the suite's executables as this machine reaches it: dbxconnections.ini of the
+// program folder, section NORVEL, key "Servidor Aplicação", default the program folder. Raises
+// std::runtime_error, naming the setting, when no mounted folder covers it.
+QString PastaModulos();
+
 // The columns the catalogue (RDB$RELATION_FIELDS) gives VERSAOBD, in upper case: a column
 // name reaches SQL only when it is among them. The connection must be open.
 QSet<QString> ColunasVersaoBD(TSQLConnection& p_Conexao);

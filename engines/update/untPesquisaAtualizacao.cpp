@@ -5,8 +5,8 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "platform/untIniFile.h"
-#include "platform/untMapeamentoCaminhos.h"
 #include "update/untArquivoIniServidor.h"
+#include "update/untAtualizaBanco.h"
 #include "update/untClienteFtp.h"
 #include "update/untConexoesAtualizacao.h"
 #include "update/untLib_Arquivos.h"
@@ -65,15 +65,12 @@ bool existeSemCaixa(const QString& p_Pasta, const QString& p_Arquivo) {
     });
 }
 
-// The folder of the suite's executables, as this machine reaches it.
 QString pastaModulos() {
-    const QString configurada =
-        LeIni(PastaAplicacao() + QStringLiteral("dbxconnections.ini"), QStringLiteral("NORVEL"),
-              QStringLiteral("Servidor Aplica\u00E7\u00E3o"), PastaAplicacao());
-    const QString local = MapeamentoCaminhos::CaminhoLocal(configurada);
-    if (local.isEmpty())
-        throw ErroPesquisa(MapeamentoCaminhos::MensagemNaoMapeado(configurada).toStdString());
-    return local;
+    try {
+        return PastaModulos();
+    } catch (const std::runtime_error& e) {
+        throw ErroPesquisa(e.what());
+    }
 }
 
 struct TLinhaModulo {
@@ -262,6 +259,7 @@ private:
         const QString local = FObjeto.FPASTA_UPDATE + FObjeto.FARQUIVO_VERSAO_CLIENTE;
         FFtp.Get(FObjeto.FARQUIVO_VERSAO_CLIENTE, local, true);
         preparaIni(local);
+        FObjeto.FVERSAO_CLIENTE_ATUAL = true;
     }
 
     static void preparaIni(const QString& p_Arquivo) {
@@ -287,7 +285,10 @@ private:
         if (FInterativo)
             FObjeto.GravaVersaoCliente(FObjeto.FTAG_BD_AQUIVOCLIENTE, FObjeto.FVERSAOBANCOLOCAL);
         FObjeto.FVERSAOBANCOINTERNET = publicada;
-        if (ComparaVersao(FObjeto.FVERSAOBANCOLOCAL, FObjeto.FVERSAOBANCOINTERNET)) {
+        // A version an earlier run left half-applied is still to be finished.
+        const QString pelaMetade = TProgressoAtualizacaoBanco::Le(FObjeto.FPASTA_UPDATE).Versao;
+        const bool pendente = !pelaMetade.isEmpty() && pelaMetade == FObjeto.FVERSAOBANCOLOCAL;
+        if (pendente || ComparaVersao(FObjeto.FVERSAOBANCOLOCAL, FObjeto.FVERSAOBANCOINTERNET)) {
             FObjeto.FTEM_ATUALIZACAO_BANCO = true;
             FLista << QStringLiteral("Existem atualizações de Banco de Dados - ") +
                           FObjeto.FSISTEMA + u':'

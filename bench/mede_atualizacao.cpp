@@ -1,0 +1,111 @@
+// Times the database update and the storing of an archive, for bench/atualizacao.
+//   mede_atualizacao gera <pasta> <arquivo.sql>   one version of 100 parts of 100 statements,
+//                                                  as a script file and as an isql-fb script
+//   mede_atualizacao aplica <banco> <pasta>        the version applied from <pasta>/UPDATE
+//   mede_atualizacao arquivo <banco> <zip>         the archive stored in UC_VERSAO
+// <pasta> is a folder whose path holds NORVEL. The password comes from ISC_PASSWORD.
+
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Funcoes.h"
+#include "database/untDMLocal_Server.h"
+#include "database/untFirebird.h"
+#include "update/untAtualizaBanco.h"
+#include "update/untAtualizaModulos.h"
+#include "update/untClienteFtp.h"
+#include "update/untMIRAXUpdate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+constexpr int kPartes = 100;
+constexpr int kComandos = 100;
+const QString kVersao = QStringLiteral("1.0.1");
+
+QString comando(int p_Parte, int p_Linha) {
+    const int id = p_Parte * 1000 + p_Linha;
+    return QStringLiteral("INSERT INTO BENCH (ID, TEXTO) VALUES (%1, 'parte %2 linha %3')")
+        .arg(id)
+        .arg(p_Parte)
+        .arg(p_Linha);
+}
+
+int gera(const QString& p_Pasta, const QString& p_Sql) {
+    QDir().mkpath(p_Pasta + QStringLiteral("/UPDATE"));
+    QFile ini(p_Pasta + QStringLiteral("/UPDATE/") + NomeScriptVersao("script_mirax_", kVersao));
+    QFile sql(p_Sql);
+    if (!ini.open(QIODevice::WriteOnly) || !sql.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write(("[" + kVersao + "]\r\n").toLatin1());
+    for (int i = 1; i <= kPartes; ++i) {
+        for (int j = 1; j <= kComandos; ++j) {
+            ini.write(QStringLiteral("S%1_%2=%3 |#|@|*|\r\n")
+                          .arg(i)
+                          .arg(j)
+                          .arg(comando(i, j))
+                          .toLatin1());
+            sql.write((comando(i, j) + QStringLiteral(";\n")).toLatin1());
+        }
+        sql.write(("UPDATE VERSAOBD SET VERSAOBANCO = '" + kVersao + "';\nCOMMIT;\n").toLatin1());
+    }
+    return 0;
+}
+
+long picoMemoriaKB() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
+}
+
+int aplica(const QString& p_Pasta) {
+    DefinePastaAplicacao(p_Pasta + u'/');
+    TMIRAXUpdate update;
+    update.FVERSAOBANCOLOCAL = QStringLiteral("1.0.0");
+    update.FVERSAOBANCOINTERNET = kVersao;
+    TClienteFtp ftp;
+    TListaLogAtualizacao log;
+    quint32 bytes = 0;
+    QElapsedTimer tempo;
+    tempo.start();
+    if (!TMIRAXUpdate::AtualizaBancoDeDados(update, ftp, log, true, bytes)) {
+        std::fprintf(stderr, "atualização incompleta\n");
+        return 1;
+    }
+    std::printf("programa_ms=%lld\n", tempo.elapsed());
+    return 0;
+}
+
+int arquivo(const QString& p_Zip) {
+    const long antes = picoMemoriaKB();
+    QElapsedTimer tempo;
+    tempo.start();
+    if (!GravaArquivoVersao(1, QStringLiteral("1.0.0.1"), p_Zip)) {
+        std::fprintf(stderr, "arquivo não gravado\n");
+        return 1;
+    }
+    std::printf("gravacao_ms=%lld pico_memoria_kb=%ld (antes %ld)\n", tempo.elapsed(),
+                picoMemoriaKB(), antes);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 3) {
+        std::fprintf(stderr, "uso: mede_atualizacao gera|aplica|arquivo ...\n");
+        return 2;
+    }
+    if (args[0] == QLatin1String("gera"))
+        return gera(args[1], args[2]);
+    TConfiguracaoImplantacao c;
+    c.SenhaAdministradorFirebird = qEnvironmentVariable("ISC_PASSWORD");
+    TConfiguracaoImplantacao::Define(c);
+    TDMLocal_Server servidor;
+    TFirebird::ConfiguraConexao(servidor.SQLCon_Local_Server, args[1], QStringLiteral("ISO8859_1"));
+    return args[0] == QLatin1String("aplica") ? aplica(args[2]) : arquivo(args[2]);
+}

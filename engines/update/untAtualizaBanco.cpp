@@ -1,0 +1,355 @@
+// The database update: the version walk, one script per version, one transaction per part.
+
+#include "update/untAtualizaBanco.h"
+
+#include "app/untLib_Funcoes.h"
+#include "app/untLib_Mensagem.h"
+#include "database/untTransacoesBancoDados.h"
+#include "platform/untArquivoSistema.h"
+#include "platform/untIniFile.h"
+#include "update/untArquivoIniServidor.h"
+#include "update/untClienteFtp.h"
+#include "update/untConexoesAtualizacao.h"
+#include "update/untLib_Arquivos.h"
+#include "update/untMIRAXUpdate.h"
+#include "update/untRegrasAtualizacao.h"
+#include "update/untVersao.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+constexpr int kPartesMaximas = 100;
+constexpr int kLinhasMaximas = 1500;
+// The Windows profile functions cut a value here; this reader does not.
+constexpr int kLimitePerfil = 2047;
+// No real walk comes near it; a target the walk cannot meet stops before.
+constexpr int kPassosMaximos = 1000;
+
+const QString kSecaoProgresso = QStringLiteral("PROGRESSO");
+const QString kTextoFalhaParte =
+    QStringLiteral("Não foi possível atualizar o banco de dados. Verifique se existem usuários\r"
+                   "conectados no sistema. Entre em contato com o suporte da QUORVANTE e informe  "
+                   "a\rmensagem de erro abaixo:\r\r");
+
+int numero(const QString& p_Texto) {
+    bool ok = false;
+    const int valor = p_Texto.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument(
+            QStringLiteral("\"%1\" não é um número de versão.").arg(p_Texto).toStdString());
+    return valor;
+}
+
+void falha(const QString& p_Texto) {
+    GravaLog(p_Texto);
+    MensagemSistema(p_Texto, IconeSistema::Erro, QStringLiteral("MIRAX"));
+}
+
+// The parts of one script file, each a list of lines, read whole.
+class TScriptVersao {
+public:
+    TScriptVersao(const QString& p_Arquivo, const QString& p_Versao) : FVersao(p_Versao) {
+        for (auto& [chave, valor] : TIniFile(p_Arquivo).ReadSectionValues(p_Versao))
+            FValores.insert(chave.toUpper(), std::move(valor));
+    }
+
+    // Parts 1, 2, ... whose first line exists, up to the first gap.
+    int Partes() const {
+        int n = 0;
+        while (n < kPartesMaximas && FValores.contains(chave(n + 1, 1)))
+            ++n;
+        return n;
+    }
+
+    // Lines 1, 2, ... of the part up to the first missing one.
+    QStringList Linhas(int p_Parte) const {
+        QStringList linhas;
+        for (int j = 1; j <= kLinhasMaximas; ++j) {
+            const auto valor = FValores.constFind(chave(p_Parte, j));
+            if (valor == FValores.cend())
+                break;
+            if (valor->size() > kLimitePerfil)
+                GravaLog(QStringLiteral("Script %1: a linha %2 tem %3 caracteres (lida inteira).")
+                             .arg(FVersao, chave(p_Parte, j))
+                             .arg(valor->size()));
+            linhas << *valor;
+        }
+        return linhas;
+    }
+
+private:
+    static QString chave(int p_Parte, int p_Linha) {
+        return QStringLiteral("S%1_%2").arg(p_Parte).arg(p_Linha);
+    }
+
+    QString FVersao;
+    QHash<QString, QString> FValores;
+};
+
+// The version VERSAOBD holds, read on the open connection; empty without a row.
+QString versaoRegistrada(TSQLConnection& p_Conexao) {
+    TSQLQuery consulta(p_Conexao, QStringLiteral("SELECT VERSAOBANCO FROM VERSAOBD"));
+    consulta.Open();
+    return consulta.Eof()
+               ? QString()
+               : consulta.FieldByName(QStringLiteral("VERSAOBANCO")).toString().trimmed();
+}
+
+class TAtualizacaoBanco {
+public:
+    TAtualizacaoBanco(TMIRAXUpdate& p_Objeto, TClienteFtp& p_Ftp, TListaLogAtualizacao& p_Log,
+                      bool p_Local, quint32& p_Bytes)
+        : FObjeto(p_Objeto), FFtp(p_Ftp), FLog(p_Log), FLocal(p_Local), FBytes(p_Bytes) {}
+
+    bool Executa() {
+        const QString alvo = FObjeto.FVERSAOBANCOINTERNET.trimmed();
+        QString atual;
+        if (!leVersaoInstalada(atual))
+            return false;
+        if (!EhVersaoValida(atual) || !EhVersaoValida(alvo)) {
+            falha(QStringLiteral("Versões inválidas para a atualização do banco de dados: "
+                                 "instalada \"%1\", publicada \"%2\".")
+                      .arg(atual, alvo));
+            return false;
+        }
+        const TProgressoAtualizacaoBanco pendente =
+            TProgressoAtualizacaoBanco::Le(FObjeto.FPASTA_UPDATE);
+        if (pendente.Versao == atual && !aplica(atual, pendente.UltimaParte + 1))
+            return false;
+        if (atual != alvo && ComparaVersao(alvo, atual)) {
+            falha(QStringLiteral("A versão publicada do banco de dados (%1) é anterior à "
+                                 "instalada (%2): nada foi aplicado.")
+                      .arg(alvo, atual));
+            return false;
+        }
+        for (int passos = 0; atual != alvo && ComparaVersao(atual, alvo); ++passos) {
+            QString proxima;
+            try {
+                proxima = ProximaVersao(atual);
+            } catch (const std::invalid_argument& e) {
+                falha(QString::fromUtf8(e.what()));
+                return false;
+            }
+            if (proxima != alvo && ComparaVersao(alvo, proxima)) {
+                falha(QStringLiteral("A versão %1 do banco de dados não é alcançada a partir da "
+                                     "versão %2: a atualização parou na versão %2.")
+                          .arg(alvo, atual));
+                return false;
+            }
+            if (passos >= kPassosMaximos) {
+                falha(QStringLiteral("A atualização do banco de dados parou na versão %1 depois de "
+                                     "%2 versões, antes de chegar à versão %3.")
+                          .arg(atual)
+                          .arg(kPassosMaximos)
+                          .arg(alvo));
+                return false;
+            }
+            if (!aplica(proxima, 1))
+                return false;
+            atual = proxima;
+        }
+        return true;
+    }
+
+private:
+    bool leVersaoInstalada(QString& p_Versao) {
+        try {
+            const TAberturaConexao abre(ConexoesAtualizacao::Principal(), TAberturaConexao::Nova);
+            TSQLQuery consulta(ConexoesAtualizacao::Principal(),
+                               QStringLiteral("SELECT COUNT(*) AS N FROM VERSAOBD"));
+            consulta.Open();
+            if (consulta.FieldByName(QStringLiteral("N")).toInt() == 0) {
+                falha(QStringLiteral("A tabela VERSAOBD não tem registro: a versão do banco de "
+                                     "dados não pode ser registrada e nada foi aplicado."));
+                return false;
+            }
+            consulta.Close();
+            p_Versao = versaoRegistrada(ConexoesAtualizacao::Principal());
+            return true;
+        } catch (const fb::ErroBanco& e) {
+            falha(kTextoFalhaParte + e.mensagem());
+            return false;
+        }
+    }
+
+    QString rotulo(const QString& p_Versao) const {
+        return p_Versao + QStringLiteral(" - Banco de Dados: ") + FObjeto.FSISTEMA;
+    }
+
+    // The script of the version in the download folder; false when it is not there.
+    bool obtemScript(const QString& p_Versao, const QString& p_Local, const QString& p_Arquivo) {
+        if (FLocal) {
+            if (QFileInfo(p_Local).isFile())
+                return true;
+            falha(QStringLiteral("O script %1 da versão %2 não está na pasta %3: a atualização "
+                                 "parou antes dela.")
+                      .arg(p_Arquivo, p_Versao, FObjeto.FPASTA_UPDATE));
+            return false;
+        }
+        if (!FFtp.Connected())
+            FFtp.Connect();
+        FLog.AbreEspacoDownload();
+        FFtp.ChangeDir(FObjeto.FPASTA_FTP);
+        FLog.Adiciona(QStringLiteral("Baixando atualização ") + rotulo(p_Versao));
+        const qint64 tamanho = FFtp.Size(p_Arquivo);
+        FBytes = tamanho > 0 ? static_cast<quint32>(qMin<qint64>(tamanho, 0xFFFFFFFF)) : 1;
+        CriaPasta(FObjeto.FPASTA_UPDATE);
+        FFtp.Get(p_Arquivo, p_Local, true);
+        FLog.DefineImagemUltima(TImagemLog::Concluido);
+        return true;
+    }
+
+    // Applies the version from part p_Desde on; true when all its parts are committed.
+    bool aplica(const QString& p_Versao, int p_Desde) {
+        const QString arquivo = NomeScriptVersao(FObjeto.FNOME_SCRIPT_FTP, p_Versao);
+        const QString local = FObjeto.FPASTA_UPDATE + arquivo;
+        if (!obtemScript(p_Versao, local, arquivo))
+            return false;
+        bool concluida = false;
+        try {
+            concluida = aplicaScript(p_Versao, p_Desde, local);
+        } catch (...) {
+            QFile::remove(local);
+            throw;
+        }
+        // A local script stays for the retry; a downloaded one is fetched again.
+        if (concluida || !FLocal)
+            QFile::remove(local);
+        return concluida;
+    }
+
+    bool aplicaScript(const QString& p_Versao, int p_Desde, const QString& p_Local) {
+        PreparaIniServidor(p_Local);
+        const TScriptVersao script(p_Local, p_Versao);
+        const int partes = script.Partes();
+        TSQLConnection& conexao = ConexoesAtualizacao::Principal();
+        const TAberturaConexao abre(conexao, TAberturaConexao::Nova);
+        TProgressoAtualizacaoBanco progresso{p_Versao, p_Desde - 1};
+        if (p_Desde <= partes)
+            progresso.Grava(FObjeto.FPASTA_UPDATE);
+        for (int i = p_Desde; i <= partes; ++i) {
+            const QStringList linhas = script.Linhas(i);
+            const QString texto = QStringLiteral("Aplicando atualização ") + rotulo(p_Versao) +
+                                  QStringLiteral(" (Atualização %1 de %2)").arg(i).arg(partes);
+            if (i == p_Desde)
+                FLog.Adiciona(texto);
+            else
+                FLog.DefineTextoUltima(texto);
+            FLog.DefineImagemUltima(TImagemLog::Executando);
+            if (!aplicaParte(conexao, linhas, p_Versao, i))
+                return false;
+            FLog.DefineImagemUltima(TImagemLog::Concluido);
+            progresso.UltimaParte = i;
+            progresso.Grava(FObjeto.FPASTA_UPDATE);
+            FObjeto.GravaVersaoCliente(FObjeto.FTAG_BD_AQUIVOCLIENTE, p_Versao);
+        }
+        TProgressoAtualizacaoBanco::Remove(FObjeto.FPASTA_UPDATE);
+        return true;
+    }
+
+    static bool aplicaParte(TSQLConnection& p_Conexao, const QStringList& p_Linhas,
+                            const QString& p_Versao, int p_Parte) {
+        const QString script = p_Linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
+                               SeparadorScript() +
+                               QStringLiteral("UPDATE VERSAOBD SET VERSAOBANCO = ") +
+                               TextoSQL(p_Versao) + SeparadorScript();
+        QString resultado;
+        try {
+            resultado = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(script, p_Conexao);
+            if (resultado == QLatin1String("OK") && versaoRegistrada(p_Conexao) != p_Versao)
+                resultado = QStringLiteral("A versão %1 não ficou registrada em VERSAOBD depois da "
+                                           "parte %2.")
+                                .arg(p_Versao)
+                                .arg(p_Parte);
+        } catch (const ErroScript& e) {
+            GravaLog(QStringLiteral("Atualização %1, parte %2: %3")
+                         .arg(p_Versao)
+                         .arg(p_Parte)
+                         .arg(e.resultado()));
+            MensagemSistema(kTextoFalhaParte + e.mensagem(), IconeSistema::Erro,
+                            QStringLiteral("MIRAX"));
+            return false;
+        } catch (const fb::ErroBanco& e) {
+            falha(kTextoFalhaParte + e.mensagem());
+            return false;
+        }
+        if (resultado == QLatin1String("OK"))
+            return true;
+        falha(resultado);
+        return false;
+    }
+
+    TMIRAXUpdate& FObjeto;
+    TClienteFtp& FFtp;
+    TListaLogAtualizacao& FLog;
+    const bool FLocal;
+    quint32& FBytes;
+};
+} // namespace
+
+QString ProximaVersao(const QString& p_Versao) {
+    const qsizetype ponto = p_Versao.indexOf(u'.');
+    const QString primeiro = ponto < 0 ? p_Versao : p_Versao.left(ponto);
+    const QString resto = ponto < 0 ? QString() : p_Versao.mid(ponto + 1).left(7);
+    const qsizetype ponto2 = resto.indexOf(u'.');
+    QString segundo = ponto2 < 0 ? resto : resto.left(ponto2);
+    QString terceiro = ponto2 < 0 ? QString() : resto.mid(ponto2 + 1).left(3);
+    numero(primeiro); // kept as written, but it must be a number
+    if (terceiro != QLatin1String("99")) {
+        numero(segundo);
+        terceiro = QString::number(numero(terceiro) + 1);
+    } else {
+        segundo = QString::number(numero(segundo) + 1);
+        terceiro = QStringLiteral("00");
+    }
+    return (primeiro + u'.' + segundo + u'.' + terceiro).trimmed();
+}
+
+QString NomeScriptVersao(const QString& p_Prefixo, const QString& p_Versao) {
+    return (p_Prefixo + QString(p_Versao).replace(u'.', u'_') + QStringLiteral(".ini")).toLower();
+}
+
+QString TProgressoAtualizacaoBanco::Arquivo(const QString& p_PastaUpdate) {
+    return p_PastaUpdate + QStringLiteral("ATUALIZACAO_BANCO.INI");
+}
+
+TProgressoAtualizacaoBanco TProgressoAtualizacaoBanco::Le(const QString& p_PastaUpdate) {
+    const TIniFile ini(Arquivo(p_PastaUpdate));
+    TProgressoAtualizacaoBanco progresso;
+    progresso.Versao =
+        ini.ReadString(kSecaoProgresso, QStringLiteral("VERSAO"), QString()).trimmed();
+    progresso.UltimaParte = ini.ReadInteger(kSecaoProgresso, QStringLiteral("PARTE"), 0);
+    if (!EhVersaoValida(progresso.Versao) || progresso.UltimaParte < 0)
+        return {};
+    return progresso;
+}
+
+void TProgressoAtualizacaoBanco::Grava(const QString& p_PastaUpdate) const {
+    const QByteArray texto = QStringLiteral("[%1]\r\nVERSAO=%2\r\nPARTE=%3\r\n")
+                                 .arg(kSecaoProgresso, Versao)
+                                 .arg(UltimaParte)
+                                 .toLatin1();
+    TGravacaoAtomica arquivo(Arquivo(p_PastaUpdate));
+    if (!arquivo.Aberta() || !arquivo.Escreve(texto.constData(), texto.size()) ||
+        !arquivo.Conclui(0644, timespec{0, UTIME_NOW}, true))
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar o andamento da "
+                                                "atualização em %1.")
+                                     .arg(Arquivo(p_PastaUpdate))
+                                     .toStdString());
+}
+
+void TProgressoAtualizacaoBanco::Remove(const QString& p_PastaUpdate) {
+    QFile::remove(Arquivo(p_PastaUpdate));
+}
+
+bool TMIRAXUpdate::AtualizaBancoDeDados(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
+                                        TListaLogAtualizacao& p_ImgLstBxLog,
+                                        bool p_AtualizaComScriptLocal, quint32& p_BytesToTransfer) {
+    return TAtualizacaoBanco(p_ObjUpdate, p_IdFTPMirax, p_ImgLstBxLog, p_AtualizaComScriptLocal,
+                             p_BytesToTransfer)
+        .Executa();
+}

@@ -1,0 +1,375 @@
+#include "app/untLib_Funcoes.h"
+#include "platform/untIniFile.h"
+#include "tests/support/untAmbienteAtualizacaoTeste.h"
+#include "tests/support/untArquivosModuloTeste.h"
+#include "tests/support/untGravadorMensagens.h"
+#include "update/untAtualizaModulos.h"
+#include "update/untConexoesAtualizacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString kPasta = QStringLiteral("/httpdocs/norvel_2012/");
+const QString kPastaCliente = QStringLiteral("/httpdocs/versao_cliente/");
+const char* const kModulosLegados =
+    "[MODULO1]\r\nNOME=ESCRITURA\r\nPALAVRA_CHAVE=ESCRIT\r\n"
+    "COLUNA_VERSAOBD=VERSAO_ESCRITURA\r\nEXECUTAVEL=ESCRITURA.EXE\r\n";
+
+QByteArray le(const QString& p_Caminho) {
+    QFile f(p_Caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escreve(const QString& p_Caminho, const QByteArray& p_Conteudo) {
+    QFile f(p_Caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(p_Conteudo), p_Conteudo.size());
+}
+
+QStringList linhas(const TListaLogAtualizacao& p_Log) {
+    QStringList l;
+    for (const TLinhaLog& linha : p_Log.Linhas())
+        l << QString::number(static_cast<int>(linha.Imagem)) + u' ' + linha.Texto;
+    return l;
+}
+} // namespace
+
+class TstAtualizaModulos : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServidorFtpTeste> FServidor;
+    std::unique_ptr<AmbienteAtualizacaoTeste> FAmbiente;
+    std::unique_ptr<ArquivosModuloTeste> FArquivos;
+    QByteArray FDiduvu;    // the program's archive, version 1.0.0.2
+    QByteArray FEstoque;   // a registered module's archive
+    QByteArray FEscritura; // executable of the legacy module, version 2.1.0.8
+
+    const BancoTeste& banco() const { return FAmbiente->suite().principal(); }
+    TMIRAXUpdate& update() { return FAmbiente->update(); }
+    QString pastaModulos() const { return FAmbiente->suite().pasta() + QStringLiteral("modulos/"); }
+    QString clienteLocal() { return update().FPASTA_UPDATE + update().ARQUIVO_VERSAO_CLIENTE(); }
+    QString clienteServidor() { return kPastaCliente + update().ARQUIVO_VERSAO_CLIENTE(); }
+
+    void registra(int p_Id, const QString& p_Nome, const QString& p_Executavel, int p_IdVersao) {
+        banco().executa(QStringLiteral("INSERT INTO UC_MODULOS (UC_IDMODULO, NOMEMODULO, "
+                                       "NOMEEXECUTAVEL, STATUS) VALUES (%1, %2, %3, 'A')")
+                            .arg(p_Id)
+                            .arg(TextoSQL(p_Nome), TextoSQL(p_Executavel)));
+        banco().executa(QStringLiteral("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) "
+                                       "VALUES (%1, %2, '0.0.0.1')")
+                            .arg(p_IdVersao)
+                            .arg(p_Id));
+    }
+
+    // What UC_VERSAO holds for the row: "versão:bytes" ("-" for no archive).
+    QString versaoGuardada(int p_IdVersao) const {
+        const QVariant versao = banco().valor(
+            QStringLiteral("SELECT VERSAO FROM UC_VERSAO WHERE ID_VERSAO = %1").arg(p_IdVersao));
+        const QVariant tamanho = banco().valor(
+            QStringLiteral("SELECT OCTET_LENGTH(ARQUIVO) FROM UC_VERSAO WHERE ID_VERSAO = %1")
+                .arg(p_IdVersao));
+        return versao.toString() + u':' +
+               (tamanho.isNull() ? QStringLiteral("-") : tamanho.toString());
+    }
+
+    QByteArray arquivoGuardado(int p_IdVersao) const {
+        return banco()
+            .valor(QStringLiteral("SELECT ARQUIVO FROM UC_VERSAO WHERE ID_VERSAO = %1")
+                       .arg(p_IdVersao))
+            .toByteArray();
+    }
+
+    void defineSlot(int p_Slot, const QString& p_Executavel, const QString& p_Versao, int p_Id) {
+        update().FARRAY_ATUALIZACOES[p_Slot] = p_Executavel;
+        update().FARRAY_VERSOESMODULOS[p_Slot] = p_Versao;
+        update().FARRAY_ID_VERSAO[p_Slot] = p_Id;
+        update().FTEM_ATUALIZACAO_MODULO = true;
+    }
+
+    void publica(const QString& p_Arquivo, const QByteArray& p_Conteudo, bool p_Local,
+                 const QString& p_PastaLocal) {
+        if (p_Local)
+            escreve(p_PastaLocal + p_Arquivo, p_Conteudo);
+        else
+            FServidor->grava(kPasta + p_Arquivo, p_Conteudo);
+    }
+
+    bool atualiza(bool p_Local, TListaLogAtualizacao& p_Log, QStringList* p_Status = nullptr) {
+        quint32 bytes = 0;
+        return TMIRAXUpdate::AtualizaModulos(update(), FAmbiente->ftp(), p_Log, p_Local, bytes,
+                                             [p_Status](const QString& t) {
+                                                 if (p_Status)
+                                                     *p_Status << t;
+                                             });
+    }
+
+    QStringList arquivos(const QString& p_Pasta) const {
+        return QDir(p_Pasta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+private slots:
+    void initTestCase() {
+        FServidor = std::make_unique<ServidorFtpTeste>();
+        FServidor->inicia();
+        FAmbiente = std::make_unique<AmbienteAtualizacaoTeste>(*FServidor);
+        escreve(FAmbiente->suite().pasta() + QStringLiteral("MIRAX_MODULOS_LEGADOS.INI"),
+                kModulosLegados);
+        TIniFile(FAmbiente->suite().pasta() + QStringLiteral("dbxconnections.ini"))
+            .WriteString(QStringLiteral("NORVEL"), QStringLiteral("Servidor Aplica\u00E7\u00E3o"),
+                         pastaModulos());
+        FArquivos = std::make_unique<ArquivosModuloTeste>();
+        FDiduvu = ArquivosModuloTeste::zip(
+            {{QStringLiteral("MIRAX_DIDUVU"), FArquivos->executavel(QStringLiteral("1.0.0.2"))},
+             {QStringLiteral("LEIAME.TXT"), QByteArray("novidades")}});
+        FEstoque =
+            ArquivosModuloTeste::zip({{QStringLiteral("ESTOQUE.EXE"), QByteArray(200000, 'e')}});
+        FEscritura = FArquivos->executavel(QStringLiteral("2.1.0.8"));
+    }
+
+    void cleanupTestCase() {
+        FAmbiente.reset();
+        FServidor.reset();
+    }
+
+    void init() {
+        if (!FServidor->ativo())
+            FServidor->inicia();
+        FAmbiente->usaServidor(*FServidor);
+        FAmbiente->ftp().OnWork = nullptr;
+        FAmbiente->ftp().Disconnect();
+        update().LimpaAtualizacoes();
+        banco().executa(QStringLiteral("DELETE FROM UC_VERSAO"));
+        banco().executa(QStringLiteral("DELETE FROM UC_MODULOS"));
+        banco().executa(QStringLiteral("UPDATE VERSAOBD SET VERSAO_ESCRITURA = '2.1.0.7'"));
+        registra(2, QStringLiteral("ESTOQUE"), QStringLiteral("ESTOQUE.EXE"), 20);
+        registra(50, QStringLiteral("DIDUVU"), QStringLiteral("MIRAX_DIDUVU"), 24);
+        QDir(update().FPASTA_UPDATE).removeRecursively();
+        QDir().mkpath(update().FPASTA_UPDATE);
+        QDir(pastaModulos()).removeRecursively();
+        QDir().mkpath(pastaModulos());
+        escreve(pastaModulos() + QStringLiteral("ESCRITURA.EXE"), "anterior");
+        for (const char* a : {"mirax_diduvu.zip", "estoque.zip", "escritura.zip"})
+            FServidor->remove(kPasta + QLatin1String(a));
+        FServidor->grava(clienteServidor(), "[CLIENTE]\r\nNOME=anterior\r\n");
+        // What the discovery left: the customer's file, brought up to date in this run.
+        QFile::remove(clienteLocal());
+        update().GravaVersaoCliente(QStringLiteral("BDMIRAX"), QStringLiteral("1.5.1"));
+        FAmbiente->limpaLogs();
+    }
+
+    // Registered archives from the server or the download folder: stored byte for byte with
+    // their versions, gone from the folder afterwards, and the client file sent back.
+    void registrados_data() {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("internet") << false;
+        QTest::newRow("local") << true;
+    }
+
+    void registrados() {
+        QFETCH(bool, local);
+        defineSlot(0, QStringLiteral("MIRAX_DIDUVU"), QStringLiteral("1.0.0.2"), 24);
+        defineSlot(1, QStringLiteral("ESTOQUE.EXE"), QStringLiteral("1.0.0.0"), 20);
+        publica(QStringLiteral("mirax_diduvu.zip"), FDiduvu, local, update().FPASTA_UPDATE);
+        publica(QStringLiteral("estoque.zip"), FEstoque, local, update().FPASTA_UPDATE);
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+        QStringList status;
+
+        QVERIFY(atualiza(local, log, &status));
+        QVERIFY(update().ATUALIZACAO_MODULOS_COMPLETA());
+
+        QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
+        QCOMPARE(arquivoGuardado(24), FDiduvu);
+        QCOMPARE(arquivoGuardado(20), FEstoque);
+        QCOMPARE(versaoGuardada(24).section(u':', 0, 0), QStringLiteral("1.0.0.2"));
+        QCOMPARE(versaoGuardada(20).section(u':', 0, 0), QStringLiteral("1.0.0.0"));
+        QCOMPARE(linhas(log), (QStringList{"1 Fazendo download do arquivo mirax_diduvu.zip",
+                                           "1 Gravando arquivo mirax_diduvu.zip no Banco de Dados",
+                                           "1 Fazendo download do arquivo estoque.zip",
+                                           "1 Gravando arquivo estoque.zip no Banco de Dados"}));
+        QCOMPARE(status, (QStringList{"Aguarde...", "Aguarde..."}));
+        QCOMPARE(arquivos(update().FPASTA_UPDATE), QStringList{update().ARQUIVO_VERSAO_CLIENTE()});
+        QCOMPARE(FServidor->le(clienteServidor()), le(clienteLocal()));
+        QVERIFY(FServidor->le(clienteServidor()).contains("[BDMIRAX]"));
+        QVERIFY(!FAmbiente->ftp().Connected());
+        QVERIFY(!ConexoesAtualizacao::Principal().Connected());
+    }
+
+    // Archives that must not reach UC_VERSAO: one whose entry fails its CRC, this program's
+    // archive carrying another version or lacking the program, and a row that is not there.
+    void arquivoRecusado_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("versao");
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("CRC") << 20 << "1.0.0.0"
+                             << ArquivosModuloTeste::corrompeDados(ArquivosModuloTeste::zip(
+                                    {{QStringLiteral("ESTOQUE.EXE"), QByteArray(1000, 'e')}}, true))
+                             << "CRC";
+        QTest::newRow("programa de outra versão") << 24 << "1.0.0.3" << FDiduvu
+                                                  << "O programa MIRAX_DIDUVU do arquivo x.zip tem "
+                                                     "a versão 1.0.0.2, não a versão 1.0.0.3";
+        QTest::newRow("sem o programa")
+            << 24 << "1.0.0.2" << FEstoque << "O arquivo x.zip não contém o programa MIRAX_DIDUVU";
+        QTest::newRow("sem registro")
+            << 99 << "1.0.0.0" << FEstoque << "Não existe registro com ID_VERSAO = 99 em UC_VERSAO";
+        QTest::newRow("não é zip") << 20 << "1.0.0.0" << QByteArray("isto não é um zip") << "x.zip";
+    }
+
+    void arquivoRecusado() {
+        QFETCH(int, id);
+        QFETCH(QString, versao);
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, motivo);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("x.zip"));
+        escreve(arquivo, conteudo);
+        GravadorMensagens mensagens;
+
+        QVERIFY(!GravaArquivoVersao(id, versao, arquivo));
+
+        QCOMPARE(mensagens.mensagens().size(), std::size_t(1));
+        const QString texto = mensagens.mensagens()[0].texto;
+        QVERIFY2(
+            texto.startsWith(QStringLiteral("Não foi possível atualizar a versão do módulo \r")) &&
+                texto.contains(motivo, Qt::CaseInsensitive),
+            qPrintable(texto));
+        QCOMPARE(versaoGuardada(20), QStringLiteral("0.0.0.1:-"));
+        QCOMPARE(versaoGuardada(24), QStringLiteral("0.0.0.1:-"));
+        QVERIFY(!ConexoesAtualizacao::Principal().Connected());
+    }
+
+    // The server dies while an archive comes down: nothing stored, nothing left behind, and
+    // the run ends with its message instead of passing the error on.
+    void servidorCaiDuranteArquivo() {
+        defineSlot(0, QStringLiteral("ESTOQUE.EXE"), QStringLiteral("1.0.0.0"), 20);
+        FServidor->gravaGrande(kPasta + QStringLiteral("estoque.zip"), qint64(1) << 30);
+        FAmbiente->ftp().OnWork = [&](TModoTransferencia, qint64 feitos) {
+            if (feitos > 0 && FServidor->ativo())
+                FServidor->mata();
+        };
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+
+        QVERIFY(!atualiza(false, log));
+        QVERIFY(!update().ATUALIZACAO_MODULOS_COMPLETA());
+
+        QCOMPARE(versaoGuardada(20), QStringLiteral("0.0.0.1:-"));
+        QCOMPARE(arquivos(update().FPASTA_UPDATE), QStringList{update().ARQUIVO_VERSAO_CLIENTE()});
+        QCOMPARE(mensagens.textos().last(),
+                 QStringLiteral("Falha na conexão com o servidor MIRAX"));
+        QVERIFY(mensagens.textos().first().startsWith(
+            QStringLiteral("Problemas na localização ou leitura do arquivo estoque.zip")));
+        QVERIFY(!FAmbiente->ftp().Connected());
+    }
+
+    // The server holds an empty archive: the box names the executable, nothing is stored,
+    // the next slot is handled all the same.
+    void arquivoVazioNoServidor() {
+        defineSlot(0, QStringLiteral("ESTOQUE.EXE"), QStringLiteral("1.0.0.0"), 20);
+        defineSlot(1, QStringLiteral("MIRAX_DIDUVU"), QStringLiteral("1.0.0.2"), 24);
+        FServidor->grava(kPasta + QStringLiteral("estoque.zip"), QByteArray());
+        FServidor->grava(kPasta + QStringLiteral("mirax_diduvu.zip"), FDiduvu);
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+
+        QVERIFY(atualiza(false, log));
+        QVERIFY(!update().ATUALIZACAO_MODULOS_COMPLETA());
+
+        QCOMPARE(mensagens.mensagens().size(), std::size_t(1));
+        const MensagemExibida& m = mensagens.mensagens()[0];
+        QCOMPARE(m.texto, QStringLiteral("Não foi encontrado o aquivo ESTOQUE.EXE para download.\r"
+                                         "Contate o suporte da Quorvante."));
+        QCOMPARE(m.titulo, QStringLiteral("MIRAX - Uploader"));
+        QCOMPARE(versaoGuardada(20), QStringLiteral("0.0.0.1:-"));
+        QCOMPARE(arquivoGuardado(24), FDiduvu);
+        QCOMPARE(linhas(log),
+                 (QStringList{"0 Fazendo download do arquivo estoque.zip",
+                              "1 Fazendo download do arquivo mirax_diduvu.zip",
+                              "1 Gravando arquivo mirax_diduvu.zip no Banco de Dados"}));
+    }
+
+    // A legacy module: its executable replaced, the previous one kept as .Old, its VERSAOBD
+    // column set only when the new file carries the published version; the client file records
+    // what the file carries.
+    void legado_data() {
+        QTest::addColumn<QString>("publicada");
+        QTest::addColumn<QString>("coluna");
+        QTest::newRow("versão publicada") << "2.1.0.8"
+                                          << "2.1.0.8";
+        QTest::newRow("executável mais antigo") << "2.1.0.9"
+                                                << "2.1.0.7";
+    }
+
+    void legado() {
+        QFETCH(QString, publicada);
+        QFETCH(QString, coluna);
+        update().FTEM_ATUALIZACAO_MODULO_LEGADO = true;
+        update().FARRAY_ATUALIZACOES_LEGADO[0] = QStringLiteral("ESCRITURA.EXE");
+        update().FARRAY_VERSOESMODULOS_LEGADO[0] = publicada;
+        FServidor->grava(kPasta + QStringLiteral("escritura.zip"),
+                         ArquivosModuloTeste::zip({{QStringLiteral("ESCRITURA.EXE"), FEscritura}}));
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+
+        QVERIFY(!atualiza(false, log));
+        QCOMPARE(update().ATUALIZACAO_MODULOS_COMPLETA(), coluna == publicada);
+
+        QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
+        QCOMPARE(le(pastaModulos() + QStringLiteral("ESCRITURA.EXE")), FEscritura);
+        QCOMPARE(le(pastaModulos() + QStringLiteral("ESCRITURA.Old")), QByteArray("anterior"));
+        QCOMPARE(arquivos(pastaModulos()), (QStringList{"ESCRITURA.EXE", "ESCRITURA.Old"}));
+        QCOMPARE(banco().valor(QStringLiteral("SELECT VERSAO_ESCRITURA FROM VERSAOBD")).toString(),
+                 coluna);
+        QCOMPARE(linhas(log), (QStringList{"1 Fazendo download do arquivo escritura.zip",
+                                           "1 Descompactando arquivo escritura.zip"}));
+        const TIniFile cliente(clienteLocal());
+        QCOMPARE(cliente.ReadString(QStringLiteral("ESCRITURA"), QStringLiteral("versao"), "-"),
+                 QStringLiteral("2.1.0.8"));
+        QCOMPARE(FServidor->le(clienteServidor()), le(clienteLocal()));
+    }
+
+    // The client file goes up whole or not at all: an upload cut short leaves the server's
+    // copy as it was; a local file this run did not write is never sent.
+    void envioInterrompido() {
+        // Large enough that the server dies before the end: a sparse tail of 1 GiB.
+        {
+            QFile cliente(clienteLocal());
+            QVERIFY(cliente.open(QIODevice::Append));
+            cliente.write("[GRANDE]\r\nx=");
+            QVERIFY(cliente.resize(qint64(1) << 30));
+        }
+        FAmbiente->ftp().OnWork = [&](TModoTransferencia modo, qint64 feitos) {
+            if (modo == TModoTransferencia::Escrita && feitos > 0 && FServidor->ativo())
+                FServidor->mata();
+        };
+        quint32 bytes = 0;
+        QVERIFY_THROWS_EXCEPTION(
+            ErroFtp, TMIRAXUpdate::UploadVersaoCliente(update(), FAmbiente->ftp(), bytes));
+        QCOMPARE(bytes, quint32(QFileInfo(clienteLocal()).size()));
+        QVERIFY(!FAmbiente->ftp().Connected());
+        QCOMPARE(FServidor->le(clienteServidor()), QByteArray("[CLIENTE]\r\nNOME=anterior\r\n"));
+    }
+
+    void envioSoDestaExecucao() {
+        update().setARQUIVO_VERSAO_CLIENTE(update().ARQUIVO_VERSAO_CLIENTE());
+        quint32 bytes = 0;
+        QVERIFY(!TMIRAXUpdate::UploadVersaoCliente(update(), FAmbiente->ftp(), bytes));
+        QCOMPARE(FServidor->le(clienteServidor()), QByteArray("[CLIENTE]\r\nNOME=anterior\r\n"));
+        QVERIFY(FAmbiente->log().contains(QStringLiteral("não foi baixado nem gravado")));
+
+        update().GravaVersaoCliente(QStringLiteral("BDMIRAX"), QStringLiteral("1.5.2"));
+        QVERIFY(TMIRAXUpdate::UploadVersaoCliente(update(), FAmbiente->ftp(), bytes));
+        QCOMPARE(FServidor->le(clienteServidor()), le(clienteLocal()));
+        QVERIFY(!FServidor->existe(kPastaCliente + u'.' + update().ARQUIVO_VERSAO_CLIENTE() +
+                                   QStringLiteral(".enviando")));
+        QVERIFY(!FAmbiente->ftp().Connected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAtualizaModulos)
+#include "tst_AtualizaModulos.moc"
