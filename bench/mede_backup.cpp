@@ -1,5 +1,7 @@
 // Times the program's full backup of a suite folder and its copy step, for bench/backup.
-//   mede_backup backup <suite folder> <destination>   the whole silent run, pauses at 0
+//   mede_backup backup <suite folder> <destination>   the whole silent run, pauses at 0, the
+//                                                     backup restored to verify it
+//   mede_backup backup-sem-verificacao <suite folder> <destination>   the same, not restored
 //   mede_backup copia <file> <destination file>       the copy the run makes
 // The Firebird password comes from ISC_PASSWORD, never from the command line.
 
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <utility>
 
 namespace {
 int mede(const char* p_Nome, bool (*p_Trabalho)(const QStringList&), const QStringList& p_Args) {
@@ -31,6 +34,8 @@ bool copia(const QStringList& p_Args) {
 
 bool backup(const QStringList& p_Args) {
     TBackUp::ExecutarBackup(p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
+    for (const QString& verificacao : std::as_const(TBackUp::Verificacoes))
+        std::fprintf(stderr, "%s\n", qPrintable(verificacao));
     return TBackUp::MensagemBackup == QLatin1String("Backup finalizado com sucesso!");
 }
 } // namespace
@@ -39,7 +44,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 3) {
-        std::fprintf(stderr, "uso: mede_backup backup|copia <origem> <destino>\n");
+        std::fprintf(stderr,
+                     "uso: mede_backup backup|backup-sem-verificacao|copia <origem> <destino>\n");
         return 2;
     }
     if (args[0] == QLatin1String("copia"))
@@ -56,9 +62,13 @@ int main(int argc, char** argv) {
     TBackUp motor;
     TBackUp::PastaServidor = pasta;
     TBackUp::Servidor = QStringLiteral("127.0.0.1");
-    TBackUp::TIPO_SERVIDOR = QStringLiteral("L");
-    TBackUp::UNID_PASTA_LINUX = pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
+    TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+    TBackUp::Configuracao.UNID_PASTA_LINUX =
+        pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
+    TBackUp::Configuracao.VerificarRestauracao = args[0] == QLatin1String("backup");
     TBackUp::BarraPasta = QStringLiteral("/");
     TBackUp::Pausas = {0, 0, 0};
-    return mede("programa_backup", backup, {args[2]});
+    return mede(TBackUp::Configuracao.VerificarRestauracao ? "programa_backup"
+                                                           : "programa_sem_verificacao",
+                backup, {args[2]});
 }

@@ -16,10 +16,12 @@
 #include "maintenance/ufrmTrilhaAuditoria.h"
 #include "maintenance/untConsultaGrade.h"
 #include "maintenance/untTrilhaAuditoriaBD.h"
+#include "update/ufrmPaginaAtualizacoes.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -123,15 +125,27 @@ QWidget* paginaBackup() {
     auto* memo = p->findChild<QPlainTextEdit*>(QStringLiteral("MmRelatorioBackup"));
     for (const char* linha :
          {"gbak:readied database /dados/MIRAX/MIRAX.FDB for backup",
-          "gbak:creating file /dados/MIRAX/MIRAX_SEG.FBK", "gbak:starting transaction",
+          "gbak:creating file /dados/MIRAX/MIRAX_SEG.FBK",
+          "gbak:starting transaction",
           "gbak:database /dados/MIRAX/MIRAX.FDB has a page size of 16384 bytes.",
-          "gbak:writing domains", "gbak:writing tables", "gbak:writing table UC_BACKUP",
-          "gbak:   18 records written", "gbak:writing indexes",
+          "gbak:writing domains",
+          "gbak:writing tables",
+          "gbak:writing table UC_BACKUP",
+          "gbak:   18 records written",
+          "gbak:writing indexes",
           "gbak:closing file, committing, "
           "and finishing. 1126400 bytes written",
           "Arquivo a ser criado: /srv/MIRAX/MIRAX_SEG.FBK",
-          "Copiando: ", "De: /srv/MIRAX/MIRAX_SEG.FBK", "Para: /mnt/backup/MIRAX/MIRAX_SEG.FBK",
-          "Aguarde...", " ", "Backup finalizado com sucesso!"})
+          "Copiando: ",
+          "De: /srv/MIRAX/MIRAX_SEG.FBK",
+          "Para: /mnt/backup/MIRAX/MIRAX_SEG.FBK",
+          "Aguarde...",
+          "Restaurando o backup em um banco temporário para verificá-lo...",
+          "Cópia conferida: 1,1 MiB, SHA-256 "
+          "5f2b9c0e7a41d3c86e0b4f9a2d17c35e8b6a0f4d2c91e7b3a58d06f1c42e9b7a",
+          "Backup verificado: 11 tabelas, 3.009 registros (MIRAX_SEG.FBK)",
+          " ",
+          "Backup finalizado com sucesso!"})
         memo->appendPlainText(QString::fromUtf8(linha));
     return pagina(p);
 }
@@ -153,18 +167,85 @@ QVariantMap linhaBackup(const QString& computador, const QString& mac, int hora,
             {QStringLiteral("UNID_PASTA_LINUX"), QStringLiteral("/dados")}};
 }
 
+// The newest run of the terminal as the history gives it.
+QVariantMap comUltimaExecucao(QVariantMap linha, bool sucesso, bool verificado,
+                              const QString& texto) {
+    linha.insert(QStringLiteral("ULTIMO_RESULTADO"),
+                 sucesso ? QStringLiteral("Sucesso") : QStringLiteral("Falha"));
+    linha.insert(QStringLiteral("ULTIMO_VERIFICADO"),
+                 verificado ? QStringLiteral("S") : QStringLiteral("N"));
+    linha.insert(QStringLiteral("ULTIMA_VERIFICACAO"), texto);
+    return linha;
+}
+
 QWidget* paginaBackupsCompletos() {
     auto* p = new TPaginaGerenciarBackups;
     const QDate d(2024, 12, 16);
     p->MostraLinhas({
-        linhaBackup(QStringLiteral("SERVIDOR"), QStringLiteral("00-1A-2B-3C-4D-5E"), 8,
-                    QStringLiteral("/mnt/backup/MIRAX"), QDateTime(d, QTime(8, 0, 41))),
-        linhaBackup(QStringLiteral("CAIXA01"), QStringLiteral("00-1A-2B-3C-4D-61"), 12,
-                    QStringLiteral("/media/usb/BACKUP"), QDateTime(d, QTime(12, 1, 7))),
+        comUltimaExecucao(
+            linhaBackup(QStringLiteral("SERVIDOR"), QStringLiteral("00-1A-2B-3C-4D-5E"), 8,
+                        QStringLiteral("/mnt/backup/MIRAX"), QDateTime(d, QTime(8, 0, 41))),
+            true, true,
+            QStringLiteral("Backup verificado: 11 tabelas, 3.009 registros (MIRAX_SEG.FBK)")),
+        comUltimaExecucao(
+            linhaBackup(QStringLiteral("CAIXA01"), QStringLiteral("00-1A-2B-3C-4D-61"), 12,
+                        QStringLiteral("/media/usb/BACKUP"), QDateTime(d, QTime(12, 1, 7))),
+            false, false,
+            QStringLiteral("Espaço insuficiente em /media/usb/BACKUP para o backup: livres "
+                           "212,4 MiB, necessários 1,16 GiB.")),
         linhaBackup(QStringLiteral("RECEPCAO"), QStringLiteral("00-1A-2B-3C-4D-77"), 18,
                     QStringLiteral("/home/suporte/backup"),
                     QDateTime(d.addDays(-1), QTime(18, 0, 3))),
     });
+    return pagina(p);
+}
+
+// The Updates page at one of its sub-pages, as each step of an update leaves it.
+QWidget* paginaAtualizacoes(const QString& p_SubPagina) {
+    auto* p = new TPaginaAtualizacoes;
+    p->LblVersaoBanco->setText(QStringLiteral("Versão Banco de Dados: 1.4.27"));
+    p->window()->setWindowTitle(QStringLiteral("MIRAX Diduvu"));
+    if (p_SubPagina == QLatin1String("procurar")) {
+        p->PnlStatusConexaoAtualizacao->show();
+        p->btnBtnProcurarNovasAtualizacoes->setEnabled(false);
+        p->ImgConectandoServidor->MostraImagem(TMIRAXUpdate::kImagensConexao, 1);
+        p->ImgVerificandoAtualizacoes->MostraImagem(TMIRAXUpdate::kImagensConexao, 0);
+        p->GgAtualizacao->setValue(62);
+        p->STxtKBPS->setText(QStringLiteral("184,37 KB/s"));
+        return pagina(p);
+    }
+    p->MostraEtapa(TEtapaAtualizacao::Encontrou);
+    p->MostraAtualizacoes(
+        {QStringLiteral("Existem atualizações de Banco de Dados - NORVEL:"),
+         QStringLiteral("Atualizar da versão: 1.4.27 para: 1.5.1"), QStringLiteral(" "),
+         QStringLiteral("MÓDULO DIDUVU - Atualizar para versão: 1.0.0.2"), QStringLiteral(" "),
+         QStringLiteral("MÓDULO FINANCEIRO - Atualizar para versão: 2.0.0.1"), QStringLiteral(" "),
+         QStringLiteral("MÓDULO ESCRITURA - Atualizar para versão: 2.1.0.8")});
+    p->MostraSubPagina(p->TbShtAtualizacoes_Atualizacoes);
+    if (p_SubPagina == QLatin1String("info_backup")) {
+        p->MostraEtapa(TEtapaAtualizacao::Iniciada);
+        p->BtnIniciarAtualizacao->setEnabled(false);
+        p->MostraSubPagina(p->TbShtAtualizacoes_InfoBackup);
+    } else if (p_SubPagina.startsWith(QLatin1String("log"))) {
+        const bool concluido = p_SubPagina == QLatin1String("log_concluido");
+        TListaLogAtualizacao log;
+        for (const char* linha : {"Backup do banco de dados: MIRAX_ANTES_ATUALIZACAO_1_4_27.FBK",
+                                  "Baixando atualização 1.4.99", "Atualizando para a versão 1.4.99",
+                                  "Baixando atualização 1.5.00", "Atualizando para a versão 1.5.00",
+                                  "Baixando atualização 1.5.1", "Atualizando para a versão 1.5.1"})
+            log.Adiciona(QString::fromUtf8(linha), TImagemLog::Concluido);
+        log.Adiciona(QStringLiteral("Baixando financeiro.zip"),
+                     concluido ? TImagemLog::Concluido : TImagemLog::Executando);
+        if (concluido)
+            log.Adiciona(QStringLiteral("Enviando versões do cliente"), TImagemLog::Concluido);
+        p->MostraLog(log);
+        p->MostraSubPagina(p->TbShtAtualizacoes_Log);
+        p->MostraEtapa(concluido ? TEtapaAtualizacao::Concluida
+                                 : TEtapaAtualizacao::ModulosEmAndamento);
+        p->GgAtualizacao->setValue(concluido ? 100 : 45);
+        p->STxtKBPS->setText(concluido ? QStringLiteral("Transferência concluída")
+                                       : QStringLiteral("1.024,50 KB/s"));
+    }
     return pagina(p);
 }
 
@@ -294,6 +375,35 @@ const std::map<QString, Cena>& cenas() {
         {QStringLiteral("pagina_backup"), [] { return QList<QWidget*>{paginaBackup()}; }},
         {QStringLiteral("pagina_backups_completos"),
          [] { return QList<QWidget*>{paginaBackupsCompletos()}; }},
+        // The same grid scrolled to its last columns: each terminal's last outcome.
+        {QStringLiteral("pagina_backups_completos_resultado"),
+         [] {
+             QWidget* p = paginaBackupsCompletos();
+             auto* grade = p->findChild<QTableView*>(QStringLiteral("DBGrdBackup"));
+             grade->scrollTo(grade->model()->index(0, grade->model()->columnCount() - 3),
+                             QAbstractItemView::PositionAtTop);
+             return QList<QWidget*>{p};
+         }},
+        {QStringLiteral("principal_atualizacoes"),
+         [] {
+             TFrmPrincipal* janela = principal();
+             janela->HabilitaBotoesMenu(false);
+             janela->findChild<QStackedWidget*>(QStringLiteral("PgCntrlPrincipal"))
+                 ->setCurrentWidget(janela->Pagina(QStringLiteral("TbShtAtualizacoes")));
+             janela->findChild<QLabel*>(QStringLiteral("LblVersaoBanco"))
+                 ->setText(QStringLiteral("Versão Banco de Dados: 1.4.27"));
+             return QList<QWidget*>{janela};
+         }},
+        {QStringLiteral("atualizacoes_procurar"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("procurar"))}; }},
+        {QStringLiteral("atualizacoes_lista"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("lista"))}; }},
+        {QStringLiteral("atualizacoes_info_backup"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("info_backup"))}; }},
+        {QStringLiteral("atualizacoes_log"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("log"))}; }},
+        {QStringLiteral("atualizacoes_log_concluido"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("log_concluido"))}; }},
         {QStringLiteral("trilha_auditoria"),
          [] { return QList<QWidget*>{paginaTrilha(QStringLiteral("desativada"))}; }},
         {QStringLiteral("trilha_auditoria_incompleta"),

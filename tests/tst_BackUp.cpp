@@ -4,20 +4,31 @@
 #include "app/untRelogio.h"
 #include "backup/untBackUp.h"
 #include "backup/untCaminhosBackup.h"
+#include "backup/untConferenciaCopia.h"
+#include "backup/untEspacoBackup.h"
 #include "backup/untEstadoBackup.h"
+#include "backup/untHistoricoBackup.h"
+#include "backup/untRestauracaoBackup.h"
 #include "backup/untUC_BackupCTR.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untTransacoesBancoDados.h"
+#include "platform/untIniFile.h"
 #include "platform/untMapeamentoCaminhos.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untMontagemTmpfs.h"
 #include "tests/support/untServidorSmtpTeste.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -42,6 +53,33 @@ void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
 QStringList temporariosEm(const QString& p_Pasta) {
     return QDir(p_Pasta).entryList({QStringLiteral(".mirax-*"), QStringLiteral("*.tmp")},
                                    QDir::Files | QDir::Hidden);
+}
+
+// What the run reports of a database it restored, counted here.
+QString verificado(const RestauracaoTeste::Contagem& p_Contagem, const QString& p_Arquivo) {
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("Backup verificado: %1 %2, %3 %4 (%5)")
+        .arg(brasil.toString(p_Contagem.tabelas),
+             p_Contagem.tabelas == 1 ? QStringLiteral("tabela") : QStringLiteral("tabelas"),
+             brasil.toString(p_Contagem.registros),
+             p_Contagem.registros == 1 ? QStringLiteral("registro") : QStringLiteral("registros"),
+             p_Arquivo);
+}
+
+// The file is the server's: it is replaced, not written over, so the folder's rights suffice.
+void alteraArquivo(const QString& p_Arquivo, const std::function<void(QByteArray&)>& p_Dano) {
+    QFile f(p_Arquivo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray dados = f.readAll();
+    f.close();
+    p_Dano(dados);
+    QVERIFY(QFile::remove(p_Arquivo));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(dados), dados.size());
+}
+
+qint64 livreEm(const QString& p_Pasta) {
+    return QStorageInfo(p_Pasta).bytesAvailable();
 }
 
 const QString kUsuarios = QStringLiteral("SELECT * FROM UC_USUARIOS ORDER BY UCIDUSER");
@@ -284,6 +322,12 @@ private slots:
             escreve(pasta + nome, QByteArray(10 << 20, 'v'));
             escreve(destino + u'/' + nome, QByteArray(10 << 20, 'v'));
         }
+        const QString principal = ambiente.suite().principal().textoConexao();
+        const QString usuario = ambiente.suite().usuario()->textoConexao();
+        const QList<RestauracaoTeste::Contagem> contagens{RestauracaoTeste::conta(principal),
+                                                          RestauracaoTeste::conta(usuario)};
+        const QStringList verificacoes{verificado(contagens[0], QStringLiteral("MIRAX_DOM.FBK")),
+                                       verificado(contagens[1], QStringLiteral("USUARIO_DOM.FBK"))};
         GravadorMensagens gravador;
         TMemoLista memo;
         int eventos = 0;
@@ -298,8 +342,6 @@ private slots:
         QVERIFY(!EstadoBackup::FazendoBackup());
         QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
         QVERIFY2(eventos > 0, "a execução interativa não atendeu a janela");
-        const QString principal = ambiente.suite().principal().textoConexao();
-        const QString usuario = ambiente.suite().usuario()->textoConexao();
         restauraIgual(pasta + QStringLiteral("MIRAX_DOM.FBK"), principal, kUsuarios);
         restauraIgual(destino + QStringLiteral("/MIRAX_DOM.FBK"), principal, kUsuarios);
         restauraIgual(pasta + QStringLiteral("USUARIO_DOM.FBK"), usuario, kModulos);
@@ -308,6 +350,7 @@ private slots:
                  RestauracaoTeste::md5(pasta + QStringLiteral("MIRAX_DOM.FBK")));
         QCOMPARE(temporariosEm(pasta), QStringList());
         QCOMPARE(temporariosEm(destino), QStringList());
+        QCOMPARE(ambiente.bancosDeVerificacao(), QStringList());
 
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")),
                  FormataDataHoraBanco(kDomingo));
@@ -333,10 +376,39 @@ private slots:
         QCOMPARE(mensagens.front().destinatarios(), QStringList{kDestinatario});
         QCOMPARE(mensagens.front().parteTexto()["texto"].toString(),
                  QStringLiteral("Backup concluído com sucesso!\r\nArquivo criado: ") +
-                     servidorUsuario + identificacao());
+                     servidorUsuario + QStringLiteral("\r\n") +
+                     verificacoes.join(QStringLiteral("\r\n")) + identificacao());
         const QString log = ambiente.log();
         QVERIFY(log.indexOf(QLatin1String("CONECTAR NO SERVIDOR")) <
                 log.indexOf(QLatin1String("CONECTADO - INICIAR BACKUP")));
+
+        // The report, the log and the history say what each restore found.
+        QCOMPARE(TBackUp::Verificacoes, verificacoes);
+        for (const QString& verificacao : verificacoes) {
+            QVERIFY2(linhas.contains(verificacao), qPrintable(verificacao));
+            QVERIFY2(log.contains(verificacao), qPrintable(verificacao));
+        }
+        const QList<QVariantMap> historico = ambiente.historico();
+        QCOMPARE(historico.size(), 2);
+        const QStringList bancos{"MIRAX", "USUARIO"};
+        const QStringList arquivos{pasta + "MIRAX_DOM.FBK", servidorUsuario};
+        for (int i = 0; i < 2; ++i) {
+            const QVariantMap& h = historico[i];
+            const RestauracaoTeste::Contagem& contagem = contagens[i];
+            QCOMPARE(h["BANCO"].toString(), bancos[i]);
+            QCOMPARE(h["RESULTADO"].toString(), QStringLiteral("SUCESSO"));
+            QCOMPARE(h["VERIFICADO"].toString(), QStringLiteral("S"));
+            QCOMPARE(h["TABELAS"].toInt(), contagem.tabelas);
+            QCOMPARE(h["REGISTROS"].toLongLong(), contagem.registros);
+            QCOMPARE(h["TAMANHO"].toLongLong(), QFileInfo(arquivos[i]).size());
+            QCOMPARE(h["ARQUIVO"].toString(), arquivos[i]);
+            QCOMPARE(h["MENSAGEM"].toString(), verificacoes[i]);
+            QCOMPARE(h["NUM_BACKUP"].toString(), QStringLiteral("2"));
+            QCOMPARE(h["TERMINAL"].toString(), RetornaNomeComputadorComMacAddress());
+            QCOMPARE(h["MACADRESS"].toString(), RetornaMacAddress());
+            QCOMPARE(h["DESTINO"].toString(), destino);
+            QCOMPARE(h["FIM"].toDateTime(), kDomingo);
+        }
     }
 
     // The scheduler's run: no report, no window events, no message; without an address no mail.
@@ -691,6 +763,383 @@ private slots:
         QVERIFY(linhas.indexOf(QStringLiteral("Verificando documentos modificados do Livro E. "
                                               "Aguarde...")) <
                 linhas.indexOf(QStringLiteral("Backup finalizado com sucesso!")));
+    }
+    // A backup damaged after the server wrote it, or a copy that differs from the server's file,
+    // does not count: the failure is reported (the text the callers alert, a box in an
+    // interactive run, the error mail, the log, the history), the slot stays due, last week's
+    // files stay where nothing proven replaced them and no scratch database is left.
+    void verificacaoQueFalha_data() {
+        QTest::addColumn<QString>("dano");
+        QTest::addColumn<bool>("oculto");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("arquivo truncado")
+            << "truncado" << true << "a restauração de teste não chegou ao fim";
+        QTest::newRow("bytes trocados")
+            << "trocados" << false << "a restauração de teste encontrou dados danificados";
+        QTest::newRow("cópia diferente") << "copia" << true << "a cópia em ";
+    }
+
+    void verificacaoQueFalha() {
+        QFETCH(QString, dano);
+        QFETCH(bool, oculto);
+        QFETCH(QString, causa);
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        ambiente.preencheDados(20000);
+        configuraEmail();
+        const QString destino = ambiente.novoDestino();
+        const QString pasta = ambiente.suite().pasta();
+        const QString noDestino = destino + QStringLiteral("/ZUQA_DOM.FBK");
+        const QString noServidor = pasta + QStringLiteral("ZUQA_DOM.FBK");
+        escreve(noDestino, QByteArray(1 << 20, 'v'));
+        escreve(noServidor, QByteArray(1 << 20, 'v'));
+        const QByteArray semanaPassada = RestauracaoTeste::md5(noDestino);
+        const SeamBackup::Etapa etapa = dano == QLatin1String("copia")
+                                            ? SeamBackup::Etapa::CopiaNoDestino
+                                            : SeamBackup::Etapa::ArquivoDoServidor;
+        SeamBackup::instala([&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
+            if (p_Etapa != etapa)
+                return;
+            alteraArquivo(p_Arquivo, [&](QByteArray& dados) {
+                const qsizetype meio = dados.size() / 2;
+                if (dano == QLatin1String("truncado"))
+                    dados.truncate(meio);
+                else if (dano == QLatin1String("trocados"))
+                    for (qsizetype i = meio; i < meio + 4096; ++i)
+                        dados[i] = char(dados[i] ^ 0xFF);
+                else
+                    dados[meio] = char(dados[meio] ^ 0x01);
+            });
+        });
+        const auto semGancho = qScopeGuard([] { SeamBackup::remove(); });
+        GravadorMensagens gravador;
+        TMemoLista memo;
+        TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
+
+        const QString falha = TBackUp::MensagemBackup;
+        QVERIFY2(falha.startsWith(QStringLiteral("Falha na verificação do backup ZUQA_DOM.FBK: ") +
+                                  causa),
+                 qPrintable(falha));
+        const auto caixas = gravador.doTipo(MensagemExibida::Tipo::CaixaSistema);
+        QCOMPARE(caixas.size(), std::size_t(oculto ? 0 : 1));
+        QCOMPARE(memo.Linhas().isEmpty(), oculto);
+        if (!oculto) {
+            QCOMPARE(caixas.front().texto,
+                     QStringLiteral("Erro ao tentar fazer backup\rErro: ") + falha);
+            QVERIFY(memo.Linhas().contains(falha.section(QStringLiteral("\r\n"), 0, 0)));
+            QCOMPARE(memo.Linhas().last(),
+                     QStringLiteral("Erro na execução do Backup do banco MIRAX!"));
+        }
+        const auto mensagens = FSmtp->mensagens();
+        QCOMPARE(mensagens.size(), std::size_t(1));
+        QCOMPARE(mensagens.front().assunto(),
+                 QStringLiteral("ERRO - BACKUP MIRAX - ") + kAssuntoHora);
+        QCOMPARE(mensagens.front().parteTexto()["texto"].toString(),
+                 falha + QStringLiteral("\r\nArquivo: ") + TBackUp::ArquivoBackup +
+                     identificacao());
+        QVERIFY(ambiente.log().contains(QString(falha).replace(QStringLiteral("\r\n"), " ")));
+
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+        QVERIFY(!TBackUp::Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QCOMPARE(RestauracaoTeste::md5(noDestino), semanaPassada);
+        if (dano == QLatin1String("copia"))
+            restauraIgual(noServidor, ambiente.suite().principal().textoConexao(), kUsuarios);
+        else
+            QCOMPARE(RestauracaoTeste::md5(noServidor), semanaPassada);
+        QCOMPARE(temporariosEm(pasta), QStringList());
+        QCOMPARE(temporariosEm(destino), QStringList());
+        QCOMPARE(ambiente.bancosDeVerificacao(), QStringList());
+        const QList<QVariantMap> historico = ambiente.historico();
+        QCOMPARE(historico.size(), 1);
+        QCOMPARE(historico[0]["RESULTADO"].toString(), QStringLiteral("FALHA"));
+        QCOMPARE(historico[0]["VERIFICADO"].toString(), QStringLiteral("N"));
+        QCOMPARE(historico[0]["MENSAGEM"].toString(), falha.left(1000));
+    }
+
+    // Switched off on this terminal, the run is as before the verification: the copy is still
+    // compared, the report says the backup was not verified and the history does not count it.
+    void verificacaoDesligada() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        configuraEmail();
+        TBackUp::GravaVerificarRestauracao(false);
+        const auto religa = qScopeGuard([] { TBackUp::GravaVerificarRestauracao(true); });
+        const QString destino = ambiente.novoDestino();
+        TMemoLista memo;
+        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        QVERIFY(memo.Linhas().filter(QStringLiteral("Restaurando")).isEmpty());
+        QCOMPARE(memo.Linhas().filter(QStringLiteral("Cópia conferida: ")).size(), 1);
+        const QString linha = QStringLiteral("Backup não verificado: restauração de teste "
+                                             "desligada neste terminal (ZUQA_DOM.FBK)");
+        QCOMPARE(TBackUp::Verificacoes, QStringList{linha});
+        const auto mensagens = FSmtp->mensagens();
+        QCOMPARE(mensagens.size(), std::size_t(1));
+        QVERIFY(mensagens.front().parteTexto()["texto"].toString().contains(linha));
+        const QList<QVariantMap> historico = ambiente.historico();
+        QCOMPARE(historico.size(), 1);
+        QCOMPARE(historico[0]["RESULTADO"].toString(), QStringLiteral("SUCESSO"));
+        QCOMPARE(historico[0]["VERIFICADO"].toString(), QStringLiteral("N"));
+        QVERIFY(historico[0]["TABELAS"].isNull());
+        QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
+                 FormataDataHoraBanco(kDomingo));
+    }
+
+    // The terminal's switch: on unless the INI file says "N"; the page stores it there.
+    void chaveVerificarRestauracao_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<bool>("verifica");
+        QTest::newRow("ausente") << QString() << true;
+        QTest::newRow("S") << "S" << true;
+        QTest::newRow("N") << "N" << false;
+    }
+
+    void chaveVerificarRestauracao() {
+        QFETCH(QString, valor);
+        QFETCH(bool, verifica);
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        if (!valor.isNull())
+            TIniFile(TBackUp::ArquivoIni)
+                .WriteString(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_RESTAURACAO"),
+                             valor);
+        TBackUp::Configuracao.VerificarRestauracao = !verifica;
+        TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
+        QCOMPARE(TBackUp::Configuracao.VerificarRestauracao, verifica);
+
+        TBackUp::GravaVerificarRestauracao(!verifica);
+        QCOMPARE(TIniFile(TBackUp::ArquivoIni)
+                     .ReadString(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_RESTAURACAO"),
+                                 QString()),
+                 verifica ? QStringLiteral("N") : QStringLiteral("S"));
+        TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
+        QCOMPARE(TBackUp::Configuracao.VerificarRestauracao, !verifica);
+        TBackUp::Configuracao.VerificarRestauracao = true;
+    }
+
+    // Scratch databases of runs killed before they dropped them: this terminal's go at its next
+    // run, another terminal's only when a day old (its run may still be going on).
+    void bancosDeVerificacaoAbandonados() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        const QString pasta = ambiente.suite().pasta();
+        const QString meu = NomeBancoVerificacao(RetornaNomeComputadorComMacAddress());
+        const QString outroRecente = NomeBancoVerificacao(QStringLiteral("outro terminal"));
+        const QString outroAntigo = NomeBancoVerificacao(QStringLiteral("mais um terminal"));
+        const QString alheio = QStringLiteral("VERIFICA_notas.txt");
+        const QList<std::pair<QString, QDateTime>> arquivos{
+            {meu, kDomingo},
+            {outroRecente, kDomingo.addSecs(-23 * 3600)},
+            {outroAntigo, kDomingo.addSecs(-25 * 3600)},
+            {alheio, kDomingo.addDays(-30)}};
+        for (const auto& [nome, quando] : arquivos) {
+            escreve(pasta + nome, "resto");
+            QFile f(pasta + nome);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(quando, QFileDevice::FileModificationTime));
+        }
+        TBackUp::ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
+        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        QStringList ficaram = ambiente.bancosDeVerificacao();
+        ficaram.sort();
+        QStringList esperados{outroRecente, alheio};
+        esperados.sort();
+        QCOMPARE(ficaram, esperados);
+        QVERIFY(ambiente.log().contains(
+            QStringLiteral("BANCOS TEMPORÁRIOS DE VERIFICAÇÃO REMOVIDOS: 2")));
+    }
+
+    // Before the server starts: a destination without room for the last backup of the database
+    // (the history's, else last week's file) and the margin fails at once, naming the folder and
+    // both sizes; last week's file stays, the slot stays due. With room the run goes on.
+    void espacoNoDestino_data() {
+        QTest::addColumn<QString>("tamanho");
+        QTest::addColumn<int>("semanaPassadaMiB");
+        QTest::addColumn<qint64>("historico");
+        QTest::addColumn<QString>("necessario");
+        QTest::newRow("último arquivo não cabe") << "16m" << 10 << qint64(0) << "75,0 MiB";
+        QTest::newRow("histórico manda") << "100m" << 1 << (qint64(1) << 30) << "1,16 GiB";
+        QTest::newRow("cabe") << "100m" << 1 << qint64(0) << QString();
+    }
+
+    void espacoNoDestino() {
+        QFETCH(QString, tamanho);
+        QFETCH(int, semanaPassadaMiB);
+        QFETCH(qint64, historico);
+        QFETCH(QString, necessario);
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        configuraEmail();
+        const QString destino = ambiente.novoDestino() + QStringLiteral("/pequeno");
+        MontagemTmpfs montagem(destino, tamanho);
+        if (!montagem.montada())
+            QSKIP("mount não é permitido aqui");
+        const QString noDestino = destino + QStringLiteral("/ZUQA_DOM.FBK");
+        escreve(noDestino, QByteArray(semanaPassadaMiB << 20, 'v'));
+        const QByteArray semanaPassada = RestauracaoTeste::md5(noDestino);
+        if (historico > 0) {
+            TExecucaoBackup anterior;
+            anterior.Terminal = anterior.MacAddress = anterior.Computador = QStringLiteral("outro");
+            anterior.Banco = QStringLiteral("MIRAX");
+            anterior.Inicio = anterior.Fim = kDomingo.addDays(-1);
+            anterior.Sucesso = true;
+            anterior.Tamanho = historico;
+            TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
+            const TAberturaConexao aberta(conexao);
+            THistoricoBackup::Registra(conexao, anterior);
+        }
+        const qint64 livre = livreEm(destino);
+        GravadorMensagens gravador;
+        TMemoLista memo;
+        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+
+        if (necessario.isEmpty()) {
+            QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+            restauraIgual(noDestino, ambiente.suite().principal().textoConexao(), kUsuarios);
+            return;
+        }
+        const QString falha = QStringLiteral("Espaço insuficiente em ") + destino +
+                              QStringLiteral(" para o backup: livres ") + TamanhoLegivel(livre) +
+                              QStringLiteral(", necessários ") + necessario + u'.';
+        QCOMPARE(TBackUp::MensagemBackup, falha);
+        QCOMPARE(memo.Linhas(),
+                 (QStringList{falha, " ", "Erro na execução do Backup do banco MIRAX!"}));
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+        QCOMPARE(gravador.mensagens().front().texto,
+                 QStringLiteral("Erro ao tentar fazer backup\rErro: ") + falha);
+        const auto mensagens = FSmtp->mensagens();
+        QCOMPARE(mensagens.size(), std::size_t(1));
+        QVERIFY(mensagens.front().parteTexto()["texto"].toString().startsWith(falha));
+        QVERIFY(ambiente.log().contains(falha));
+        QCOMPARE(RestauracaoTeste::md5(noDestino), semanaPassada);
+        QVERIFY(QDir(ambiente.suite().pasta()).entryList({QStringLiteral("ZUQA_*")}).isEmpty());
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+        const QList<QVariantMap> registros = ambiente.historico();
+        QCOMPARE(registros.last()["RESULTADO"].toString(), QStringLiteral("FALHA"));
+        QCOMPARE(registros.last()["MENSAGEM"].toString(), falha);
+    }
+
+    // Folders on one file system add up what they will receive; on different ones they do not.
+    void espacoPorSistemaDeArquivos_data() {
+        QTest::addColumn<bool>("segundaNoMesmo");
+        QTest::addColumn<bool>("falta");
+        QTest::newRow("mesmo sistema de arquivos") << true << true;
+        QTest::newRow("sistemas diferentes") << false << false;
+    }
+
+    void espacoPorSistemaDeArquivos() {
+        QFETCH(bool, segundaNoMesmo);
+        QFETCH(bool, falta);
+        QTemporaryDir raiz(QDir::tempPath() + QStringLiteral("/espaco-XXXXXX"));
+        const QString montado = raiz.filePath(QStringLiteral("m"));
+        MontagemTmpfs montagem(montado, QStringLiteral("100m"));
+        if (!montagem.montada())
+            QSKIP("mount não é permitido aqui");
+        QVERIFY(QDir().mkpath(montado + QStringLiteral("/a")));
+        QVERIFY(QDir().mkpath(montado + QStringLiteral("/b")));
+        const QString segunda = segundaNoMesmo ? montado + QStringLiteral("/b") : raiz.path();
+        constexpr qint64 k20MiB = qint64(20) << 20;
+        const std::optional<TFaltaEspaco> resultado =
+            VerificaEspacoLivre({{QStringLiteral("A"), montado + QStringLiteral("/a"), k20MiB},
+                                 {QStringLiteral("B"), segunda, k20MiB}});
+        QCOMPARE(resultado.has_value(), falta);
+        if (falta) {
+            QCOMPARE(resultado->Pasta, QStringLiteral("A"));
+            QCOMPARE(resultado->Necessario, EspacoComMargem(2 * k20MiB));
+            QCOMPARE(resultado->Livre, livreEm(montado));
+        }
+    }
+
+    // The digest is the file's, read whole (more than one block), or nothing without a file.
+    void sha256DoArquivo_data() {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::newRow("vazio") << QByteArray();
+        QTest::newRow("abc") << QByteArray("abc");
+        QTest::newRow("três blocos e meio") << QByteArray((7 << 20) / 2, 'x');
+    }
+
+    void sha256DoArquivo() {
+        QFETCH(QByteArray, conteudo);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("a.FBK"));
+        escreve(arquivo, conteudo);
+        for (const bool doDisco : {false, true})
+            QCOMPARE(Sha256Arquivo(arquivo, doDisco),
+                     QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex());
+        QVERIFY(Sha256Arquivo(pasta.filePath(QStringLiteral("nada")), false).isEmpty());
+    }
+
+    // A copy stays only when it is the origin; one changed before the check is removed.
+    void copiaConferida_data() {
+        QTest::addColumn<bool>("altera");
+        QTest::newRow("igual") << false;
+        QTest::newRow("alterada") << true;
+    }
+
+    void copiaConferida() {
+        QFETCH(bool, altera);
+        QTemporaryDir pasta;
+        const QString origem = pasta.filePath(QStringLiteral("o.FBK"));
+        const QString copia = pasta.filePath(QStringLiteral("c.FBK.tmp"));
+        escreve(origem, QByteArray(3 << 20, 'o'));
+        const TCopiaConferida c = CopiaConferida(origem, copia, [&](const QString& p_Copia) {
+            if (altera)
+                alteraArquivo(p_Copia, [](QByteArray& dados) { dados[100] = 'X'; });
+        });
+        QCOMPARE(c.resultado,
+                 altera ? TCopiaConferida::Resultado::Difere : TCopiaConferida::Resultado::Copiada);
+        QCOMPARE(c.tamanhoCopia, c.tamanhoOrigem);
+        QCOMPARE(c.sha256Origem, Sha256Arquivo(origem, false));
+        QCOMPARE(c.sha256Copia == c.sha256Origem, !altera);
+        QCOMPARE(QFile::exists(copia), !altera);
+    }
+
+    // The guess of the next file's size: the newest file of the pattern in any of the folders
+    // (an incremental chain's level in the destination and in OLD), whatever the others hold.
+    void tamanhoMaisRecente_data() {
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<qint64>("tamanho");
+        QTest::newRow("nível 0, o mais novo em OLD") << "ZUQA_0_*.nbk" << qint64(300);
+        QTest::newRow("nível 1, só no destino") << "ZUQA_1_*.nbk" << qint64(20);
+        QTest::newRow("nível sem arquivo") << "ZUQA_2_*.nbk" << qint64(0);
+    }
+
+    void tamanhoMaisRecente() {
+        QFETCH(QString, filtro);
+        QFETCH(qint64, tamanho);
+        QTemporaryDir destino;
+        const QString old = destino.filePath(QStringLiteral("OLD"));
+        QVERIFY(QDir().mkpath(old));
+        const QDateTime ontem = kDomingo.addDays(-1);
+        const struct {
+            QString caminho;
+            qint64 bytes;
+            QDateTime quando;
+        } arquivos[] = {
+            {destino.filePath(QStringLiteral("ZUQA_0_2026_12_19.nbk")), 100, ontem},
+            {old + QStringLiteral("/ZUQA_0_2026_12_20.nbk"), 300, kDomingo},
+            {old + QStringLiteral("/ZUQA_0_2026_12_18.nbk"), 900, ontem.addDays(-1)},
+            {destino.filePath(QStringLiteral("ZUQA_1_2026_12_19.nbk")), 20, ontem},
+            {destino.filePath(QStringLiteral("OUTRO_2_2026_12_19.nbk")), 50, kDomingo},
+        };
+        for (const auto& a : arquivos) {
+            escreve(a.caminho, QByteArray(a.bytes, 'n'));
+            QFile f(a.caminho);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(a.quando, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(TamanhoMaisRecente({destino.path(), old, QString()}, filtro), tamanho);
+    }
+
+    void tamanhoLegivel_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("zero") << qint64(0) << "0 bytes";
+        QTest::newRow("abaixo de 1 KiB") << qint64(1023) << "1023 bytes";
+        QTest::newRow("1,5 KiB") << qint64(1536) << "1,5 KiB";
+        QTest::newRow("75 MiB") << (qint64(75) << 20) << "75,0 MiB";
+        QTest::newRow("1,5 GiB") << (qint64(3) << 29) << "1,50 GiB";
+    }
+
+    void tamanhoLegivel() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, texto);
+        QCOMPARE(TamanhoLegivel(bytes), texto);
     }
 };
 

@@ -4,12 +4,13 @@
 #include "backup/untEstadoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untMontagemTmpfs.h"
+#include "tests/support/untQuedaServidorTeste.h"
 #include "tests/support/untServidorSmtpTeste.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
@@ -30,73 +31,13 @@ const QString kUsuarios =
                    "UCUSERNAME), 1000000007)) FROM UC_USUARIOS");
 constexpr int kRodadas = 5;
 
-// The SuperServer's process; its guard starts a new one when it dies.
-pid_t processoFirebird() {
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& entrada : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numero = false;
-        const pid_t pid = entrada.toInt(&numero);
-        QFile comm(proc.filePath(entrada + QStringLiteral("/comm")));
-        if (numero && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "firebird")
-            return pid;
-    }
-    return 0;
-}
-
-// Back again and serving: the guard restarts it, and the start script covers a stopped guard.
-bool servidorAtende() {
-    for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        try {
-            ServidorFirebirdTeste::garanteAtivo();
-            fb::Servico(QStringLiteral("127.0.0.1"), QStringLiteral("SYSDBA"),
-                        ServidorFirebirdTeste::senhaSysdba());
-            return true;
-        } catch (const std::exception&) {
-            QThread::msleep(200);
-        }
-    }
-    return false;
-}
+using QuedaServidorTeste::processoFirebird;
+using QuedaServidorTeste::servidorAtende;
 
 QStringList temporariosEm(const QString& p_Pasta) {
     return QDir(p_Pasta).entryList({QStringLiteral(".mirax-*"), QStringLiteral("*.tmp")},
                                    QDir::Files | QDir::Hidden);
 }
-
-bool roda(const QString& p_Programa, const QStringList& p_Argumentos) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(p_Programa, p_Argumentos);
-    p.closeWriteChannel();
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A small file system of its own for the destination, unmounted at the end.
-class MontagemTmpfs {
-public:
-    explicit MontagemTmpfs(const QString& p_Pasta, const QString& p_Tamanho) : FPasta(p_Pasta) {
-        QDir().mkpath(FPasta);
-        FMontada = roda(QStringLiteral("mount"),
-                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                         QStringLiteral("size=") + p_Tamanho + QStringLiteral(",mode=0777"),
-                         QStringLiteral("tmpfs"), FPasta});
-    }
-    ~MontagemTmpfs() {
-        if (FMontada)
-            roda(QStringLiteral("umount"), {FPasta});
-    }
-    MontagemTmpfs(const MontagemTmpfs&) = delete;
-    MontagemTmpfs& operator=(const MontagemTmpfs&) = delete;
-    bool montada() const { return FMontada; }
-    bool somenteLeitura() {
-        return roda(QStringLiteral("mount"),
-                    {QStringLiteral("-o"), QStringLiteral("remount,ro"), FPasta});
-    }
-
-private:
-    QString FPasta;
-    bool FMontada = false;
-};
 } // namespace
 
 class TstFalhasBackup : public QObject {
@@ -224,10 +165,12 @@ private slots:
         QFETCH(bool, somenteLeitura);
         QVERIFY(servidorAtende());
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        ambiente.preencheDados(60000);
+        // Room enough for last week's file and the margin the run asks for before it starts
+        // (64 MiB and a tenth), not for the new backup of about 80 MiB.
+        ambiente.preencheDados(1500000);
         configuraEmail();
         const QString destino = ambiente.novoDestino() + QStringLiteral("/montado");
-        MontagemTmpfs montagem(destino, QStringLiteral("1m"));
+        MontagemTmpfs montagem(destino, QStringLiteral("70m"));
         if (!montagem.montada())
             QSKIP("mount não é permitido aqui");
         const QString antigo = destino + u'/' + kArquivo;
@@ -242,7 +185,7 @@ private slots:
         GravadorMensagens gravador;
         TMemoLista memo;
         TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
-        QVERIFY(QFileInfo(ambiente.suite().pasta() + kArquivo).size() > 1024 * 1024);
+        QVERIFY(QFileInfo(ambiente.suite().pasta() + kArquivo).size() > 70 * 1024 * 1024);
         QVERIFY(!sucesso());
         QVERIFY(
             memo.Linhas().contains(QStringLiteral("Erro na execução do Backup do banco MIRAX!")));

@@ -1,6 +1,7 @@
 #include "app/ufrmPrincipal.h"
 #include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
+#include "app/untLib_Rede.h"
 #include "database/untFirebird.h"
 #include "platform/untInstanciaUnica.h"
 #include "tests/support/untGravadorMensagens.h"
@@ -151,6 +152,28 @@ private slots:
             log.contains("  Acesso ao sistema: FrmPrincipal.FormShow (Existe atualiza\xE7\xE3o "
                          "de vers\xE3o)\r\n"),
             gravaLinha);
+    }
+
+    // The update terminal of a site without a verified full backup says so as soon as it
+    // starts, and checks again every hour.
+    void terminalDeAtualizacaoAvisaSemBackupNaPartida() {
+        PastaSuiteTeste suite(QStringLiteral("TABRIM"), false);
+        suite.principal().executa(
+            QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = '%1' WHERE ID_PARAMETRO = 6")
+                .arg(RetornaNomeComputadorComMacAddress()));
+        DefinePastaAplicacao(suite.pasta());
+        ProgramaTeste::configura(QStringLiteral("firebird"));
+        GravadorMensagens gravador;
+        ProgramaTeste p;
+        QVERIFY(p.iniciaAteOFim());
+        const auto alertas = gravador.doTipo(MensagemExibida::Tipo::Alerta);
+        QCOMPARE(alertas.size(), std::size_t(1));
+        QVERIFY2(alertas.front().texto.startsWith(QStringLiteral(
+                     "Nenhum backup completo verificado do sistema foi encontrado.")),
+                 qPrintable(alertas.front().texto));
+        const auto* timer = p.principal.findChild<QTimer*>(QStringLiteral("TimerAlertaBackup"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 3600 * 1000);
     }
 
     void bancoUsuarioAusenteEncerraComMensagem2() {

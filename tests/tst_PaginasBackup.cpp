@@ -2,6 +2,7 @@
 #include "backup/ufrmPaginasBackup.h"
 #include "backup/untBackUp.h"
 #include "backup/untEstadoBackup.h"
+#include "backup/untHistoricoBackup.h"
 #include "backup/untModeloBackups.h"
 #include "backup/untSelecaoPastaBackup.h"
 #include "database/untDMLocal_Server.h"
@@ -391,11 +392,26 @@ private slots:
         QStringList titulos;
         for (int c = 0; c < modelo->columnCount(); ++c)
             titulos << modelo->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titulos, QStringList({"Computador", "MacAddress", "Horário 1", "Ativo 1",
-                                       "Pasta 1", "Últ. Backup 1", "Horário 2", "Ativo 2",
-                                       "PASTA_BACKUP_2", "Últ. Backup 2", "Horário 3", "Ativo 3",
-                                       "Pasta 3", "Últ. Backup 3", "UNID_PASTA_LINUX",
-                                       "Últ. Backup Avulso", "Pasa Último Backup Avulso"}));
+        QCOMPARE(titulos, QStringList({"Computador",
+                                       "MacAddress",
+                                       "Horário 1",
+                                       "Ativo 1",
+                                       "Pasta 1",
+                                       "Últ. Backup 1",
+                                       "Horário 2",
+                                       "Ativo 2",
+                                       "PASTA_BACKUP_2",
+                                       "Últ. Backup 2",
+                                       "Horário 3",
+                                       "Ativo 3",
+                                       "Pasta 3",
+                                       "Últ. Backup 3",
+                                       "UNID_PASTA_LINUX",
+                                       "Últ. Backup Avulso",
+                                       "Pasa Último Backup Avulso",
+                                       "Últ. Resultado",
+                                       "Verificado",
+                                       "Verificação"}));
         const QList<int> larguras{145, 103, 53, 0, 192, 154, 56, 0, 211, 177, 51, 0, 231};
         for (int c = 0; c < larguras.size(); ++c)
             QVERIFY2(grade->columnWidth(c) >= larguras[c], qPrintable(QString::number(c)));
@@ -404,10 +420,26 @@ private slots:
         QStringList caixa;
         for (int c = 0; c < modelo->columnCount(); ++c)
             caixa << modelo->index(1, c).data().toString();
-        QCOMPARE(caixa, QStringList({"CAIXA01", "00-1A-2B-3C-4D-2 : CAIXA01", "08:00:00", "S",
-                                     "/backup/relatórios", "15/12/2024 08:01:00", "12:30:00", "N",
-                                     "", "15/12/2024 12:30:05", "00:00:00", "N", "", "", "/dados",
-                                     "16/12/2024 09:15:00", "/media/avulso"}));
+        QCOMPARE(caixa, QStringList({"CAIXA01",
+                                     "00-1A-2B-3C-4D-2 : CAIXA01",
+                                     "08:00:00",
+                                     "S",
+                                     "/backup/relatórios",
+                                     "15/12/2024 08:01:00",
+                                     "12:30:00",
+                                     "N",
+                                     "",
+                                     "15/12/2024 12:30:05",
+                                     "00:00:00",
+                                     "N",
+                                     "",
+                                     "",
+                                     "/dados",
+                                     "16/12/2024 09:15:00",
+                                     "/media/avulso",
+                                     "",
+                                     "",
+                                     ""}));
         QCOMPARE(modelo->index(2, 0).data().toString(), QStringLiteral("RECEPÇÃO"));
         QCOMPARE(modelo->index(2, 5).data().toString(), QString());
 
@@ -419,6 +451,69 @@ private slots:
                  QStringLiteral(" Último Backup Completo"));
         QCOMPARE(pagina.findChild<QLabel*>(QStringLiteral("LblTI_TextEdit_UltDestinoBkp"))->text(),
                  QStringLiteral(" Local de Destino"));
+    }
+
+    // Each terminal's newest run from the history: its outcome, whether a restore proved it and
+    // what the verification found (the first line of a failure); a terminal without a run shows
+    // nothing there.
+    void gradeComOUltimoResultadoDeCadaTerminal() {
+        BancoTeste banco;
+        banco.executa(
+            insereBackup(1, QStringLiteral("SERVIDOR"), "'2024-12-16 08:00:41'", "NULL", "NULL"));
+        banco.executa(
+            insereBackup(2, QStringLiteral("CAIXA01"), "'2024-12-15 08:01:00'", "NULL", "NULL"));
+        banco.executa(insereBackup(3, QStringLiteral("RECEPÇÃO"), "NULL", "NULL", "NULL"));
+        TDMLocal_Server dm;
+        TFirebird::ConfiguraConexao(dm.SQLCon_Local_Server, banco.textoConexao(),
+                                    QStringLiteral("ISO8859_1"));
+        struct Execucao {
+            int terminal;
+            bool sucesso;
+            bool verificado;
+            const char* mensagem;
+        };
+        const Execucao execucoes[] = {
+            {2, true, true, "Backup verificado: 9 tabelas, 10 registros (MIRAX_SEG.FBK)"},
+            {1, true, true, "Backup verificado: 11 tabelas, 3.009 registros (MIRAX_SEG.FBK)"},
+            {2, false, false,
+             "Falha na verificação do backup MIRAX_SEG.FBK: a restauração de teste "
+             "falhou.\r\nunexpected end of file"},
+        };
+        {
+            const TAberturaConexao aberta(dm.SQLCon_Local_Server);
+            for (const Execucao& e : execucoes) {
+                TExecucaoBackup registro;
+                registro.MacAddress = QStringLiteral("00-1A-2B-3C-4D-%1 : %2")
+                                          .arg(e.terminal)
+                                          .arg(e.terminal == 1 ? QStringLiteral("SERVIDOR")
+                                                               : QStringLiteral("CAIXA01"));
+                registro.Terminal = registro.Computador = registro.MacAddress;
+                registro.Banco = QStringLiteral("MIRAX");
+                registro.Inicio = registro.Fim = QDateTime(QDate(2024, 12, 16), QTime(8, 0));
+                registro.Sucesso = e.sucesso;
+                registro.Verificado = e.verificado;
+                registro.Mensagem = QString::fromUtf8(e.mensagem);
+                THistoricoBackup::Registra(dm.SQLCon_Local_Server, registro);
+            }
+        }
+        TPaginaGerenciarBackups pagina;
+        pagina.Abre();
+        QVERIFY(!dm.SQLCon_Local_Server.Connected());
+        const QAbstractItemModel* modelo = pagina.CDS_Backup();
+        const int primeira = modelo->columnCount() - 3;
+        const auto resultado = [&](int p_Linha) {
+            return QStringList{modelo->index(p_Linha, primeira).data().toString(),
+                               modelo->index(p_Linha, primeira + 1).data().toString(),
+                               modelo->index(p_Linha, primeira + 2).data().toString()};
+        };
+        QCOMPARE(resultado(0),
+                 (QStringList{"Sucesso", "S",
+                              "Backup verificado: 11 tabelas, 3.009 registros (MIRAX_SEG.FBK)"}));
+        QCOMPARE(resultado(1),
+                 (QStringList{"Falha", "N",
+                              "Falha na verificação do backup MIRAX_SEG.FBK: a restauração de "
+                              "teste falhou."}));
+        QCOMPARE(resultado(2), (QStringList{"", "", ""}));
     }
 
     // Reopening reads the table again; without a backup anywhere the fields stay empty.

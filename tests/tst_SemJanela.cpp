@@ -7,6 +7,7 @@
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untProgramaTeste.h"
+#include "update/untVerificacaoAtualizacoes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,8 @@
 
 // The installed program run with --sem-janela, with no display and no Qt platform: its
 // scheduled backup and report e-mail, its end on a signal in the middle of a backup, and the one
-// copy per suite folder, windowed or not; and the update terminal's timer of its host, run in a
-// process without a QApplication.
+// copy per suite folder, windowed or not; and its update terminal's check, run in a process
+// without a QApplication.
 
 namespace {
 const QString kResumoUsuarios =
@@ -234,9 +235,12 @@ private slots:
                            "VALUES (6, %1) MATCHING (ID_PARAMETRO)")
                 .arg(TextoSQL(terminalAtualizacao ? terminal : QStringLiteral("OUTRO : PC"))));
         GravadorMensagens gravador;
-        TNucleoDiduvu nucleo(terminal);
+        TNucleoDiduvu nucleo;
         QSignalSpy monitor(&nucleo, &TNucleoDiduvu::MonitorIniciado);
-        QTimer* timer = nucleo.TimerUpdate();
+        TVerificacaoAtualizacoes verificacao(terminal, [&] { nucleo.IniciaMonitorConexoes(); });
+        verificacao.Inicia();
+        QTimer* timer = verificacao.TimerUpdate();
+        QCOMPARE(timer->isActive(), terminalAtualizacao);
         for (int tick = 0; tick < 2; ++tick) {
             timer->setInterval(10);
             timer->start();

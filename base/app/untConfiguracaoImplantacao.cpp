@@ -78,6 +78,8 @@ TConfiguracaoImplantacao valoresDe(const TIniFile& ini) {
     le("TelefoneSuporte", c.TelefoneSuporte);
     le("NomeProcessoFirebird", c.NomeProcessoFirebird);
     le("MapeamentoCaminhos", c.MapeamentoCaminhos);
+    c.HorasLimiteBackupVerificado = ini.ReadInteger(
+        s, QStringLiteral("HorasLimiteBackupVerificado"), c.HorasLimiteBackupVerificado);
     le("TempoLimiteBackupIncremental", c.TempoLimiteBackupIncremental);
     return c;
 }

@@ -26,6 +26,8 @@ struct TConfiguracaoImplantacao {
     // Windows shares and drives the suite names, each with the folder it is mounted on here:
     // "\\SRV\MIRAX=/mnt/mirax;D:=/mnt/d".
     QString MapeamentoCaminhos;
+    // The update terminal warns when the site's newest verified full backup is older than this.
+    int HorasLimiteBackupVerificado = 26;
     // Seconds an incremental backup's service tool may run before it is ended.
     QString TempoLimiteBackupIncremental = QStringLiteral("7200");
 

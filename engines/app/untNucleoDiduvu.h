@@ -6,20 +6,19 @@
 #include <memory>
 
 class QTimer;
-class TClienteFtp;
 class TEsperaServidor;
-class TMIRAXUpdate;
 class TMonitoraBanco;
 
 // What the program runs by itself, with its window or without one: the start-up's wait for the
-// database server and its connections, the full-backup scheduler (TimerBackup), the update
-// terminal's hourly update check (TimerUpdate) and the lost-session monitor that check starts.
-// The main window puts its pages and tray on top of it; the windowless program runs it alone.
+// database server, its connections and the self-update check, the full-backup scheduler
+// (TimerBackup), the warning of a site without a good backup (TimerAlertaBackup) and the
+// lost-session monitor the update check starts. The main window puts its pages, tray and
+// Updates page on top of it; the windowless program adds the update check of its own
+// (TVerificacaoAtualizacoes).
 class TNucleoDiduvu : public QObject {
     Q_OBJECT
 public:
-    // p_Terminal: this terminal's identity (MAC address " : " computer name).
-    explicit TNucleoDiduvu(const QString& p_Terminal, QObject* p_Pai = nullptr);
+    explicit TNucleoDiduvu(QObject* p_Pai = nullptr);
     ~TNucleoDiduvu() override;
 
     // The program's file name, upper-cased, as the suite's module table records it.
@@ -38,16 +37,15 @@ public:
     // program and the new one is starting, so this one must end.
     bool VerificaVersaoPrograma();
     // The long-lived work: the full backup engine with this terminal's settings and its timer,
-    // the update object, and the update check on the update terminal.
+    // and the site's backup warning.
     void IniciaMotores();
     // This terminal's lost-session monitor, once per run of the program.
     void IniciaMonitorConexoes();
 
     QTimer* TimerBackup() const { return FTimerBackup; }
-    QTimer* TimerUpdate() const { return FTimerUpdate; }
+    QTimer* TimerAlertaBackup() const { return FTimerAlertaBackup; }
     bool MonitorandoConexaoPerdida() const { return static_cast<bool>(FMonitoraBanco); }
     TMonitoraBanco* MonitoraBanco() const { return FMonitoraBanco.get(); }
-    TMIRAXUpdate* MiraxUpdate() const { return gv_MiraxUpdate.get(); }
 
     // Whether the main window shows: a due slot waits while it does. None without a window.
     std::function<bool()> JanelaVisivel = [] { return false; };
@@ -58,19 +56,12 @@ signals:
     void ServidorAtivo();
     void ServidorAusente();
     void MonitorIniciado();
-    // Each update tick tells whether this terminal is still the update terminal.
-    void TerminalAtualizacao(bool p_EhTerminal);
 
 private:
     void TimerBackupTimer();
-    void TimerUpdateTimer();
 
-    const QString FTerminal;
     TEsperaServidor* FEsperaServidor = nullptr;
     QTimer* FTimerBackup = nullptr;
-    QTimer* FTimerUpdate = nullptr;
-    std::unique_ptr<TMIRAXUpdate> gv_MiraxUpdate;
-    std::unique_ptr<TClienteFtp> IdFTPMIRAX;
+    QTimer* FTimerAlertaBackup = nullptr;
     std::unique_ptr<TMonitoraBanco> FMonitoraBanco;
-    bool gv_NotificouAtualizacaoSistema = false;
 };

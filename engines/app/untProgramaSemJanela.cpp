@@ -43,7 +43,8 @@ bool ImplantacaoCarregada() {
 }
 
 TProgramaSemJanela::TProgramaSemJanela(QObject* p_Pai)
-    : QObject(p_Pai), FNucleo(RetornaNomeComputadorComMacAddress()) {
+    : QObject(p_Pai), FNucleo(), FAtualizacoes(RetornaNomeComputadorComMacAddress(),
+                                               [this] { FNucleo.IniciaMonitorConexoes(); }) {
     connect(&FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TProgramaSemJanela::IniciaSistema);
     connect(&FNucleo, &TNucleoDiduvu::ServidorAusente, this,
             &TProgramaSemJanela::DesisteSemServidor);
@@ -65,6 +66,7 @@ void TProgramaSemJanela::IniciaSistema() {
         return QCoreApplication::exit(1);
     if (FNucleo.VerificaVersaoPrograma())
         return QCoreApplication::exit(kSaidaSubstituido);
+    FAtualizacoes.Inicia();
     FNucleo.IniciaMotores();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/untNucleoDiduvu.h"
+#include "update/untVerificacaoAtualizacoes.h"
 
 #include <QObject>
 
@@ -23,8 +24,8 @@ bool ImplantacaoCarregada();
 int ExecutaSemJanela(int argc, char* argv[]);
 
 // The start-up sequence without a window, over the data modules that exist by then: wait for
-// the server, connections, version check, long-lived work. A failed start-up ends the event
-// loop with exit code 1, a replacement of the program with kSaidaSubstituido.
+// the server, connections, version check, the update check, long-lived work. A failed start-up ends
+// the event loop with exit code 1, a replacement of the program with kSaidaSubstituido.
 class TProgramaSemJanela : public QObject {
     Q_OBJECT
 public:
@@ -32,10 +33,12 @@ public:
 
     void Inicia(int p_PausaEsperaServidorMs = 2000);
     TNucleoDiduvu& Nucleo() { return FNucleo; }
+    TVerificacaoAtualizacoes& Atualizacoes() { return FAtualizacoes; }
 
 private:
     void IniciaSistema();
     void DesisteSemServidor();
 
     TNucleoDiduvu FNucleo;
+    TVerificacaoAtualizacoes FAtualizacoes;
 };

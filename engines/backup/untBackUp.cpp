@@ -7,8 +7,12 @@
 #include "app/untRelogio.h"
 #include "backup/untCaminhosBackup.h"
 #include "backup/untComandoParametrizado.h"
+#include "backup/untConferenciaCopia.h"
 #include "backup/untDiduvuEmail.h"
+#include "backup/untEspacoBackup.h"
 #include "backup/untEstadoBackup.h"
+#include "backup/untHistoricoBackup.h"
+#include "backup/untRestauracaoBackup.h"
 #include "backup/untUC_BackupCTR.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untTransacoesBancoDados.h"
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -30,10 +35,9 @@
 #include <stdexcept>
 
 namespace {
-// gbak writes over an existing file without truncating it, so a run cut short would leave
-// old and new pages mixed under the weekday's name: the server writes a name of its own and
-// the file takes the weekday's name only after the service reported the end of the backup.
+// The names the server and the copy write before their files are proven.
 const QString kSufixoTemporario = QStringLiteral(".tmp");
+const QString kChaveVerificar = QStringLiteral("VERIFICAR_RESTAURACAO");
 
 TSQLConnection& conexaoPrincipal() {
     return TDMLocal_Server::Instancia()->SQLCon_Local_Server;
@@ -75,17 +79,36 @@ void pausa(int p_Milissegundos, bool p_Oculto) {
     espera.exec();
 }
 
+// Waits for work done by a worker; an interactive run serves the window meanwhile.
+template <typename T> T aguarda(std::future<T>& p_Tarefa, bool p_Oculto) {
+    if (!p_Oculto && QCoreApplication::instance())
+        while (p_Tarefa.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+    return p_Tarefa.get();
+}
+
+SeamBackup::Gancho& gancho() {
+    static SeamBackup::Gancho instalado;
+    return instalado;
+}
+
+void chamaGancho(SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
+    if (gancho())
+        gancho()(p_Etapa, p_Arquivo);
+}
+
 // The copy of a large file takes long: an interactive run lets a worker copy it and serves the
 // window until it ends.
-bool copiaArquivo(const QString& p_Origem, const QString& p_Destino, bool p_Oculto) {
+TCopiaConferida copiaConferida(const QString& p_Origem, const QString& p_Destino, bool p_Oculto) {
+    const auto copia = [&] {
+        return CopiaConferida(p_Origem, p_Destino, [](const QString& p_Copia) {
+            chamaGancho(SeamBackup::Etapa::CopiaNoDestino, p_Copia);
+        });
+    };
     if (p_Oculto || !QCoreApplication::instance())
-        return ArquivoSistema::CopiaArquivo(p_Origem, p_Destino, true);
-    std::future<bool> copia = std::async(std::launch::async, [&] {
-        return ArquivoSistema::CopiaArquivo(p_Origem, p_Destino, true);
-    });
-    while (copia.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        QCoreApplication::processEvents();
-    return copia.get();
+        return copia();
+    std::future<TCopiaConferida> tarefa = std::async(std::launch::async, copia);
+    return aguarda(tarefa, p_Oculto);
 }
 
 // The destination's name as the report shows it: a share or drive path keeps its Windows form.
@@ -161,42 +184,287 @@ QString mensagemDe(const std::exception& p_Erro) {
     return QString::fromUtf8(p_Erro.what());
 }
 
-// The backup under a temporary name on the server, put under the weekday's name once the
-// service ended well, then copied into the destination folder (a second try after a pause).
-// True when the complete file is in the destination.
-bool geraECopiaBackup(fb::Servico& p_Servico, const QString& p_Banco,
-                      const TCaminhosBackup& p_Caminhos, const QString& p_NomeArquivo,
-                      const TPastasBackup& p_Pastas, TMemoProgresso* p_Memo, bool p_Oculto) {
+TServidorBackup servidorBackup(const TPastasBackup& p_Pastas) {
+    return {p_Pastas.PastaServidor.Nome(), TBackUp::Servidor, TBackUp::Configuracao.TIPO_SERVIDOR,
+            TBackUp::Configuracao.UNID_PASTA_LINUX, TBackUp::BarraPasta};
+}
+
+// The restore runs on the server while this terminal copies the file: it starts as soon as the
+// file is in place, into a scratch database beside it. No task when switched off.
+std::future<TVerificacaoBackup> iniciaVerificacao(const TBancoServidor& p_Banco,
+                                                  const TCaminhosBackup& p_Caminhos,
+                                                  const TPastasBackup& p_Pastas) {
+    if (!TBackUp::Configuracao.VerificarRestauracao)
+        return {};
+    const QString nome = NomeBancoVerificacao(RetornaNomeComputadorComMacAddress());
+    const TRestauracaoTeste restauracao{
+        p_Banco.Host, TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
+        p_Caminhos.ArquivoBackup, MontaCaminhosBackup(servidorBackup(p_Pastas), nome).ArquivoBackup,
+        p_Pastas.PastaServidor.Local(nome)};
+    return std::async(std::launch::async,
+                      [restauracao] { return VerificaRestauracao(restauracao); });
+}
+
+QString textoDiferenca(const TCopiaConferida& p_Copia, const QString& p_Destino,
+                       const QString& p_Origem) {
+    return QStringLiteral("a cópia em %1 não confere com o arquivo do servidor %2 (tamanho %3 / "
+                          "%4 bytes; SHA-256 %5 / %6).")
+        .arg(p_Destino, p_Origem)
+        .arg(p_Copia.tamanhoCopia)
+        .arg(p_Copia.tamanhoOrigem)
+        .arg(QString::fromLatin1(p_Copia.sha256Copia), QString::fromLatin1(p_Copia.sha256Origem));
+}
+
+// What a database backup brought into the destination and what the checks found.
+struct TResultadoBackup {
+    bool Copiado = false; // the complete file is in the destination
+    qint64 Tamanho = 0;
+    QStringList Falhas; // a copy that does not match, a restore that failed
+    std::optional<TVerificacaoBackup> Verificacao;
+};
+
+// The copy into p_Copia: a second try after a pause when it fails or does not match.
+TCopiaConferida copiaComSegundaTentativa(const QString& p_Origem, const QString& p_Copia,
+                                         bool p_Oculto) {
+    const TPausasCopiaBackup& pausas = TBackUp::Pausas;
+    pausa(pausas.AntesDaCopia, p_Oculto);
+    TCopiaConferida copia = copiaConferida(p_Origem, p_Copia, p_Oculto);
+    if (copia.resultado != TCopiaConferida::Resultado::Copiada) {
+        pausa(pausas.EntreTentativas, p_Oculto);
+        copia = copiaConferida(p_Origem, p_Copia, p_Oculto);
+    }
+    pausa(pausas.DepoisDaCopia, p_Oculto);
+    return copia;
+}
+
+// gbak writes over an existing file without truncating it, so the server writes a name of its
+// own; the server's file and the copy in the destination each take the weekday's name only once
+// they are proven (the restore for both, the comparison for the copy), so a bad backup never
+// replaces last week's good one.
+TResultadoBackup geraECopiaBackup(fb::Servico& p_Servico, const TBancoServidor& p_Banco,
+                                  const TCaminhosBackup& p_Caminhos, const QString& p_NomeArquivo,
+                                  const TPastasBackup& p_Pastas, TMemoProgresso* p_Memo,
+                                  bool p_Oculto) {
     // Without it the server would write, and the copy look for, a name of its own folder.
     if (p_Pastas.PastaServidor.Nome().isEmpty())
         throw std::runtime_error("A pasta do sistema MIRAX no servidor não foi definida.");
     const QString arquivoRede = p_Pastas.PastaServidor.Local(p_NomeArquivo);
     const QString temporarioRede = arquivoRede + kSufixoTemporario;
     removeArquivoAntigo(temporarioRede);
-    executaServico(p_Servico, p_Banco, p_Caminhos.ArquivoBackup + kSufixoTemporario, p_Memo,
-                   p_Oculto);
-    if (!ArquivoSistema::Renomeia(temporarioRede, arquivoRede, true))
-        throw std::runtime_error(QStringLiteral("Não foi possível renomear %1 para %2")
-                                     .arg(temporarioRede, arquivoRede)
-                                     .toStdString());
+    const auto descarta = qScopeGuard([&] { QFile::remove(temporarioRede); });
+    TCaminhosBackup temporario = p_Caminhos;
+    temporario.ArquivoBackup += kSufixoTemporario;
+    executaServico(p_Servico, p_Banco.Caminho, temporario.ArquivoBackup, p_Memo, p_Oculto);
+    chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
 
     const QString destino = p_Pastas.Destino.Local(p_NomeArquivo);
+    const QString nomeDestino = nomeFinal(p_Pastas.Destino.Nome(), p_NomeArquivo);
+    std::future<TVerificacaoBackup> verificacao = iniciaVerificacao(p_Banco, temporario, p_Pastas);
     relata(p_Memo, p_Oculto, QStringLiteral("Arquivo a ser criado: ") + p_Caminhos.CaminhoRede);
     relata(p_Memo, p_Oculto, QStringLiteral("Copiando: "));
     relata(p_Memo, p_Oculto, QStringLiteral("De: ") + p_Caminhos.CaminhoRede);
-    relata(p_Memo, p_Oculto,
-           QStringLiteral("Para: ") + nomeFinal(p_Pastas.Destino.Nome(), p_NomeArquivo));
+    relata(p_Memo, p_Oculto, QStringLiteral("Para: ") + nomeDestino);
     relata(p_Memo, p_Oculto, QStringLiteral("Aguarde..."));
+    if (verificacao.valid())
+        relata(p_Memo, p_Oculto,
+               QStringLiteral("Restaurando o backup em um banco temporário para verificá-lo..."));
     processaEventos(p_Oculto);
-    const TPausasCopiaBackup& pausas = TBackUp::Pausas;
-    pausa(pausas.AntesDaCopia, p_Oculto);
-    bool ok = copiaArquivo(arquivoRede, destino, p_Oculto);
-    if (!ok) {
-        pausa(pausas.EntreTentativas, p_Oculto);
-        ok = copiaArquivo(arquivoRede, destino, p_Oculto);
+
+    TResultadoBackup resultado;
+    resultado.Tamanho = QFileInfo(temporarioRede).size();
+    const QString copiaDestino = destino + kSufixoTemporario;
+    const auto descartaCopia = qScopeGuard([&] { QFile::remove(copiaDestino); });
+    const TCopiaConferida copia = copiaComSegundaTentativa(temporarioRede, copiaDestino, p_Oculto);
+    if (copia.resultado == TCopiaConferida::Resultado::Difere)
+        resultado.Falhas << textoDiferenca(copia, nomeDestino, p_Caminhos.CaminhoRede);
+    if (verificacao.valid()) {
+        resultado.Verificacao = aguarda(verificacao, p_Oculto);
+        if (!resultado.Verificacao->Ok) {
+            resultado.Falhas << resultado.Verificacao->Falha;
+            return resultado;
+        }
     }
-    pausa(pausas.DepoisDaCopia, p_Oculto);
-    return ok;
+    if (!PoeNoLugar(temporarioRede, arquivoRede))
+        throw std::runtime_error(QStringLiteral("Não foi possível renomear %1 para %2")
+                                     .arg(temporarioRede, arquivoRede)
+                                     .toStdString());
+    if (copia.resultado != TCopiaConferida::Resultado::Copiada)
+        return resultado;
+    resultado.Copiado = PoeNoLugar(copiaDestino, destino);
+    if (resultado.Copiado)
+        relata(
+            p_Memo, p_Oculto,
+            QStringLiteral("Cópia conferida: %1, SHA-256 %2")
+                .arg(TamanhoLegivel(copia.tamanhoCopia), QString::fromLatin1(copia.sha256Copia)));
+    return resultado;
+}
+
+TExecucaoBackup inicioDoRegistro(const QString& p_Banco, const QString& p_NumBackup,
+                                 const TPastasBackup& p_Pastas) {
+    TExecucaoBackup registro;
+    registro.Terminal = RetornaNomeComputadorComMacAddress();
+    registro.MacAddress = RetornaMacAddress();
+    registro.Computador = RetornaNomeComputador();
+    registro.Banco = p_Banco;
+    registro.NumBackup = p_NumBackup.trimmed();
+    registro.Inicio = Relogio::agora();
+    registro.Destino = p_Pastas.Destino.Nome();
+    return registro;
+}
+
+// The backup is what counts: a history the database refuses is only logged.
+void registraExecucao(const TExecucaoBackup& p_Registro) {
+    try {
+        const TAberturaConexao aberta(conexaoPrincipal());
+        THistoricoBackup::Registra(conexaoPrincipal(), p_Registro);
+    } catch (const fb::ErroBanco& e) {
+        GravaLog(QStringLiteral("HISTÓRICO DO BACKUP NÃO GRAVADO: ") + e.mensagem());
+    }
+}
+
+// The last backup of the database by the history, else the newest weekday file of it in the
+// destination; 0 when neither knows one.
+qint64 tamanhoEsperado(const QString& p_Banco, const QString& p_NomeBase,
+                       const TPastasBackup& p_Pastas) {
+    try {
+        if (const qint64 tamanho = THistoricoBackup::TamanhoUltimo(conexaoPrincipal(), p_Banco))
+            return tamanho;
+    } catch (const fb::ErroBanco&) {
+    }
+    return TamanhoMaisRecente({p_Pastas.Destino.LocalOuVazio()},
+                              p_NomeBase + QStringLiteral("_???.FBK"));
+}
+
+// The restore needs room for the database beside its backup; its allocated size bounds it.
+qint64 tamanhoDoBanco(TSQLConnection& p_Conexao) {
+    try {
+        TSQLQuery consulta(p_Conexao, QStringLiteral("SELECT CAST(MON$PAGES AS BIGINT) * "
+                                                     "MON$PAGE_SIZE AS TAMANHO FROM MON$DATABASE"));
+        consulta.Open();
+        return consulta.FieldByName(QStringLiteral("TAMANHO")).toLongLong();
+    } catch (const fb::ErroBanco&) {
+        return 0;
+    }
+}
+
+// The destination receives the backup; the suite folder, when this terminal reaches it, the
+// server's new file beside last week's and the restored database.
+std::optional<QString> faltaDeEspaco(const QString& p_Banco, const QString& p_NomeBase,
+                                     const TPastasBackup& p_Pastas) {
+    const qint64 backup = tamanhoEsperado(p_Banco, p_NomeBase, p_Pastas);
+    const qint64 restaurado =
+        TBackUp::Configuracao.VerificarRestauracao ? tamanhoDoBanco(conexaoDoBanco(p_Banco)) : 0;
+    return FaltaEspacoAntesDoBackup(
+        {{p_Pastas.Destino.Nome(), p_Pastas.Destino.LocalOuVazio(), backup},
+         {p_Pastas.PastaServidor.Nome(), p_Pastas.PastaServidor.LocalOuVazio(),
+          backup + restaurado}});
+}
+
+// A backup that does not count: the callers show the text as an alert, the memo, the log and
+// the error mail carry it, and an interactive run shows it as its other errors.
+void relataFalha(const QString& p_Texto, TMemoProgresso* p_Memo, bool p_Oculto,
+                 TExecucaoBackup& p_Registro) {
+    TBackUp::MensagemBackup = p_Texto;
+    p_Registro.Mensagem = p_Texto;
+    for (const QString& linha : p_Texto.split(QStringLiteral("\r\n")))
+        relata(p_Memo, p_Oculto, linha);
+    GravaLog(QString(p_Texto).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    if (!p_Oculto)
+        MensagemSistema(QStringLiteral("Erro ao tentar fazer backup\rErro: ") + p_Texto,
+                        IconeSistema::Erro, QStringLiteral("Backup"));
+    EnviaEmailDiduvu(TBackUp::Configuracao.EMAILBACKUP,
+                     QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
+                     p_Texto + QStringLiteral("\r\nArquivo: ") + TBackUp::ArquivoBackup);
+}
+
+void anotaVerificacao(const std::optional<TVerificacaoBackup>& p_Verificacao,
+                      const QString& p_NomeArquivo, TMemoProgresso* p_Memo, bool p_Oculto,
+                      TExecucaoBackup& p_Registro) {
+    QString linha = QStringLiteral("Backup não verificado: restauração de teste desligada neste "
+                                   "terminal");
+    if (p_Verificacao) {
+        linha = p_Verificacao->Resumo();
+        p_Registro.Verificado = true;
+        p_Registro.Tabelas = p_Verificacao->Tabelas;
+        p_Registro.Registros = p_Verificacao->Registros;
+    }
+    linha += QStringLiteral(" (") + p_NomeArquivo + u')';
+    p_Registro.Mensagem = linha;
+    TBackUp::Verificacoes << linha;
+    relata(p_Memo, p_Oculto, linha);
+    GravaLog(linha);
+}
+
+// One database: the checks before the work, the service backup, the checked copy and the
+// restore; the registro gathers what the history keeps of it.
+bool backupRegistrado(const QString& p_Banco, const TPastasBackup& p_Pastas, TMemoProgresso* p_Memo,
+                      bool p_Oculto, TExecucaoBackup& p_Registro) {
+    if (const std::optional<QString> indisponivel = destinoIndisponivel(p_Pastas.Destino)) {
+        TBackUp::MensagemBackup = *indisponivel;
+        return false;
+    }
+    const TBancoServidor banco =
+        SeparaLinhaDatabase(QStringLiteral("Database=") +
+                            conexaoDoBanco(p_Banco).ParamValue(QStringLiteral("Database")));
+    const QString nomeBase = NomeBaseBackup(TBackUp::Sistema, p_Banco, banco.Caminho);
+    const QString nomeArquivo = nomeBase + SufixoDiaSemana(Relogio::hoje());
+    const TCaminhosBackup caminhos = MontaCaminhosBackup(servidorBackup(p_Pastas), nomeArquivo);
+    TBackUp::ArquivoBackup = caminhos.ArquivoBackup;
+    p_Registro.CaminhoBanco = banco.Host + u':' + banco.Caminho;
+    p_Registro.Arquivo = caminhos.ArquivoBackup;
+    if (const std::optional<QString> falta = faltaDeEspaco(p_Banco, nomeBase, p_Pastas)) {
+        relataFalha(*falta, p_Memo, p_Oculto, p_Registro);
+        return false;
+    }
+    const QString& email = TBackUp::Configuracao.EMAILBACKUP;
+
+    // The attachment is made for each backup and ended after it, so a server restarted since the
+    // last run serves the next one.
+    std::optional<QString> erroBackup;
+    bool anexou = false;
+    bool falhouAnexo = false;
+    TResultadoBackup resultado;
+    try {
+        fb::Servico servico(banco.Host, QStringLiteral("SYSDBA"),
+                            TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird);
+        anexou = true;
+        resultado =
+            geraECopiaBackup(servico, banco, caminhos, nomeArquivo, p_Pastas, p_Memo, p_Oculto);
+    } catch (const std::exception& e) {
+        if (anexou)
+            erroBackup = mensagemDe(e);
+        else
+            falhouAnexo = true;
+    }
+    if (erroBackup) {
+        p_Registro.Mensagem = *erroBackup;
+        if (!p_Oculto)
+            MensagemSistema(QStringLiteral("Erro ao tentar fazer backup\rErro: ") + *erroBackup,
+                            IconeSistema::Erro, QStringLiteral("Backup"));
+        EnviaEmailDiduvu(email, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
+                         *erroBackup);
+    } else if (falhouAnexo) {
+        const QString texto = QStringLiteral("Não foi possível executar o backup.\rHost: ") +
+                              banco.Host + QStringLiteral("\\") + banco.Caminho +
+                              QStringLiteral("\r") + QStringLiteral("Destino: ") +
+                              p_Pastas.Destino.Nome();
+        p_Registro.Mensagem = texto;
+        if (!p_Oculto)
+            MensagemSistema(texto, IconeSistema::Erro, QStringLiteral("Backup"));
+        EnviaEmailDiduvu(email, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
+                         texto);
+    }
+    p_Registro.Tamanho = resultado.Tamanho;
+    if (!resultado.Falhas.isEmpty()) {
+        relataFalha(QStringLiteral("Falha na verificação do backup ") + nomeArquivo +
+                        QStringLiteral(": ") + resultado.Falhas.join(QStringLiteral("\r\n")),
+                    p_Memo, p_Oculto, p_Registro);
+        return false;
+    }
+    if (!resultado.Copiado)
+        return false;
+    anotaVerificacao(resultado.Verificacao, nomeArquivo, p_Memo, p_Oculto, p_Registro);
+    return true;
 }
 
 // A notary folder below the destination, made one level at a time.
@@ -250,6 +518,14 @@ void copiaDocumentosTabelionato(const TPastasBackup& p_Pastas, TMemoProgresso* p
         suite.Local(QStringLiteral("Documentos/LivroE")),
         pastaDestino(p_Pastas.Destino, {QStringLiteral("Documentos"), QStringLiteral("LivroE")}),
         p_Memo, p_Oculto);
+}
+
+// Scratch databases of runs that were killed before they dropped them.
+void removeVerificacoesAbandonadas(const TPastaMapeada& p_PastaServidor) {
+    const int removidos = VarreBancosVerificacao(
+        p_PastaServidor.LocalOuVazio(), RetornaNomeComputadorComMacAddress(), Relogio::agora());
+    if (removidos > 0)
+        GravaLog(QStringLiteral("BANCOS TEMPORÁRIOS DE VERIFICAÇÃO REMOVIDOS: %1").arg(removidos));
 }
 
 // Holds the running flag for the whole run, however it ends.
@@ -355,14 +631,17 @@ void TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
     GravaLog(QStringLiteral("CONECTAR NO SERVIDOR"));
     const TAberturaConexao principal(conexaoPrincipal(), TAberturaConexao::Nova);
     ArquivoBackup.clear();
+    Verificacoes.clear();
     GravaLog(QStringLiteral("CONECTADO - INICIAR BACKUP"));
+    removeVerificacoesAbandonadas(pastas.PastaServidor);
 
-    bool ok = BackupBanco(QStringLiteral("MIRAX"), pastas, p_MmRelatorio, p_Oculto);
+    bool ok = BackupBanco(QStringLiteral("MIRAX"), pastas, p_NumBackup, p_MmRelatorio, p_Oculto);
     if (ok) {
         GravaUltimoBackup(p_NumBackup, p_DiretorioDestino);
         if (TemBancoUsuario) {
             const TAberturaConexao usuario(conexaoUsuario(), TAberturaConexao::Nova);
-            ok = BackupBanco(QStringLiteral("USUARIO"), pastas, p_MmRelatorio, p_Oculto);
+            ok = BackupBanco(QStringLiteral("USUARIO"), pastas, p_NumBackup, p_MmRelatorio,
+                             p_Oculto);
             relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
             relata(p_MmRelatorio, p_Oculto,
                    ok ? QStringLiteral("Backup concluido com sucesso!")
@@ -385,64 +664,26 @@ void TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
         return;
     relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
     relata(p_MmRelatorio, p_Oculto, QStringLiteral("Enviando email para: ") + email);
-    EnviaEmailDiduvu(email, QStringLiteral("BACKUP MIRAX - ") + dataHoraAssunto(),
-                     QStringLiteral("Backup concluído com sucesso!\r\nArquivo criado: ") +
-                         ArquivoBackup);
+    QString corpo =
+        QStringLiteral("Backup concluído com sucesso!\r\nArquivo criado: ") + ArquivoBackup;
+    for (const QString& verificacao : std::as_const(Verificacoes))
+        corpo += QStringLiteral("\r\n") + verificacao;
+    EnviaEmailDiduvu(email, QStringLiteral("BACKUP MIRAX - ") + dataHoraAssunto(), corpo);
 }
 
 bool TBackUp::BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas,
-                          TMemoProgresso* p_MmRelatorio, bool p_Oculto) {
+                          const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio,
+                          bool p_Oculto) {
     MensagemBackup.clear();
-    if (const std::optional<QString> indisponivel = destinoIndisponivel(p_Pastas.Destino)) {
-        MensagemBackup = *indisponivel;
-        return false;
-    }
-    const TBancoServidor banco =
-        SeparaLinhaDatabase(QStringLiteral("Database=") +
-                            conexaoDoBanco(p_Banco).ParamValue(QStringLiteral("Database")));
-    const QString nomeArquivo =
-        NomeBaseBackup(Sistema, p_Banco, banco.Caminho) + SufixoDiaSemana(Relogio::hoje());
-    const TCaminhosBackup caminhos =
-        MontaCaminhosBackup({p_Pastas.PastaServidor.Nome(), Servidor, Configuracao.TIPO_SERVIDOR,
-                             Configuracao.UNID_PASTA_LINUX, BarraPasta},
-                            nomeArquivo);
-    ArquivoBackup = caminhos.ArquivoBackup;
-    const QString& email = Configuracao.EMAILBACKUP;
-
-    // The attachment is made for each backup and ended after it, so a server restarted since the
-    // last run serves the next one.
-    std::optional<QString> erroBackup;
-    bool anexou = false;
-    bool falhouAnexo = false;
-    bool ok = false;
-    try {
-        fb::Servico servico(banco.Host, QStringLiteral("SYSDBA"),
-                            TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird);
-        anexou = true;
-        ok = geraECopiaBackup(servico, banco.Caminho, caminhos, nomeArquivo, p_Pastas,
-                              p_MmRelatorio, p_Oculto);
-    } catch (const std::exception& e) {
-        if (anexou)
-            erroBackup = mensagemDe(e);
-        else
-            falhouAnexo = true;
-    }
-    if (erroBackup) {
-        if (!p_Oculto)
-            MensagemSistema(QStringLiteral("Erro ao tentar fazer backup\rErro: ") + *erroBackup,
-                            IconeSistema::Erro, QStringLiteral("Backup"));
-        EnviaEmailDiduvu(email, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
-                         *erroBackup);
-    } else if (falhouAnexo) {
-        const QString texto = QStringLiteral("Não foi possível executar o backup.\rHost: ") +
-                              banco.Host + QStringLiteral("\\") + banco.Caminho +
-                              QStringLiteral("\r") + QStringLiteral("Destino: ") +
-                              p_Pastas.Destino.Nome();
-        if (!p_Oculto)
-            MensagemSistema(texto, IconeSistema::Erro, QStringLiteral("Backup"));
-        EnviaEmailDiduvu(email, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
-                         texto);
-    }
+    TExecucaoBackup registro = inicioDoRegistro(p_Banco, p_NumBackup, p_Pastas);
+    const bool ok = backupRegistrado(p_Banco, p_Pastas, p_MmRelatorio, p_Oculto, registro);
+    registro.Fim = Relogio::agora();
+    registro.Sucesso = ok;
+    if (!ok && registro.Mensagem.isEmpty())
+        registro.Mensagem = MensagemBackup.isEmpty()
+                                ? QStringLiteral("A cópia do backup para o destino falhou.")
+                                : MensagemBackup;
+    registraExecucao(registro);
     return ok;
 }
 
@@ -500,6 +741,9 @@ void TBackUp::CopiaPastasSeparadas(const TPastasBackup& p_Pastas, const QString&
 }
 
 void TBackUp::CarregaConfigBackup(const QString& p_MacAddress, const QString& p_Computador) {
+    Configuracao.VerificarRestauracao =
+        LeIni(ArquivoIni, QStringLiteral("BACKUP"), kChaveVerificar, QString()).trimmed() !=
+        QLatin1String("N");
     TUC_BackupCTR::CarregaDadosBackup(p_MacAddress, p_Computador);
     const TRegistroUCBackup& registro = TUC_BackupCTR::Registro();
     if (registro.ID_UCBACKUP < 1)
@@ -529,3 +773,20 @@ void TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_No
     escreveRegistro(config, registro);
     TUC_BackupCTR::GravaDadosBackup(config.Habilitado);
 }
+
+void TBackUp::GravaVerificarRestauracao(bool p_Verificar) {
+    Configuracao.VerificarRestauracao = p_Verificar;
+    TIniFile(ArquivoIni)
+        .WriteString(QStringLiteral("BACKUP"), kChaveVerificar,
+                     p_Verificar ? QStringLiteral("S") : QStringLiteral("N"));
+}
+
+namespace SeamBackup {
+void instala(Gancho p_Gancho) {
+    gancho() = std::move(p_Gancho);
+}
+
+void remove() {
+    gancho() = nullptr;
+}
+} // namespace SeamBackup

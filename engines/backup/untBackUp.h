@@ -5,6 +5,8 @@
 #include "update/untLib_Arquivos.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class TUC_BackupCTR;
@@ -18,9 +20,10 @@ struct TPausasCopiaBackup {
 
 // The full backup engine: the Firebird service manager backs a database up into the suite's
 // folder on the server under the weekday's name, the file is copied into the destination
-// folder, the run is recorded in UC_BACKUP and reported by e-mail. All state is class-level;
-// the one instance made at start-up lives until the program ends. The running flag is
-// EstadoBackup::FazendoBackup().
+// folder (the copy checked against the server's file), restored into a scratch database to
+// prove it, the run is recorded in UC_BACKUP and in the history and reported by e-mail. All state
+// is class-level; the one instance made at start-up lives until the program ends. The running flag
+// is EstadoBackup::FazendoBackup().
 class TBackUp {
 public:
     // Finds the product line by the program folder; a folder that is not a suite folder shows
@@ -49,9 +52,16 @@ public:
     // text the callers show as an alert when it is not empty.
     static inline QString ArquivoBackup;
     static inline QString MensagemBackup;
+    // What the verification of each database of the last run found, quoted in its report
+    // ("Backup verificado: 12 tabelas, 3.000 registros (MIRAX_DOM.FBK)").
+    static inline QStringList Verificacoes;
 
+    // The load also reads this terminal's VERIFICAR_RESTAURACAO from the INI file.
     static void CarregaConfigBackup(const QString& p_MacAddress, const QString& p_Computador);
     static void GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador);
+    // Whether full backups are restored to prove them: a setting of this terminal alone, kept in
+    // [BACKUP] VERIFICAR_RESTAURACAO ("S" or "N") of the INI file, on by default.
+    static void GravaVerificarRestauracao(bool p_Verificar);
 
     // One full run into p_DiretorioDestino for slot p_NumBackup ("1", "2", "3" or "AVULSO").
     // Silent (p_Oculto) runs show no report and no message boxes except the one for a
@@ -61,11 +71,14 @@ public:
     // to their local form here, once for the whole run.
     static void ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
                                const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio);
-    // Backs up "MIRAX" (main database) or "USUARIO" (user database) and copies the file into
-    // the destination; true only when the complete file is there. The folders come mapped from
-    // the start of the run.
+    // Backs up "MIRAX" (main database) or "USUARIO" (user database) for slot p_NumBackup and
+    // copies the file into the destination; true only when the complete file is there, the copy
+    // matches the server's file and (unless switched off) the backup restored. A destination
+    // without room for it fails before the server starts. The outcome goes to the history. The
+    // folders come mapped from the start of the run.
     static bool BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas,
-                            TMemoProgresso* p_MmRelatorio, bool p_Oculto);
+                            const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio,
+                            bool p_Oculto);
     // Records a run into p_DiretorioDestino (the name the user chose) in UC_BACKUP and, for a
     // daily slot, in its last-run time.
     static void GravaUltimoBackup(const QString& p_NumBackup, const QString& p_DiretorioDestino);
@@ -76,3 +89,13 @@ public:
 private:
     std::unique_ptr<TUC_BackupCTR> FUC_BackupCTR;
 };
+
+// Tests damage a backup between the steps of a run: p_Arquivo is the local path of the file the
+// server has just written (ArquivoDoServidor) or of the copy just written into the destination,
+// before it is checked (CopiaNoDestino).
+namespace SeamBackup {
+enum class Etapa { ArquivoDoServidor, CopiaNoDestino };
+using Gancho = std::function<void(Etapa p_Etapa, const QString& p_Arquivo)>;
+void instala(Gancho p_Gancho);
+void remove();
+} // namespace SeamBackup

@@ -21,6 +21,9 @@ struct TConfigBackup {
     QString UNID_PASTA_LINUX;
     QString TIPO_SERVIDOR = QStringLiteral("W");
     QString EMAILBACKUP;
+    // Every full backup is restored into a scratch database to prove it (MIRAX_DIDUVU.INI,
+    // [BACKUP] VERIFICAR_RESTAURACAO, "N" turns it off).
+    bool VerificarRestauracao = true;
 
     Horario& Slot(int p_Numero) { return Horarios.at(static_cast<std::size_t>(p_Numero - 1)); }
     const Horario& Slot(int p_Numero) const {

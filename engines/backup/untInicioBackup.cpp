@@ -2,6 +2,7 @@
 
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
+#include "backup/untAlertaBackupSite.h"
 #include "backup/untBackUp.h"
 #include "database/untDMLocal_Server.h"
 
@@ -49,4 +50,13 @@ void IniciaBackupCompleto(QTimer* p_TimerBackup) {
         p_TimerBackup->start();
     else
         p_TimerBackup->stop();
+}
+
+void IniciaAlertaBackupSite(QTimer* p_TimerAlerta) {
+    auto* alerta = new TAlertaBackupSite(TDMLocal_Server::Instancia()->SQLCon_Local_Server,
+                                         TBackUp::ArquivoIni);
+    QObject::connect(p_TimerAlerta, &QObject::destroyed, [alerta] { delete alerta; });
+    QObject::connect(p_TimerAlerta, &QTimer::timeout, [alerta] { alerta->Verifica(); });
+    alerta->Verifica();
+    p_TimerAlerta->start();
 }

@@ -38,6 +38,9 @@ const QList<TModeloBackups::Coluna>& TModeloBackups::Colunas() {
         {QStringLiteral("UNID_PASTA_LINUX"), QStringLiteral("UNID_PASTA_LINUX"), 120},
         {QStringLiteral("ULTIMO_BACKUP_AVULSO"), QStringLiteral("Últ. Backup Avulso"), 148},
         {QStringLiteral("PASTA_BACKUP_AVULSO"), QStringLiteral("Pasa Último Backup Avulso"), 200},
+        {QStringLiteral("ULTIMO_RESULTADO"), QStringLiteral("Últ. Resultado"), 90},
+        {QStringLiteral("ULTIMO_VERIFICADO"), QStringLiteral("Verificado"), 70},
+        {QStringLiteral("ULTIMA_VERIFICACAO"), QStringLiteral("Verificação"), 320},
     };
     return colunas;
 }
@@ -80,6 +83,22 @@ QList<QVariantMap> LinhasDaConsulta(TSQLQuery& p_Consulta) {
         linhas << linha;
     }
     return linhas;
+}
+
+void AcrescentaUltimasExecucoes(QList<QVariantMap>& p_Linhas,
+                                const QHash<QString, TUltimaExecucaoBackup>& p_Ultimas) {
+    for (QVariantMap& linha : p_Linhas) {
+        const auto ultima =
+            p_Ultimas.constFind(linha.value(QStringLiteral("MACADRESS")).toString());
+        if (ultima == p_Ultimas.cend())
+            continue;
+        linha.insert(QStringLiteral("ULTIMO_RESULTADO"),
+                     ultima->Sucesso ? QStringLiteral("Sucesso") : QStringLiteral("Falha"));
+        linha.insert(QStringLiteral("ULTIMO_VERIFICADO"),
+                     ultima->Verificado ? QStringLiteral("S") : QStringLiteral("N"));
+        linha.insert(QStringLiteral("ULTIMA_VERIFICACAO"),
+                     ultima->Mensagem.section(QStringLiteral("\r\n"), 0, 0));
+    }
 }
 
 QString TextoCampo(const QVariant& p_Valor) {

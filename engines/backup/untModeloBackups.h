@@ -1,14 +1,18 @@
 #pragma once
 
+#include "backup/untHistoricoBackup.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QVariantMap>
 
 class TSQLQuery;
 
 // The rows of UC_BACKUP as the Backup Comp. grid shows them: one row per terminal, the columns
-// of the grid in their order, titled as the suite's users know them.
+// of the grid in their order, titled as the suite's users know them, followed by the outcome of
+// the terminal's newest run from the history.
 class TModeloBackups : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,6 +41,13 @@ private:
 
 // Every row of an open query, fields by name; leaves the query at its end.
 QList<QVariantMap> LinhasDaConsulta(TSQLQuery& p_Consulta);
+
+// Adds to each row the newest run of its terminal (found by MACADRESS): ULTIMO_RESULTADO
+// ("Sucesso" or "Falha"), ULTIMO_VERIFICADO ("S" or "N") and ULTIMA_VERIFICACAO (the first line
+// of what the verification found or of what failed). Rows of terminals without a run stay as
+// they are.
+void AcrescentaUltimasExecucoes(QList<QVariantMap>& p_Linhas,
+                                const QHash<QString, TUltimaExecucaoBackup>& p_Ultimas);
 
 // A value of a grid cell as the suite shows it: dates as dd/mm/yyyy hh:mm:ss, times as
 // hh:mm:ss, a null as nothing.

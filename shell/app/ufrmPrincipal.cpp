@@ -19,7 +19,9 @@
 #include "maintenance/untThMonitoraBanco.h"
 #include "platform/untShell.h"
 #include "platform/untSinais.h"
+#include "update/ufrmPaginaAtualizacoes.h"
 #include "update/untAtualizaDiduvu.h"
+#include "update/untFluxoAtualizacao.h"
 #include "update/untVersao.h"
 
 #include <QAction>
@@ -196,15 +198,19 @@ void TFrmPrincipal::FormCreate() {
     TimerHide->setObjectName(QStringLiteral("TimerHide"));
     TimerHide->setInterval(1000);
     connect(TimerHide, &QTimer::timeout, this, &TFrmPrincipal::TimerHideTimer);
-    FNucleo = new TNucleoDiduvu(gv_NomeComputadorComMacAddres, this);
+    FNucleo = new TNucleoDiduvu(this);
     TimerBackup = FNucleo->TimerBackup();
-    TimerUpdate = FNucleo->TimerUpdate();
+    TimerAlertaBackup = FNucleo->TimerAlertaBackup();
+    TimerUpdate = new QTimer(this);
+    TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
+    TimerUpdate->setInterval(120000);
     connect(FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TFrmPrincipal::IniciaSistema);
     connect(FNucleo, &TNucleoDiduvu::ServidorAusente, this, &TFrmPrincipal::DesisteSemServidor);
     connect(FNucleo, &TNucleoDiduvu::MonitorIniciado, this,
             [this] { gv_MonitorandoConexaoPerdida = true; });
 
     criaPaginasBackup();
+    criaPaginaAtualizacoes();
     criaBandeja();
     criaPaginasManutencao();
     TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
@@ -571,9 +577,33 @@ void TFrmPrincipal::BtBtnBackupClick() {
     MostraPagina(TbShtBackup);
 }
 
+void TFrmPrincipal::criaPaginaAtualizacoes() {
+    auto* pagina = new TPaginaAtualizacoes(TbShtAtualizacoes);
+    auto* layout = new QVBoxLayout(TbShtAtualizacoes);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pagina);
+    TLigacoesAtualizacao ligacoes;
+    ligacoes.Identidade = gv_NomeComputadorComMacAddres;
+    ligacoes.BackupEmExecucao = [this] { return BackupEmExecucao(); };
+    ligacoes.HabilitaBotoesMenu = [this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); };
+    ligacoes.MostraPagina = [this] { MostraPagina(TbShtAtualizacoes); };
+    ligacoes.Voltar = [this] { BtBtnVoltarClick(); };
+    ligacoes.AbreComputadoresConectados = [this] { BtBtnUsuariosConectadosClick(); };
+    ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };
+    ligacoes.AbreHistorico = [this] { LblSiteNovidadesClick(); };
+    ligacoes.IniciaMonitorConexoes = [this] { IniciaMonitorConexoes(); };
+    ligacoes.TimerUpdate = TimerUpdate;
+    ligacoes.TimerBackup = TimerBackup;
+    ligacoes.ControlesJanela = {BtBtnVoltar, BtBtnMinimizar};
+    ligacoes.ImgNova = findChild<QWidget*>(QStringLiteral("ImgNova"));
+    ligacoes.LblTipoTeste = findChild<QWidget*>(QStringLiteral("LblTipoTeste"));
+    ligacoes.AtualizacaoLocal = findChild<QAction*>(QStringLiteral("AtualizacaoLocal"));
+    ligacoes.AtualizarPelaInternet = findChild<QAction*>(QStringLiteral("AtualizarPelaInternet"));
+    FAtualizacoes = new TFluxoAtualizacao(std::move(ligacoes), pagina, this);
+}
+
 void TFrmPrincipal::BtBtnAtualizacoesClick() {
-    if (EntraEmPagina())
-        MostraPagina(TbShtAtualizacoes);
+    FAtualizacoes->BtBtnAtualizacoesClick();
 }
 
 void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
@@ -583,6 +613,7 @@ void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
 
 void TFrmPrincipal::BtBtnVoltarClick() {
     gv_IniciaLiberacaoSupervisor = false;
+    FAtualizacoes->LiberaBloqueio();
     HabilitaBotoesMenu(true);
     MostraPagina(TbShtInicial);
 }
@@ -658,6 +689,7 @@ void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento) {
         hide();
         return;
     }
+    FAtualizacoes->LiberaBloqueio();
     FBandeja->hide();
     p_Evento->accept();
     QCoreApplication::quit();
@@ -705,5 +737,7 @@ void TFrmPrincipal::IniciaSistema() {
     if (FNucleo->VerificaVersaoPrograma())
         return Encerra();
     TimerHide->start();
+    // The update timer runs on the update terminal.
+    ligaTimer(TimerUpdate, FAtualizacoes->Inicia());
     FNucleo->IniciaMotores();
 }

@@ -17,6 +17,7 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
 
 class QAction;
 class TBandeja;
+class TFluxoAtualizacao;
 class TNucleoDiduvu;
 class TPaginaBackup;
 class TPaginaGerenciarBackups;
@@ -78,10 +79,7 @@ public:
     const bool gv_TemBancoUsuario;
     const QString gv_NomeComputadorComMacAddres;
     bool gv_TrilhaAuditoriaAtiva = false;
-    bool gv_AtualizacaoLocal = false;
-    bool gv_NotificouAtualizacaoSistema = false;
     bool gv_MonitorandoConexaoPerdida = false;
-    int gv_TentativasUpdateBancoDados = 0;
 
     // The pause between two checks for the database server; tests shorten it.
     int PausaEsperaServidorMs = 2000;
@@ -116,6 +114,7 @@ private:
     void criaPaginaConfiguracoes();
     void criaPaginasBackup();
     void SpBtnUltimosBackupClick();
+    void criaPaginaAtualizacoes();
     // The audit tab and the pages of the connected computers and the database's attachments.
     void criaPaginasManutencao();
     // Whether this terminal makes full backups, as its backup settings say.
@@ -142,6 +141,7 @@ private:
     TPaginaBackup* FPaginaBackup = nullptr;
     TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
     QWidget* TbShtAtualizacoes = nullptr;
+    TFluxoAtualizacao* FAtualizacoes = nullptr;
     QWidget* TbShtUsuariosConectados = nullptr;
     TPaginasConexoes* FPaginasConexoes = nullptr;
     TPaginaTrilhaAuditoria* FPaginaTrilhaAuditoria = nullptr;
@@ -155,6 +155,7 @@ private:
     QTimer* TimerHide = nullptr;
     QTimer* TimerBackup = nullptr;
     QTimer* TimerUpdate = nullptr;
+    QTimer* TimerAlertaBackup = nullptr;
     // The start-up, the timers and the work they run, shared with the program without windows.
     TNucleoDiduvu* FNucleo = nullptr;
     bool FEncerrando = false;

@@ -296,8 +296,10 @@ void TPaginaGerenciarBackups::Abre() {
     const TAberturaConexao aberta(conexao);
     TSQLQuery SQLQ_Backup(conexao, sqlBackups());
     SQLQ_Backup.Open();
-    MostraLinhas(LinhasDaConsulta(SQLQ_Backup));
+    QList<QVariantMap> linhas = LinhasDaConsulta(SQLQ_Backup);
     SQLQ_Backup.Close();
+    AcrescentaUltimasExecucoes(linhas, THistoricoBackup::UltimasPorTerminal(conexao));
+    MostraLinhas(std::move(linhas));
 }
 
 // The grid's widths, widened where this font needs more room for a title or a value.

@@ -63,8 +63,9 @@ class TPaginaGerenciarBackups : public QWidget {
 public:
     explicit TPaginaGerenciarBackups(QWidget* p_Pai = nullptr);
 
-    // Before the page is shown: reads UC_BACKUP on the main connection into the grid and
-    // finds the latest backup. Query errors reach the caller.
+    // Before the page is shown: reads UC_BACKUP on the main connection into the grid, with each
+    // terminal's newest run from the backup history, and finds the latest backup. Query errors
+    // reach the caller.
     void Abre();
     // The rows in the grid and the latest backup among them.
     void MostraLinhas(QList<QVariantMap> p_Linhas);

@@ -127,7 +127,50 @@ void AmbienteBackupTeste::preencheDados(int p_Linhas) const {
                 .arg(p_Linhas));
 }
 
+QList<QVariantMap> AmbienteBackupTeste::historico() const {
+    QList<QVariantMap> linhas;
+    const std::unique_ptr<fb::Anexo> anexo = FSuite.principal().anexa();
+    fb::Transacao t(*anexo);
+    fb::Comando existe(*anexo, t,
+                       QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
+                                      "RDB$RELATION_NAME = 'UC_BACKUP_HISTORICO'"));
+    existe.executa();
+    if (existe.campo(0).toInt() == 0)
+        return linhas;
+    fb::Comando c(*anexo, t,
+                  QStringLiteral("SELECT * FROM UC_BACKUP_HISTORICO ORDER BY ID_HISTORICO"));
+    for (c.abre(); c.proximo();) {
+        QVariantMap linha;
+        for (const QString& campo : c.nomesCampos())
+            linha.insert(campo, c.campo(campo));
+        linhas << linha;
+    }
+    return linhas;
+}
+
+QStringList AmbienteBackupTeste::bancosDeVerificacao() const {
+    return QDir(FSuite.pasta()).entryList({QStringLiteral("VERIFICA_*")}, QDir::Files);
+}
+
 namespace RestauracaoTeste {
+Contagem conta(const QString& p_Banco) {
+    fb::Anexo anexo(ServidorFirebirdTeste::parametros(p_Banco));
+    fb::Transacao t(anexo);
+    fb::Comando tabelas(anexo, t,
+                        QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
+                                       "RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_SOURCE IS NULL"));
+    Contagem contagem;
+    for (tabelas.abre(); tabelas.proximo();) {
+        ++contagem.tabelas;
+        fb::Comando linhas(anexo, t,
+                           QStringLiteral("SELECT COUNT(*) FROM ") +
+                               tabelas.campo(0).toString().trimmed());
+        linhas.executa();
+        contagem.registros += linhas.campo(0).toLongLong();
+    }
+    return contagem;
+}
+
 QByteArray resumoTabela(const QString& p_Banco, const QString& p_Consulta) {
     fb::Anexo anexo(ServidorFirebirdTeste::parametros(p_Banco));
     fb::Transacao t(anexo);

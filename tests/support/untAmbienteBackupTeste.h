@@ -7,7 +7,9 @@
 #include "tests/support/untPastaSuiteTeste.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QTemporaryDir>
+#include <QVariantMap>
 #include <memory>
 
 // A suite folder ready for full backups on the local server, as the start-up leaves it: both
@@ -32,6 +34,11 @@ public:
     void limpaLog() const;
     // Rows in a table of the main and of the user database, so a restore can be compared.
     void preencheDados(int p_Linhas) const;
+    // The rows of the backup history in the main database, oldest first (none without the
+    // table).
+    QList<QVariantMap> historico() const;
+    // Scratch databases of the verification left in the suite folder.
+    QStringList bancosDeVerificacao() const;
 
 private:
     QTemporaryDir FDestinos;
@@ -60,4 +67,10 @@ QByteArray resumoTabela(const QString& p_Banco, const QString& p_Consulta);
 QString restaura(const QString& p_ArquivoBackup);
 void removeRestaurado(const QString& p_Banco);
 QByteArray md5(const QString& p_Arquivo);
+// The user tables of a database and the rows they hold, counted here.
+struct Contagem {
+    int tabelas = 0;
+    qint64 registros = 0;
+};
+Contagem conta(const QString& p_Banco);
 } // namespace RestauracaoTeste

@@ -25,3 +25,8 @@ MontagemTmpfs::~MontagemTmpfs() {
     if (FMontada)
         roda(QStringLiteral("umount"), {FPasta});
 }
+
+bool MontagemTmpfs::somenteLeitura() {
+    return roda(QStringLiteral("mount"),
+                {QStringLiteral("-o"), QStringLiteral("remount,ro"), FPasta});
+}

@@ -12,6 +12,7 @@ public:
     MontagemTmpfs& operator=(const MontagemTmpfs&) = delete;
 
     bool montada() const { return FMontada; }
+    bool somenteLeitura();
 
 private:
     QString FPasta;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+// Only a restore proves a backup: gbak writes a file that looks complete after a run cut short,
+// a truncated file restores "successfully" into a database left in maintenance, and damaged
+// bytes restore with rows silently dropped. The verification restores the backup into a
+// scratch database beside it on the server, requires a restore that reported nothing and left
+// the database online, counts the rows of every user table and drops the database again.
+
+struct TVerificacaoBackup {
+    bool Ok = false;
+    int Tabelas = 0;
+    qint64 Registros = 0;
+    QString Falha; // what failed, when not Ok
+
+    // "Backup verificado: N tabelas, M registros"; the failure otherwise.
+    QString Resumo() const;
+};
+
+struct TRestauracaoTeste {
+    QString Host;
+    QString Senha;           // SYSDBA's
+    QString ArquivoServidor; // the backup file as the server names it
+    QString BancoServidor;   // the scratch database as the server names it
+    QString BancoLocal;      // the same file as this terminal reaches it
+};
+
+// Restores, checks, counts and drops; the scratch database is gone afterwards on every path,
+// through the server when it answers and from the disk when it does not.
+TVerificacaoBackup VerificaRestauracao(const TRestauracaoTeste& p_Restauracao);
+
+// A scratch database name of this terminal: "VERIFICA_" + a tag of the terminal identity + "_"
+// + a random part + ".FDB".
+QString NomeBancoVerificacao(const QString& p_Terminal);
+
+// Removes the scratch databases a run left in the folder when it was killed (with the program
+// or the server): this terminal's at once, another terminal's only when older than a day, as
+// its run may still be going on. Answers how many were removed.
+int VarreBancosVerificacao(const QString& p_PastaLocal, const QString& p_Terminal,
+                           const QDateTime& p_Agora);
