@@ -38,7 +38,8 @@ QString BackupAntesDaAtualizacao(const QString& p_VersaoAtual, const QString& p_
     QString destino;
     try {
         const TPastasBackup pastas = TPastasBackup::Mapeia(p_PastaUpdate, TBackUp::PastaServidor);
-        if (!TBackUp::BackupBanco(QStringLiteral("MIRAX"), pastas, &relatorio, false))
+        if (!TBackUp::BackupBanco(QStringLiteral("MIRAX"), pastas, QStringLiteral("AVULSO"),
+                                  &relatorio, false))
             return falha(p_Log, TBackUp::MensagemBackup);
         const QString copia = pastas.Destino.Local(nomeGerado(TBackUp::ArquivoBackup));
         destino = pastas.Destino.Local(NomeBackupAntesDaAtualizacao(p_VersaoAtual));
