@@ -1,6 +1,7 @@
 #include "backup/untInicioBackup.h"
 
 #include "app/untLib_Funcoes.h"
+#include "app/untLib_Rede.h"
 #include "backup/untAlertaBackupSite.h"
 #include "backup/untBackUp.h"
 #include "database/untDMLocal_Server.h"
@@ -42,6 +43,18 @@ bool IniciaBackupCompleto(QTimer* p_TimerBackup,
         p_TimerBackup->start();
     else
         p_TimerBackup->stop();
+    return true;
+}
+
+bool CarregaConfiguracaoBackupGravada() {
+    TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
+    const QString barraLinux = LeIni(TBackUp::ArquivoIni, QStringLiteral("GERAL"),
+                                     QStringLiteral("BARRA_PASTA"), QString());
+    const bool servidorLinux = TBackUp::Configuracao.TIPO_SERVIDOR == QLatin1String("L");
+    TBackUp::BarraPasta = !servidorLinux         ? QStringLiteral("\\")
+                          : barraLinux.isEmpty() ? QStringLiteral("/")
+                                                 : barraLinux;
+    DefineServidorBackup();
     return true;
 }
 

@@ -11,6 +11,10 @@ class QTimer;
 bool IniciaBackupCompleto(QTimer* p_TimerBackup,
                           const std::function<bool()>& p_CarregaConfiguracoes);
 
+// This terminal's settings as the engine stores them, for a start without the settings page: the
+// separator of a Linux server from BARRA_PASTA ("/" when none), then the engine's server.
+bool CarregaConfiguracaoBackupGravada();
+
 // The engine's database server: its host ([CLIENTE] SERVIDOR of the suite's MIRAX_CLIENTE.INI)
 // and the suite folder on it: this program's folder when the host is "LOCALHOST", else the
 // folder the suite records in PARAMETRO_SISTEMA row 8, ending in a separator.
