@@ -16,10 +16,12 @@
 #include "maintenance/ufrmTrilhaAuditoria.h"
 #include "maintenance/untConsultaGrade.h"
 #include "maintenance/untTrilhaAuditoriaBD.h"
+#include "update/ufrmPaginaAtualizacoes.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -198,6 +200,55 @@ QWidget* paginaBackupsCompletos() {
     return pagina(p);
 }
 
+// The Updates page at one of its sub-pages, as each step of an update leaves it.
+QWidget* paginaAtualizacoes(const QString& p_SubPagina) {
+    auto* p = new TPaginaAtualizacoes;
+    p->LblVersaoBanco->setText(QStringLiteral("Versão Banco de Dados: 1.4.27"));
+    p->window()->setWindowTitle(QStringLiteral("MIRAX Diduvu"));
+    if (p_SubPagina == QLatin1String("procurar")) {
+        p->PnlStatusConexaoAtualizacao->show();
+        p->btnBtnProcurarNovasAtualizacoes->setEnabled(false);
+        p->ImgConectandoServidor->MostraImagem(TMIRAXUpdate::kImagensConexao, 1);
+        p->ImgVerificandoAtualizacoes->MostraImagem(TMIRAXUpdate::kImagensConexao, 0);
+        p->GgAtualizacao->setValue(62);
+        p->STxtKBPS->setText(QStringLiteral("184,37 KB/s"));
+        return pagina(p);
+    }
+    p->MostraEtapa(TEtapaAtualizacao::Encontrou);
+    p->MostraAtualizacoes(
+        {QStringLiteral("Existem atualizações de Banco de Dados - NORVEL:"),
+         QStringLiteral("Atualizar da versão: 1.4.27 para: 1.5.1"), QStringLiteral(" "),
+         QStringLiteral("MÓDULO DIDUVU - Atualizar para versão: 1.0.0.2"), QStringLiteral(" "),
+         QStringLiteral("MÓDULO FINANCEIRO - Atualizar para versão: 2.0.0.1"), QStringLiteral(" "),
+         QStringLiteral("MÓDULO ESCRITURA - Atualizar para versão: 2.1.0.8")});
+    p->MostraSubPagina(p->TbShtAtualizacoes_Atualizacoes);
+    if (p_SubPagina == QLatin1String("info_backup")) {
+        p->MostraEtapa(TEtapaAtualizacao::Iniciada);
+        p->BtnIniciarAtualizacao->setEnabled(false);
+        p->MostraSubPagina(p->TbShtAtualizacoes_InfoBackup);
+    } else if (p_SubPagina.startsWith(QLatin1String("log"))) {
+        const bool concluido = p_SubPagina == QLatin1String("log_concluido");
+        TListaLogAtualizacao log;
+        for (const char* linha : {"Backup do banco de dados: MIRAX_ANTES_ATUALIZACAO_1_4_27.FBK",
+                                  "Baixando atualização 1.4.99", "Atualizando para a versão 1.4.99",
+                                  "Baixando atualização 1.5.00", "Atualizando para a versão 1.5.00",
+                                  "Baixando atualização 1.5.1", "Atualizando para a versão 1.5.1"})
+            log.Adiciona(QString::fromUtf8(linha), TImagemLog::Concluido);
+        log.Adiciona(QStringLiteral("Baixando financeiro.zip"),
+                     concluido ? TImagemLog::Concluido : TImagemLog::Executando);
+        if (concluido)
+            log.Adiciona(QStringLiteral("Enviando versões do cliente"), TImagemLog::Concluido);
+        p->MostraLog(log);
+        p->MostraSubPagina(p->TbShtAtualizacoes_Log);
+        p->MostraEtapa(concluido ? TEtapaAtualizacao::Concluida
+                                 : TEtapaAtualizacao::ModulosEmAndamento);
+        p->GgAtualizacao->setValue(concluido ? 100 : 45);
+        p->STxtKBPS->setText(concluido ? QStringLiteral("Transferência concluída")
+                                       : QStringLiteral("1.024,50 KB/s"));
+    }
+    return pagina(p);
+}
+
 // The audit tab as a support technician finds it: the trail off and "Ativada" chosen with the
 // password typed, or the trail half made, or the triggers being made.
 QWidget* paginaTrilha(const QString& p_Estado) {
@@ -333,6 +384,26 @@ const std::map<QString, Cena>& cenas() {
                              QAbstractItemView::PositionAtTop);
              return QList<QWidget*>{p};
          }},
+        {QStringLiteral("principal_atualizacoes"),
+         [] {
+             TFrmPrincipal* janela = principal();
+             janela->HabilitaBotoesMenu(false);
+             janela->findChild<QStackedWidget*>(QStringLiteral("PgCntrlPrincipal"))
+                 ->setCurrentWidget(janela->Pagina(QStringLiteral("TbShtAtualizacoes")));
+             janela->findChild<QLabel*>(QStringLiteral("LblVersaoBanco"))
+                 ->setText(QStringLiteral("Versão Banco de Dados: 1.4.27"));
+             return QList<QWidget*>{janela};
+         }},
+        {QStringLiteral("atualizacoes_procurar"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("procurar"))}; }},
+        {QStringLiteral("atualizacoes_lista"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("lista"))}; }},
+        {QStringLiteral("atualizacoes_info_backup"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("info_backup"))}; }},
+        {QStringLiteral("atualizacoes_log"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("log"))}; }},
+        {QStringLiteral("atualizacoes_log_concluido"),
+         [] { return QList<QWidget*>{paginaAtualizacoes(QStringLiteral("log_concluido"))}; }},
         {QStringLiteral("trilha_auditoria"),
          [] { return QList<QWidget*>{paginaTrilha(QStringLiteral("desativada"))}; }},
         {QStringLiteral("trilha_auditoria_incompleta"),

@@ -272,7 +272,10 @@ private slots:
             {"BtBtnAtualizacoes", "TbShtAtualizacoes"},
             {"BtBtnUsuariosConectados", "TbShtUsuariosConectados"}};
         for (const auto& [botao, pagina] : destinos) {
-            QTest::addRow("%s livre", botao) << botao << pagina << Backup::Nenhum;
+            // The Updates page first asks the database whether this is the update terminal:
+            // tst_PaginaAtualizacoes opens it.
+            if (QLatin1String(botao) != QLatin1String("BtBtnAtualizacoes"))
+                QTest::addRow("%s livre", botao) << botao << pagina << Backup::Nenhum;
             QTest::addRow("%s backup completo", botao) << botao << pagina << Backup::Completo;
             QTest::addRow("%s incremental", botao) << botao << pagina << Backup::Incremental;
         }
@@ -350,7 +353,7 @@ private slots:
     void bandeja() {
         QFETCH(Backup, backup);
         const auto janela = janelaIniciada();
-        janela->BtBtnAtualizacoesClick();
+        janela->BtBtnBackupClick();
         janela->BtBtnMinimizarClick();
         GravadorMensagens gravador;
         defineBackup(backup);

@@ -19,7 +19,9 @@
 #include "maintenance/untThMonitoraBanco.h"
 #include "platform/untShell.h"
 #include "platform/untSinais.h"
+#include "update/ufrmPaginaAtualizacoes.h"
 #include "update/untAtualizaDiduvu.h"
+#include "update/untFluxoAtualizacao.h"
 #include "update/untVersao.h"
 
 #include <QAction>
@@ -220,6 +222,7 @@ void TFrmPrincipal::FormCreate() {
     connect(FEsperaServidor, &TEsperaServidor::Desistiu, this, &TFrmPrincipal::DesisteSemServidor);
 
     criaPaginasBackup();
+    criaPaginaAtualizacoes();
     criaBandeja();
     criaPaginasManutencao();
     TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
@@ -590,9 +593,33 @@ void TFrmPrincipal::BtBtnBackupClick() {
     MostraPagina(TbShtBackup);
 }
 
+void TFrmPrincipal::criaPaginaAtualizacoes() {
+    auto* pagina = new TPaginaAtualizacoes(TbShtAtualizacoes);
+    auto* layout = new QVBoxLayout(TbShtAtualizacoes);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pagina);
+    TLigacoesAtualizacao ligacoes;
+    ligacoes.Identidade = gv_NomeComputadorComMacAddres;
+    ligacoes.BackupEmExecucao = [this] { return BackupEmExecucao(); };
+    ligacoes.HabilitaBotoesMenu = [this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); };
+    ligacoes.MostraPagina = [this] { MostraPagina(TbShtAtualizacoes); };
+    ligacoes.Voltar = [this] { BtBtnVoltarClick(); };
+    ligacoes.AbreComputadoresConectados = [this] { BtBtnUsuariosConectadosClick(); };
+    ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };
+    ligacoes.AbreHistorico = [this] { LblSiteNovidadesClick(); };
+    ligacoes.IniciaMonitorConexoes = [this] { IniciaMonitorConexoes(); };
+    ligacoes.TimerUpdate = TimerUpdate;
+    ligacoes.TimerBackup = TimerBackup;
+    ligacoes.ControlesJanela = {BtBtnVoltar, BtBtnMinimizar};
+    ligacoes.ImgNova = findChild<QWidget*>(QStringLiteral("ImgNova"));
+    ligacoes.LblTipoTeste = findChild<QWidget*>(QStringLiteral("LblTipoTeste"));
+    ligacoes.AtualizacaoLocal = findChild<QAction*>(QStringLiteral("AtualizacaoLocal"));
+    ligacoes.AtualizarPelaInternet = findChild<QAction*>(QStringLiteral("AtualizarPelaInternet"));
+    FAtualizacoes = new TFluxoAtualizacao(std::move(ligacoes), pagina, this);
+}
+
 void TFrmPrincipal::BtBtnAtualizacoesClick() {
-    if (EntraEmPagina())
-        MostraPagina(TbShtAtualizacoes);
+    FAtualizacoes->BtBtnAtualizacoesClick();
 }
 
 void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
@@ -602,6 +629,7 @@ void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
 
 void TFrmPrincipal::BtBtnVoltarClick() {
     gv_IniciaLiberacaoSupervisor = false;
+    FAtualizacoes->LiberaBloqueio();
     HabilitaBotoesMenu(true);
     MostraPagina(TbShtInicial);
 }
@@ -677,6 +705,7 @@ void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento) {
         hide();
         return;
     }
+    FAtualizacoes->LiberaBloqueio();
     FBandeja->hide();
     p_Evento->accept();
     QCoreApplication::quit();
@@ -730,6 +759,8 @@ void TFrmPrincipal::IniciaSistema() {
     if (TAtualizaDiduvu(servidor->SQLCon_Local_Server).VerificaAtualizacao(NomeArquivoPrograma()))
         return Encerra();
     TimerHide->start();
+    // The update timer runs on the update terminal.
+    ligaTimer(TimerUpdate, FAtualizacoes->Inicia());
     IniciaBackupCompleto(TimerBackup);
     IniciaAlertaBackupSite(TimerAlertaBackup);
 }

@@ -18,6 +18,7 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
 class QAction;
 class TBandeja;
 class TEsperaServidor;
+class TFluxoAtualizacao;
 class TMonitoraBanco;
 class TPaginaBackup;
 class TPaginaGerenciarBackups;
@@ -79,11 +80,8 @@ public:
     const bool gv_TemBancoUsuario;
     const QString gv_NomeComputadorComMacAddres;
     bool gv_TrilhaAuditoriaAtiva = false;
-    bool gv_AtualizacaoLocal = false;
-    bool gv_NotificouAtualizacaoSistema = false;
     bool gv_MonitorandoConexaoPerdida = false;
     std::unique_ptr<TMonitoraBanco> FMonitoraBanco;
-    int gv_TentativasUpdateBancoDados = 0;
 
     // The pause between two checks for the database server; tests shorten it.
     int PausaEsperaServidorMs = 2000;
@@ -118,6 +116,7 @@ private:
     void criaPaginaConfiguracoes();
     void criaPaginasBackup();
     void SpBtnUltimosBackupClick();
+    void criaPaginaAtualizacoes();
     // The audit tab and the pages of the connected computers and the database's attachments.
     void criaPaginasManutencao();
     // Whether this terminal makes full backups, as its backup settings say.
@@ -144,6 +143,7 @@ private:
     TPaginaBackup* FPaginaBackup = nullptr;
     TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
     QWidget* TbShtAtualizacoes = nullptr;
+    TFluxoAtualizacao* FAtualizacoes = nullptr;
     QWidget* TbShtUsuariosConectados = nullptr;
     TPaginasConexoes* FPaginasConexoes = nullptr;
     TPaginaTrilhaAuditoria* FPaginaTrilhaAuditoria = nullptr;
