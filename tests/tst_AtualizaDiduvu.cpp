@@ -162,8 +162,14 @@ QByteArray campoStat(qint64 p_Pid, int p_Campo) {
 // program of the shared suite folder.
 class Estacao {
 public:
-    explicit Estacao(const PastaSuiteTeste& p_Suite) : FSuite(p_Suite) {
+    // p_Terminal above 0: another terminal of this computer, a remote session whose client is
+    // this computer's loopback address (named localhost), since one terminal runs one copy per
+    // folder.
+    explicit Estacao(const PastaSuiteTeste& p_Suite, int p_Terminal = 0) : FSuite(p_Suite) {
         FAmbiente = p_Suite.ambientePrograma();
+        if (p_Terminal > 0)
+            FAmbiente.insert(QStringLiteral("SSH_CONNECTION"),
+                             QStringLiteral("127.0.0.1 %1 127.0.0.1 22").arg(40000 + p_Terminal));
         FAmbiente.insert(QStringLiteral("XDG_RUNTIME_DIR"), FSessao.path());
         FAmbiente.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(MIRAX_PLUGINS_TESTE));
         FAmbiente.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("mirax_robo"));
@@ -385,7 +391,7 @@ private slots:
 
         std::vector<std::unique_ptr<Estacao>> terminais;
         for (int i = 0; i < estacoes; ++i)
-            terminais.push_back(std::make_unique<Estacao>(*s));
+            terminais.push_back(std::make_unique<Estacao>(*s, i));
         for (const auto& e : terminais)
             e->inicia();
         for (const auto& e : terminais)

@@ -1,5 +1,6 @@
 #include "app/ufrmPrincipal.h"
 #include "app/untLib_Funcoes.h"
+#include "app/untNucleoDiduvu.h"
 #include "backup/untEstadoBackup.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untFirebird.h"
@@ -302,12 +303,12 @@ private slots:
         QVERIFY(!j.janela->gv_MonitorandoConexaoPerdida);
         j.janela->IniciaMonitorConexoes();
         QVERIFY(j.janela->gv_MonitorandoConexaoPerdida);
-        TMonitoraBanco* monitor = j.janela->FMonitoraBanco.get();
+        TMonitoraBanco* monitor = j.janela->findChild<TNucleoDiduvu*>()->MonitoraBanco();
         QVERIFY(monitor);
         monitor->AguardaPrimeiraExecucao();
         QCOMPARE(sessoes(banco()), 1);
         j.janela->IniciaMonitorConexoes();
-        QCOMPARE(j.janela->FMonitoraBanco.get(), monitor);
+        QCOMPARE(j.janela->findChild<TNucleoDiduvu*>()->MonitoraBanco(), monitor);
 
         registraSessao(banco(), QStringLiteral("PC-C"), 2, 90);
         j.clica("BtBtnUsuariosConectados");

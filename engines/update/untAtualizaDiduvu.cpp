@@ -401,8 +401,11 @@ bool TAtualizaDiduvu::conclui(const TDesfecho& p_Desfecho) {
 bool TAtualizaDiduvu::ExecutaBatAtualizacao() {
     const QString programa = caminho(gv_Atualizar_Arquivo);
     const qint64 pid = QCoreApplication::applicationPid();
-    const QStringList argumentos{QString::fromLatin1(kOpcaoReinicio), QString::number(pid),
-                                 QString::fromLatin1(inicioDoProcesso(pid))};
+    QStringList argumentos{QString::fromLatin1(kOpcaoReinicio), QString::number(pid),
+                           QString::fromLatin1(inicioDoProcesso(pid))};
+    // The successor runs as this copy does, with its window or without.
+    if (QCoreApplication::arguments().contains(QLatin1String("--sem-janela")))
+        argumentos << QStringLiteral("--sem-janela");
     if (!QProcess::startDetached(programa, argumentos, FPastaPrograma)) {
         registraFalha(QStringLiteral("O programa %1 não pôde ser iniciado.").arg(programa));
         return false;

@@ -3,11 +3,11 @@
 #include "app/untAcaoClickMensagem.h"
 #include "app/untBandeja.h"
 #include "app/untConfiguracaoImplantacao.h"
-#include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Imagens.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
+#include "app/untNucleoDiduvu.h"
 #include "backup/ufrmPaginasBackup.h"
 #include "backup/untAgendaBackup.h"
 #include "backup/untBackUp.h"
@@ -137,16 +137,8 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
     return QString();
 }
 
-namespace {
-// ZUQA and TABRIM keep their users in the main database.
-bool temBancoUsuario(const QString& p_Pasta) {
-    const QString pasta = p_Pasta.toUpper();
-    return !pasta.contains(QLatin1String("/ZUQA")) && !pasta.contains(QLatin1String("/TABRIM"));
-}
-} // namespace
-
 TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai)
-    : QWidget(p_Pai), gv_TemBancoUsuario(temBancoUsuario(PastaAplicacao())),
+    : QWidget(p_Pai), gv_TemBancoUsuario(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao())),
       gv_NomeComputadorComMacAddres(RetornaNomeComputadorComMacAddress()) {
     gInstancia = this;
     FormCreate();
@@ -206,20 +198,16 @@ void TFrmPrincipal::FormCreate() {
     TimerHide->setObjectName(QStringLiteral("TimerHide"));
     TimerHide->setInterval(1000);
     connect(TimerHide, &QTimer::timeout, this, &TFrmPrincipal::TimerHideTimer);
-    TimerBackup = new QTimer(this);
-    TimerBackup->setObjectName(QStringLiteral("TimerBackup"));
-    TimerBackup->setInterval(60000);
+    FNucleo = new TNucleoDiduvu(this);
+    TimerBackup = FNucleo->TimerBackup();
+    TimerAlertaBackup = FNucleo->TimerAlertaBackup();
     TimerUpdate = new QTimer(this);
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
     TimerUpdate->setInterval(120000);
-    // Hourly, so that a site whose last good backup grows too old hears of it within the hour.
-    TimerAlertaBackup = new QTimer(this);
-    TimerAlertaBackup->setObjectName(QStringLiteral("TimerAlertaBackup"));
-    TimerAlertaBackup->setInterval(3600 * 1000);
-    FEsperaServidor = new TEsperaServidor(
-        [] { return ProcessoAtivo(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird); }, this);
-    connect(FEsperaServidor, &TEsperaServidor::Encontrado, this, &TFrmPrincipal::IniciaSistema);
-    connect(FEsperaServidor, &TEsperaServidor::Desistiu, this, &TFrmPrincipal::DesisteSemServidor);
+    connect(FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TFrmPrincipal::IniciaSistema);
+    connect(FNucleo, &TNucleoDiduvu::ServidorAusente, this, &TFrmPrincipal::DesisteSemServidor);
+    connect(FNucleo, &TNucleoDiduvu::MonitorIniciado, this,
+            [this] { gv_MonitorandoConexaoPerdida = true; });
 
     criaPaginasBackup();
     criaPaginaAtualizacoes();
@@ -543,8 +531,7 @@ void TFrmPrincipal::criaPaginasBackup() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(conteudo);
     }
-    connect(TimerBackup, &QTimer::timeout, this,
-            [this] { ::TimerBackupTimer(*TimerBackup, isVisible(), false); });
+    FNucleo->JanelaVisivel = [this] { return isVisible(); };
 }
 
 void TFrmPrincipal::criaPaginasManutencao() {
@@ -575,10 +562,7 @@ void TFrmPrincipal::MnTrilhadeAuditoriaClick() {
 }
 
 void TFrmPrincipal::IniciaMonitorConexoes() {
-    if (gv_MonitorandoConexaoPerdida)
-        return;
-    FMonitoraBanco = std::make_unique<TMonitoraBanco>(25);
-    gv_MonitorandoConexaoPerdida = true;
+    FNucleo->IniciaMonitorConexoes();
 }
 
 void TFrmPrincipal::SpBtnUltimosBackupClick() {
@@ -734,33 +718,26 @@ void TFrmPrincipal::EncerraNaInicializacao() {
 }
 
 QString TFrmPrincipal::NomeArquivoPrograma() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
+    return TNucleoDiduvu::NomeArquivoPrograma();
 }
 
 void TFrmPrincipal::FormShow() {
     // Painted while it waits, but not usable before the start-up has run.
     setEnabled(false);
-    FEsperaServidor->Inicia(PausaEsperaServidorMs);
+    FNucleo->EsperaServidor(PausaEsperaServidorMs);
 }
 
 void TFrmPrincipal::IniciaSistema() {
     setEnabled(true);
-    TDMLocal_Server* servidor = TDMLocal_Server::Instancia();
-    if (!servidor->CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
+    if (!FNucleo->AbreBancos(gv_TemBancoUsuario))
         return EncerraNaInicializacao();
-    // The client library's first attachment has put its own SIGTERM and SIGINT handlers in.
-    TSinaisEncerramento::Reinstala();
-    PainelBancoDados->setText(QStringLiteral("Banco de Dados: ") +
-                              servidor->SQLCon_Local_Server.ParamValue(QStringLiteral("Database")));
-    if (gv_TemBancoUsuario &&
-        !TDMLocal_Server_Usuario::Instancia()->CriaConexaoComBanco_ServerLocal_Usuario(
-            QStringLiteral("ISO8859_1")))
-        return EncerraNaInicializacao();
-    if (TAtualizaDiduvu(servidor->SQLCon_Local_Server).VerificaAtualizacao(NomeArquivoPrograma()))
+    PainelBancoDados->setText(
+        QStringLiteral("Banco de Dados: ") +
+        TDMLocal_Server::Instancia()->SQLCon_Local_Server.ParamValue(QStringLiteral("Database")));
+    if (FNucleo->VerificaVersaoPrograma())
         return Encerra();
     TimerHide->start();
     // The update timer runs on the update terminal.
     ligaTimer(TimerUpdate, FAtualizacoes->Inicia());
-    IniciaBackupCompleto(TimerBackup);
-    IniciaAlertaBackupSite(TimerAlertaBackup);
+    FNucleo->IniciaMotores();
 }

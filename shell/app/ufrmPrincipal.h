@@ -17,9 +17,8 @@ QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteA
 
 class QAction;
 class TBandeja;
-class TEsperaServidor;
 class TFluxoAtualizacao;
-class TMonitoraBanco;
+class TNucleoDiduvu;
 class TPaginaBackup;
 class TPaginaGerenciarBackups;
 class TPaginaTrilhaAuditoria;
@@ -81,7 +80,6 @@ public:
     const QString gv_NomeComputadorComMacAddres;
     bool gv_TrilhaAuditoriaAtiva = false;
     bool gv_MonitorandoConexaoPerdida = false;
-    std::unique_ptr<TMonitoraBanco> FMonitoraBanco;
 
     // The pause between two checks for the database server; tests shorten it.
     int PausaEsperaServidorMs = 2000;
@@ -158,6 +156,7 @@ private:
     QTimer* TimerBackup = nullptr;
     QTimer* TimerUpdate = nullptr;
     QTimer* TimerAlertaBackup = nullptr;
-    TEsperaServidor* FEsperaServidor = nullptr;
+    // The start-up, the timers and the work they run, shared with the program without windows.
+    TNucleoDiduvu* FNucleo = nullptr;
     bool FEncerrando = false;
 };

@@ -1,8 +1,6 @@
 #include "app/untAplicacao.h"
 
-#include "app/untLib_Mensagem.h"
-
-#include <exception>
+#include "app/untErroNaoTratado.h"
 
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("MIRAX_DIDUVU"));
@@ -10,12 +8,5 @@ TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool TAplicacao::notify(QObject* p_Receptor, QEvent* p_Evento) {
-    try {
-        return QApplication::notify(p_Receptor, p_Evento);
-    } catch (const std::exception& e) {
-        MensagemErroPadrao(QString::fromStdString(e.what()));
-    } catch (...) {
-        MensagemErroPadrao(QStringLiteral("Erro desconhecido."));
-    }
-    return false;
+    return EntregaMostrandoErro([&] { return QApplication::notify(p_Receptor, p_Evento); });
 }

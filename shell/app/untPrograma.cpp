@@ -2,29 +2,38 @@
 
 #include "app/ufrmPrincipal.h"
 #include "app/untAplicacao.h"
-#include "app/untConfiguracaoImplantacao.h"
 #include "app/untEncerramentoSinal.h"
 #include "app/untJanelasMensagem.h"
+#include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
+#include "app/untLib_Rede.h"
+#include "app/untMensagensLog.h"
+#include "app/untProgramaSemJanela.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untInstanciaUnica.h"
 #include "platform/untSinais.h"
+#include "platform/untTravaPasta.h"
 #include "update/untAtualizaDiduvu.h"
 
 int ExecutaPrograma(int argc, char* argv[]) {
     if (const std::optional<int> codigo = TrataOpcaoAtualizacao(argc, argv))
         return *codigo;
+    // Decided before any application object: without windows, nothing of the desktop loads.
+    if (PedeSemJanela(argc, argv))
+        return ExecutaSemJanela(argc, argv);
     TAplicacao aplicacao(argc, argv);
     InstalaJanelasMensagem();
     TInstanciaUnica instancia;
     if (!instancia.Registra())
         return 0;
-    try {
-        TConfiguracaoImplantacao::Atual();
-    } catch (const ErroConfiguracaoImplantacao& e) {
-        MensagemSistema(QString::fromStdString(e.what()), IconeSistema::Erro);
-        return 1;
+    TTravaPasta pasta(PastaAplicacao(), RetornaNomeComputadorComMacAddress());
+    if (!pasta.Registra()) {
+        TMensagensLog::Registra(pasta.MensagemRecusa());
+        MensagemSistema(pasta.MensagemRecusa(), IconeSistema::Aviso);
+        return kSaidaOutraCopia;
     }
+    if (!ImplantacaoCarregada())
+        return 1;
     // Before the first attachment of the database client, which takes both signals over.
     TSinaisEncerramento sinais;
     TFrmPrincipal principal;

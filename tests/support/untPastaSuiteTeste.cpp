@@ -28,7 +28,7 @@ PastaSuiteTeste::PastaSuiteTeste(const QString& p_Linha, bool p_ComBancoUsuario)
     QFile::setPermissions(FImplantacao, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void PastaSuiteTeste::defineImplantacao(const QString& p_Chave, const QString& p_Valor) {
+void PastaSuiteTeste::defineImplantacao(const QString& p_Chave, const QString& p_Valor) const {
     TIniFile(FImplantacao).WriteString(QStringLiteral("IMPLANTACAO"), p_Chave, p_Valor);
 }
 

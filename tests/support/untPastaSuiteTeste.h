@@ -20,7 +20,7 @@ public:
     const BancoTeste* usuario() const { return FUsuario.get(); }
     const QString& arquivoImplantacao() const { return FImplantacao; }
     // Writes extra deployment settings (key, value) into the settings file.
-    void defineImplantacao(const QString& p_Chave, const QString& p_Valor);
+    void defineImplantacao(const QString& p_Chave, const QString& p_Valor) const;
 
     // Copies the program into the folder, as an installation has it; answers its path.
     QString instalaPrograma() const;

@@ -1,0 +1,84 @@
+#include "app/untNucleoDiduvu.h"
+
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untEsperaServidor.h"
+#include "app/untLib_Funcoes.h"
+#include "backup/untAgendaBackup.h"
+#include "backup/untInicioBackup.h"
+#include "database/untDMLocal_Server.h"
+#include "maintenance/untThMonitoraBanco.h"
+#include "platform/untSinais.h"
+#include "update/untAtualizaDiduvu.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+// Hourly, so that a site whose last good backup grows too old hears of it within the hour.
+constexpr int kIntervaloAlertaBackupMs = 3600 * 1000;
+constexpr int kTempoDeExclusaoEmMinutos = 25;
+
+QTimer* criaTimer(const char* p_Nome, int p_Intervalo, QObject* p_Dono) {
+    auto* timer = new QTimer(p_Dono);
+    timer->setObjectName(QString::fromLatin1(p_Nome));
+    timer->setInterval(p_Intervalo);
+    return timer;
+}
+} // namespace
+
+TNucleoDiduvu::TNucleoDiduvu(QObject* p_Pai) : QObject(p_Pai) {
+    FEsperaServidor = new TEsperaServidor(
+        [] { return ProcessoAtivo(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird); }, this);
+    connect(FEsperaServidor, &TEsperaServidor::Encontrado, this, &TNucleoDiduvu::ServidorAtivo);
+    connect(FEsperaServidor, &TEsperaServidor::Desistiu, this, &TNucleoDiduvu::ServidorAusente);
+    FTimerBackup = criaTimer("TimerBackup", AgendaBackup::kIntervaloNormal, this);
+    connect(FTimerBackup, &QTimer::timeout, this, &TNucleoDiduvu::TimerBackupTimer);
+    FTimerAlertaBackup = criaTimer("TimerAlertaBackup", kIntervaloAlertaBackupMs, this);
+}
+
+TNucleoDiduvu::~TNucleoDiduvu() = default;
+
+QString TNucleoDiduvu::NomeArquivoPrograma() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
+}
+
+bool TNucleoDiduvu::TemBancoUsuario(const QString& p_Pasta) {
+    const QString pasta = p_Pasta.toUpper();
+    return !pasta.contains(QLatin1String("/ZUQA")) && !pasta.contains(QLatin1String("/TABRIM"));
+}
+
+void TNucleoDiduvu::EsperaServidor(int p_PausaMs) {
+    FEsperaServidor->Inicia(p_PausaMs);
+}
+
+bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario) {
+    if (!TDMLocal_Server::Instancia()->CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
+        return false;
+    // The client library's first attachment has put its own SIGTERM and SIGINT handlers in.
+    TSinaisEncerramento::Reinstala();
+    return !p_TemBancoUsuario ||
+           TDMLocal_Server_Usuario::Instancia()->CriaConexaoComBanco_ServerLocal_Usuario(
+               QStringLiteral("ISO8859_1"));
+}
+
+bool TNucleoDiduvu::VerificaVersaoPrograma() {
+    return TAtualizaDiduvu(TDMLocal_Server::Instancia()->SQLCon_Local_Server)
+        .VerificaAtualizacao(NomeArquivoPrograma());
+}
+
+void TNucleoDiduvu::IniciaMotores() {
+    IniciaBackupCompleto(FTimerBackup);
+    IniciaAlertaBackupSite(FTimerAlertaBackup);
+}
+
+void TNucleoDiduvu::IniciaMonitorConexoes() {
+    if (FMonitoraBanco)
+        return;
+    FMonitoraBanco = std::make_unique<TMonitoraBanco>(kTempoDeExclusaoEmMinutos);
+    emit MonitorIniciado();
+}
+
+void TNucleoDiduvu::TimerBackupTimer() {
+    ::TimerBackupTimer(*FTimerBackup, JanelaVisivel(), IncrementalMarcado());
+}

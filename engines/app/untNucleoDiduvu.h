@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TEsperaServidor;
+class TMonitoraBanco;
+
+// What the program runs by itself, with its window or without one: the start-up's wait for the
+// database server, its connections and the self-update check, the full-backup scheduler
+// (TimerBackup), the warning of a site without a good backup (TimerAlertaBackup) and the
+// lost-session monitor the update check starts. The main window puts its pages, tray and
+// Updates page on top of it; the windowless program adds the update check of its own
+// (TVerificacaoAtualizacoes).
+class TNucleoDiduvu : public QObject {
+    Q_OBJECT
+public:
+    explicit TNucleoDiduvu(QObject* p_Pai = nullptr);
+    ~TNucleoDiduvu() override;
+
+    // The program's file name, upper-cased, as the suite's module table records it.
+    static QString NomeArquivoPrograma();
+    // Whether the suite in p_Pasta keeps its users in a database of their own: ZUQA and TABRIM
+    // keep them in the main one.
+    static bool TemBancoUsuario(const QString& p_Pasta);
+
+    // Checks for the database server's process at once and after each pause; ends with
+    // ServidorAtivo or, after the last check, ServidorAusente.
+    void EsperaServidor(int p_PausaMs);
+    // Configures and tests the main connection and, with p_TemBancoUsuario, the user one. False
+    // when one cannot be opened; the connection factory has told the user.
+    bool AbreBancos(bool p_TemBancoUsuario);
+    // The self-update check: true when the suite's database records a newer version of this
+    // program and the new one is starting, so this one must end.
+    bool VerificaVersaoPrograma();
+    // The long-lived work: the full backup engine with this terminal's settings and its timer,
+    // and the site's backup warning.
+    void IniciaMotores();
+    // This terminal's lost-session monitor, once per run of the program.
+    void IniciaMonitorConexoes();
+
+    QTimer* TimerBackup() const { return FTimerBackup; }
+    QTimer* TimerAlertaBackup() const { return FTimerAlertaBackup; }
+    bool MonitorandoConexaoPerdida() const { return static_cast<bool>(FMonitoraBanco); }
+    TMonitoraBanco* MonitoraBanco() const { return FMonitoraBanco.get(); }
+
+    // Whether the main window shows: a due slot waits while it does. None without a window.
+    std::function<bool()> JanelaVisivel = [] { return false; };
+    // Whether this terminal makes the incremental backups: the full backups wait for them.
+    std::function<bool()> IncrementalMarcado = [] { return false; };
+
+signals:
+    void ServidorAtivo();
+    void ServidorAusente();
+    void MonitorIniciado();
+
+private:
+    void TimerBackupTimer();
+
+    TEsperaServidor* FEsperaServidor = nullptr;
+    QTimer* FTimerBackup = nullptr;
+    QTimer* FTimerAlertaBackup = nullptr;
+    std::unique_ptr<TMonitoraBanco> FMonitoraBanco;
+};

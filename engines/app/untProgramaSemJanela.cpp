@@ -1,0 +1,100 @@
+#include "app/untProgramaSemJanela.h"
+
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untEncerramentoSinal.h"
+#include "app/untErroNaoTratado.h"
+#include "app/untLib_Funcoes.h"
+#include "app/untLib_Rede.h"
+#include "app/untMensagensLog.h"
+#include "database/untDMLocal_Server.h"
+#include "platform/untSinais.h"
+#include "platform/untTravaPasta.h"
+
+#include <QCoreApplication>
+#include <cstring>
+
+namespace {
+class TAplicacaoSemJanela : public QCoreApplication {
+public:
+    TAplicacaoSemJanela(int& argc, char** argv) : QCoreApplication(argc, argv) {
+        setApplicationName(QStringLiteral("MIRAX_DIDUVU"));
+    }
+    bool notify(QObject* p_Receptor, QEvent* p_Evento) override {
+        return EntregaMostrandoErro([&] { return QCoreApplication::notify(p_Receptor, p_Evento); });
+    }
+};
+} // namespace
+
+bool PedeSemJanela(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--sem-janela") == 0)
+            return true;
+    return false;
+}
+
+bool ImplantacaoCarregada() {
+    try {
+        TConfiguracaoImplantacao::Atual();
+        return true;
+    } catch (const ErroConfiguracaoImplantacao& e) {
+        MensagemSistema(QString::fromStdString(e.what()), IconeSistema::Erro);
+        return false;
+    }
+}
+
+TProgramaSemJanela::TProgramaSemJanela(QObject* p_Pai)
+    : QObject(p_Pai), FNucleo(), FAtualizacoes(RetornaNomeComputadorComMacAddress(),
+                                               [this] { FNucleo.IniciaMonitorConexoes(); }) {
+    connect(&FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TProgramaSemJanela::IniciaSistema);
+    connect(&FNucleo, &TNucleoDiduvu::ServidorAusente, this,
+            &TProgramaSemJanela::DesisteSemServidor);
+}
+
+void TProgramaSemJanela::Inicia(int p_PausaEsperaServidorMs) {
+    FNucleo.EsperaServidor(p_PausaEsperaServidorMs);
+}
+
+void TProgramaSemJanela::DesisteSemServidor() {
+    MensagemSistema(QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD "
+                                   "SERVER não está ativo neste computador."),
+                    IconeSistema::Informacao);
+    QCoreApplication::exit(1);
+}
+
+void TProgramaSemJanela::IniciaSistema() {
+    if (!FNucleo.AbreBancos(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao())))
+        return QCoreApplication::exit(1);
+    if (FNucleo.VerificaVersaoPrograma())
+        return QCoreApplication::exit(kSaidaSubstituido);
+    FAtualizacoes.Inicia();
+    FNucleo.IniciaMotores();
+}
+
+int ExecutaSemJanela(int argc, char* argv[]) {
+    TAplicacaoSemJanela aplicacao(argc, argv);
+    InstalaMensagensLog();
+    TTravaPasta pasta(PastaAplicacao(), RetornaNomeComputadorComMacAddress());
+    if (!pasta.Registra()) {
+        MensagemSistema(pasta.MensagemRecusa(), IconeSistema::Aviso);
+        return kSaidaOutraCopia;
+    }
+    if (!ImplantacaoCarregada())
+        return 1;
+    // Before the first attachment of the database client, which takes both signals over.
+    TSinaisEncerramento sinais;
+    TDMLocal_Server servidor;
+    TDMLocal_Server_Usuario servidorUsuario;
+    TProgramaSemJanela programa;
+    QObject::connect(&sinais, &TSinaisEncerramento::Recebido, [] {
+        TMensagensLog::Registra(
+            TEncerramentoPorSinal::BackupEmAndamento()
+                ? QStringLiteral("SEM JANELA - ENCERRAMENTO PEDIDO, AGUARDANDO O BACKUP")
+                : QStringLiteral("SEM JANELA - ENCERRAMENTO PEDIDO"));
+    });
+    TEncerramentoPorSinal encerramento(sinais, [] { QCoreApplication::quit(); });
+    TMensagensLog::Registra(QStringLiteral("SEM JANELA - INICIADO EM ") + PastaAplicacao());
+    programa.Inicia();
+    const int codigo = aplicacao.exec();
+    TMensagensLog::Registra(QStringLiteral("SEM JANELA - FINALIZADO"));
+    return codigo;
+}

@@ -1,0 +1,321 @@
+#include "app/untLib_Funcoes.h"
+#include "app/untLib_Rede.h"
+#include "app/untNucleoDiduvu.h"
+#include "platform/Windows1252.h"
+#include "platform/untTravaPasta.h"
+#include "tests/support/untAmbienteAtualizacaoTeste.h"
+#include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untProgramaTeste.h"
+#include "update/untVerificacaoAtualizacoes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+
+// The installed program run with --sem-janela, with no display and no Qt platform: its
+// scheduled backup and report e-mail, its end on a signal in the middle of a backup, and the one
+// copy per suite folder, windowed or not; and its update terminal's check, run in a process
+// without a QApplication.
+
+namespace {
+const QString kResumoUsuarios =
+    QStringLiteral("SELECT COUNT(*), SUM(MOD(HASH(UCIDUSER || '|' || UCLOGIN), 1000000007)) "
+                   "FROM UC_USUARIOS");
+const QByteArray kRecusa("O MIRAX DIDUVU j\xC3\xA1 est\xC3\xA1 em execu\xC3\xA7\xC3\xA3o neste "
+                         "terminal para a pasta ");
+constexpr int kEsperaTick = 150000;
+
+// A copy of the installed program, its output kept for the checks.
+class Copia {
+public:
+    Copia(const PastaSuiteTeste& p_Suite, bool p_SemJanela) {
+        QProcessEnvironment ambiente = p_Suite.ambientePrograma();
+        if (p_SemJanela)
+            for (const char* variavel : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                ambiente.remove(QString::fromLatin1(variavel));
+        FProcesso.setProcessEnvironment(ambiente);
+        FProcesso.setProcessChannelMode(QProcess::MergedChannels);
+        FProcesso.start(p_Suite.instalaPrograma(),
+                        p_SemJanela ? QStringList{QStringLiteral("--sem-janela")} : QStringList{});
+        FProcesso.waitForStarted();
+    }
+    ~Copia() {
+        if (FProcesso.state() != QProcess::NotRunning) {
+            FProcesso.kill();
+            FProcesso.waitForFinished();
+        }
+    }
+    Copia(const Copia&) = delete;
+    Copia& operator=(const Copia&) = delete;
+
+    QProcess& processo() { return FProcesso; }
+    bool rodando() const { return FProcesso.state() == QProcess::Running; }
+    void sinal(int p_Sinal) { ::kill(static_cast<pid_t>(FProcesso.processId()), p_Sinal); }
+    QByteArray saida() {
+        FSaida += FProcesso.readAll();
+        return FSaida;
+    }
+    QByteArray mapas() const {
+        QFile arquivo(QStringLiteral("/proc/%1/maps").arg(FProcesso.processId()));
+        return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+    }
+
+private:
+    QProcess FProcesso;
+    QByteArray FSaida;
+};
+
+// Whether some copy of this terminal holds the folder: the lock cannot be taken here.
+bool pastaOcupada(const QString& p_Pasta,
+                  const QString& p_Terminal = RetornaNomeComputadorComMacAddress()) {
+    TTravaPasta teste(p_Pasta, p_Terminal);
+    return !teste.Registra();
+}
+
+QStringList backupsEm(const QString& p_Pasta) {
+    return QDir(p_Pasta).entryList({QStringLiteral("*.FBK")}, QDir::Files);
+}
+} // namespace
+
+class TstSemJanela : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ContaSuporteTeste> FSmtp;
+
+    // This terminal's slot 1 at 00:00, due at any hour of a day it has not run, into p_Destino,
+    // reported to the backup address through the test's SMTP account.
+    void agendaBackup(AmbienteBackupTeste& p_Ambiente, const QString& p_Destino) const {
+        const PastaSuiteTeste& suite = p_Ambiente.suite();
+        const QString pasta = suite.pasta();
+        suite.principal().executa(
+            QStringLiteral("UPDATE UC_BACKUP SET HORARIO_1 = '00:00:00', ATIVO_1 = 'S', "
+                           "PASTA_BACKUP_1 = %1, UNID_PASTA_LINUX = %2, "
+                           "EMAILBACKUP = 'ti@cliente.com.br'")
+                .arg(TextoSQL(p_Destino),
+                     TextoSQL(pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1))));
+        suite.principal().executa(
+            QStringLiteral("UPDATE OR INSERT INTO PARAMETRO_SISTEMA (ID_PARAMETRO, CAMPO_VAR) "
+                           "VALUES (8, %1) MATCHING (ID_PARAMETRO)")
+                .arg(TextoSQL(pasta)));
+        suite.defineImplantacao(QStringLiteral("EmailSuporteSMTP"), QStringLiteral("127.0.0.1"));
+        suite.defineImplantacao(QStringLiteral("EmailSuporteEndereco"),
+                                QStringLiteral("suporte@quorvante.com.br"));
+        suite.defineImplantacao(QStringLiteral("EmailSuporteSenha"),
+                                QStringLiteral("S3nh@-Supor7e"));
+        suite.defineImplantacao(QStringLiteral("EmailSuportePorta"),
+                                QString::number(FSmtp->porta()));
+    }
+
+    std::vector<ServidorSmtpTeste::Mensagem> relatorios() const {
+        std::vector<ServidorSmtpTeste::Mensagem> encontrados;
+        for (const ServidorSmtpTeste::Mensagem& m : FSmtp->mensagens())
+            if (m.assunto().startsWith(QLatin1String("BACKUP MIRAX - ")))
+                encontrados.push_back(m);
+        return encontrados;
+    }
+
+private slots:
+    void initTestCase() { FSmtp = std::make_unique<ContaSuporteTeste>(); }
+    void init() { FSmtp->limpa(); }
+
+    // The lock is per folder, by its real path, and per terminal, and ends with its holder.
+    void travaPorPasta() {
+        QTemporaryDir raiz;
+        const QString a = raiz.filePath(QStringLiteral("A"));
+        const QString b = raiz.filePath(QStringLiteral("B"));
+        const QString atalho = raiz.filePath(QStringLiteral("atalho"));
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        QVERIFY(QFile::link(a, atalho));
+        {
+            TTravaPasta primeira(a, RetornaNomeComputadorComMacAddress());
+            QVERIFY(primeira.Registra());
+            QVERIFY(pastaOcupada(a));
+            QVERIFY(pastaOcupada(a + QStringLiteral("/")));
+            QVERIFY(pastaOcupada(atalho));
+            QVERIFY(!pastaOcupada(b));
+            QVERIFY(!pastaOcupada(a, QStringLiteral("00-11-22-33-44-55 : OUTRO")));
+            TTravaPasta segunda(atalho, RetornaNomeComputadorComMacAddress());
+            QVERIFY(!segunda.Registra());
+            QVERIFY(
+                segunda.MensagemRecusa().contains(QStringLiteral("%1 (com janela, processo %2)")
+                                                      .arg(atalho)
+                                                      .arg(QCoreApplication::applicationPid())));
+        }
+        QVERIFY(!pastaOcupada(a));
+    }
+
+    // Killed in the middle of its backup, the program leaves no file under its final name and no
+    // record of the run; started again, the slot is still due and runs, its e-mail arrives, and a
+    // SIGTERM that comes during that backup lets it finish before the program ends.
+    void backupAgendadoEEncerramento() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        ambiente.preencheDados(600000);
+        const QString destino = ambiente.novoDestino();
+        agendaBackup(ambiente, destino);
+        const QString original = ambiente.suite().principal().textoConexao();
+        const auto backupIniciado = [&] {
+            return ambiente.log().contains(QStringLiteral("CONECTADO - INICIAR BACKUP"));
+        };
+
+        {
+            Copia morta(ambiente.suite(), true);
+            QTRY_VERIFY_WITH_TIMEOUT(backupIniciado(), kEsperaTick);
+            morta.sinal(SIGKILL);
+            QVERIFY(morta.processo().waitForFinished(30000));
+            QCOMPARE(morta.processo().exitStatus(), QProcess::CrashExit);
+        }
+        QVERIFY(backupsEm(destino).isEmpty());
+        QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+        QVERIFY(relatorios().empty());
+        QVERIFY(!pastaOcupada(ambiente.suite().pasta()));
+
+        ambiente.limpaLog();
+        Copia copia(ambiente.suite(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(ambiente.log().contains(QStringLiteral("SEM JANELA - INICIADO")),
+                                 60000);
+        // No platform plugin: the program never asked for a display.
+        QVERIFY(!copia.mapas().isEmpty());
+        QVERIFY(!copia.mapas().contains("/platforms/"));
+        QTRY_VERIFY_WITH_TIMEOUT(backupIniciado(), kEsperaTick);
+        QVERIFY2(backupsEm(destino).isEmpty(), "o backup terminou antes do sinal");
+        copia.sinal(SIGTERM);
+        QVERIFY(copia.processo().waitForFinished(120000));
+        QCOMPARE(copia.processo().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copia.processo().exitCode(), 0);
+
+        const QString log = ambiente.log();
+        QVERIFY(log.contains(QStringLiteral("ALERTA: Backup finalizado com sucesso!")));
+        QVERIFY(log.indexOf(QStringLiteral("ALERTA: Backup finalizado com sucesso!")) <
+                log.indexOf(QStringLiteral("SEM JANELA - ENCERRAMENTO PEDIDO")));
+        QVERIFY(log.contains(QStringLiteral("SEM JANELA - FINALIZADO")));
+        QVERIFY(copia.saida().contains("ALERTA: Backup finalizado com sucesso!"));
+        QVERIFY(!ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+        const auto mensagens = relatorios();
+        QCOMPARE(mensagens.size(), std::size_t(1));
+        QCOMPARE(mensagens.front().destinatarios(), QStringList{"ti@cliente.com.br"});
+        const QStringList arquivos = backupsEm(destino);
+        QCOMPARE(arquivos.size(), 1);
+        QString restaurado;
+        try {
+            restaurado = RestauracaoTeste::restaura(destino + u'/' + arquivos.front());
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        const QByteArray obtido = RestauracaoTeste::resumoTabela(restaurado, kResumoUsuarios);
+        RestauracaoTeste::removeRestaurado(restaurado);
+        QCOMPARE(obtido, RestauracaoTeste::resumoTabela(original, kResumoUsuarios));
+    }
+
+    // The update terminal's first tick starts the lost-session monitor and finds the update the
+    // server publishes: one alert per run of the program. On another terminal the timer stops.
+    void verificacaoDeAtualizacoes_data() {
+        QTest::addColumn<bool>("terminalAtualizacao");
+        QTest::newRow("terminal de atualização") << true;
+        QTest::newRow("outro terminal") << false;
+    }
+
+    void verificacaoDeAtualizacoes() {
+        QFETCH(bool, terminalAtualizacao);
+        ServidorFtpTeste ftp;
+        ftp.inicia();
+        ftp.grava(QStringLiteral("/httpdocs/norvel_2012/versao_e_modulos_norvel_2012.ini"),
+                  Windows1252::codifica(QStringLiteral("[NORVEL]\r\nID=MIRAX\r\n[BANCO_MIRAX]\r\n"
+                                                       "\u00DAltimaVers\u00E3o=1.5.0\r\n")));
+        AmbienteAtualizacaoTeste ambiente(ftp);
+        const QString terminal = RetornaNomeComputadorComMacAddress();
+        ambiente.suite().principal().executa(
+            QStringLiteral("UPDATE OR INSERT INTO PARAMETRO_SISTEMA (ID_PARAMETRO, CAMPO_VAR) "
+                           "VALUES (6, %1) MATCHING (ID_PARAMETRO)")
+                .arg(TextoSQL(terminalAtualizacao ? terminal : QStringLiteral("OUTRO : PC"))));
+        GravadorMensagens gravador;
+        TNucleoDiduvu nucleo;
+        QSignalSpy monitor(&nucleo, &TNucleoDiduvu::MonitorIniciado);
+        TVerificacaoAtualizacoes verificacao(terminal, [&] { nucleo.IniciaMonitorConexoes(); });
+        verificacao.Inicia();
+        QTimer* timer = verificacao.TimerUpdate();
+        QCOMPARE(timer->isActive(), terminalAtualizacao);
+        for (int tick = 0; tick < 2; ++tick) {
+            timer->setInterval(10);
+            timer->start();
+            QTRY_VERIFY_WITH_TIMEOUT(timer->interval() == 3600000 || !timer->isActive(), 30000);
+        }
+        const auto alertas = gravador.doTipo(MensagemExibida::Tipo::Alerta);
+        if (!terminalAtualizacao) {
+            QVERIFY(!timer->isActive());
+            QVERIFY(alertas.empty());
+            QCOMPARE(monitor.count(), 0);
+            return;
+        }
+        QVERIFY(timer->isActive());
+        QCOMPARE(alertas.size(), std::size_t(1));
+        QCOMPARE(alertas.front().texto, QStringLiteral("Existem atualizações disponíveis."));
+        QCOMPARE(alertas.front().tempoExibicao, 30000);
+        QCOMPARE(monitor.count(), 1);
+        QVERIFY(nucleo.MonitorandoConexaoPerdida());
+    }
+
+    // Whichever starts first, a second copy for the same folder refuses with a message naming
+    // it, and the first runs on; another folder's copy runs beside it.
+    void segundaCopiaRecusada_data() {
+        QTest::addColumn<bool>("primeiraSemJanela");
+        QTest::addColumn<bool>("segundaSemJanela");
+        QTest::addColumn<bool>("mesmaPasta");
+        QTest::newRow("sem janela, depois com janela") << true << false << true;
+        QTest::newRow("com janela, depois sem janela") << false << true << true;
+        QTest::newRow("sem janela, depois sem janela") << true << true << true;
+        QTest::newRow("outra pasta") << true << true << false;
+    }
+
+    void segundaCopiaRecusada() {
+        QFETCH(bool, primeiraSemJanela);
+        QFETCH(bool, segundaSemJanela);
+        QFETCH(bool, mesmaPasta);
+        PastaSuiteTeste suite(QStringLiteral("ZUQA"), false);
+        std::unique_ptr<PastaSuiteTeste> outra;
+        if (!mesmaPasta)
+            outra = std::make_unique<PastaSuiteTeste>(QStringLiteral("ZUQA"), false);
+        const PastaSuiteTeste& suiteSegunda = mesmaPasta ? suite : *outra;
+        const QString logSegunda = suiteSegunda.pasta() + QStringLiteral("LOG");
+
+        Copia primeira(suite, primeiraSemJanela);
+        QTRY_VERIFY_WITH_TIMEOUT(pastaOcupada(suite.pasta()), 30000);
+        Copia segunda(suiteSegunda, segundaSemJanela);
+        if (!mesmaPasta) {
+            QTRY_VERIFY_WITH_TIMEOUT(TodosOsArquivos(logSegunda).contains("SEM JANELA - INICIADO"),
+                                     30000);
+            QTest::qWait(3000);
+            QVERIFY(segunda.rodando());
+        } else if (segundaSemJanela) {
+            QVERIFY(segunda.processo().waitForFinished(30000));
+            QCOMPARE(segunda.processo().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(segunda.processo().exitCode(), 3);
+            QVERIFY2(segunda.saida().contains(
+                         kRecusa + QStringLiteral("%1 (%2, processo %3)")
+                                       .arg(suite.pasta(), primeiraSemJanela
+                                                               ? QStringLiteral("sem janela")
+                                                               : QStringLiteral("com janela"))
+                                       .arg(primeira.processo().processId())
+                                       .toUtf8()),
+                     segunda.saida().constData());
+        } else {
+            // The windowed copy shows the refusal in a box until it is closed; the log has it too.
+            const QByteArray recusa =
+                Windows1252::codifica(QStringLiteral("%1 (sem janela, processo %2)")
+                                          .arg(suite.pasta())
+                                          .arg(primeira.processo().processId()));
+            QTRY_VERIFY_WITH_TIMEOUT(TodosOsArquivos(logSegunda).contains(recusa), 30000);
+        }
+        QVERIFY(primeira.rodando());
+        QVERIFY(pastaOcupada(suite.pasta()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSemJanela)
+#include "tst_SemJanela.moc"
