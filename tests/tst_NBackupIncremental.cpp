@@ -5,6 +5,7 @@
 #include "backup/untAgendaBackup.h"
 #include "backup/untArquivosIncremental.h"
 #include "backup/untDiduvuEmail.h"
+#include "backup/untEspacoBackup.h"
 #include "backup/untEstadoBackup.h"
 #include "backup/untNBackupIncremental.h"
 #include "backup/untRegrasIncremental.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -89,6 +91,21 @@ void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
     QCOMPARE(f.write(p_Conteudo), p_Conteudo.size());
 }
 
+// Fills the file system of p_Arquivo to its last block.
+void enche(const QString& p_Arquivo) {
+    QFile enche(p_Arquivo);
+    QVERIFY(enche.open(QIODevice::WriteOnly));
+    const QByteArray bloco(1 << 16, 'x');
+    while (enche.write(bloco) == bloco.size() && enche.flush()) {
+    }
+}
+
+// The message of a run short of room in p_Pasta, which has p_Pasta's free space now.
+QString faltaEspaco(const QString& p_Pasta, qint64 p_Esperado) {
+    return MensagemFaltaEspaco(
+        {p_Pasta, QStorageInfo(p_Pasta).bytesAvailable(), EspacoComMargem(p_Esperado)});
+}
+
 // Whether any file below the folders holds the text.
 QStringList arquivosCom(const QStringList& p_Pastas, const QByteArray& p_Texto) {
     QStringList com;
@@ -112,6 +129,8 @@ enum class TFalha {
     TempoEsgotado,
     DestinoCheio,
     RotacaoFalha,
+    SemEspaco,
+    SemEspacoNovoDia,
 };
 } // namespace
 
@@ -538,6 +557,10 @@ private slots:
         QTest::newRow("rotação que falha no meio")
             << int(TFalha::RotacaoFalha)
             << "Não foi possível mover a cadeia anterior para a pasta OLD; nada foi excluído.";
+        // The message, with its numbers, is made with the fault.
+        QTest::newRow("sem espaço no destino") << int(TFalha::SemEspaco) << "";
+        QTest::newRow("sem espaço para o nível 0 de um novo dia")
+            << int(TFalha::SemEspacoNovoDia) << "";
     }
 
     void falhas() {
@@ -547,9 +570,10 @@ private slots:
         QTemporaryDir montagens;
         std::unique_ptr<MontagemTmpfs> pequeno;
         QString destino;
-        if (tipo == TFalha::DestinoCheio) {
+        const bool semEspaco = tipo == TFalha::SemEspaco || tipo == TFalha::SemEspacoNovoDia;
+        if (tipo == TFalha::DestinoCheio || semEspaco) {
             destino = montagens.filePath(QStringLiteral("destino"));
-            pequeno = std::make_unique<MontagemTmpfs>(destino, QStringLiteral("16m"));
+            pequeno = std::make_unique<MontagemTmpfs>(destino, QStringLiteral("96m"));
             if (!pequeno->montada())
                 QSKIP("mount não é permitido aqui");
         }
@@ -569,7 +593,14 @@ private slots:
         ambiente.insere(1000, 1100);
         const QString old = destino + QStringLiteral("/OLD");
         QDir().mkpath(old);
-        escreve(old + u'/' + nome(0, kDia.addDays(-1)), "anteontem");
+        const QString anteontem = old + u'/' + nome(0, kDia.addDays(-1));
+        escreve(anteontem, "anteontem");
+        {
+            QFile antigo(anteontem);
+            QVERIFY(antigo.open(QIODevice::ReadWrite));
+            QVERIFY(antigo.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                       QFileDevice::FileModificationTime));
+        }
 
         // The fault.
         QDateTime momento = em(QStringLiteral("09:30:00"));
@@ -620,12 +651,25 @@ private slots:
             TConfiguracaoImplantacao::Define(c);
             break;
         }
-        case TFalha::DestinoCheio: {
-            QFile enche(cheio);
-            QVERIFY(enche.open(QIODevice::WriteOnly));
-            const QByteArray bloco(1 << 16, 'x');
-            while (enche.write(bloco) == bloco.size() && enche.flush()) {
+        case TFalha::DestinoCheio:
+            // The disk fills while the tool works, after the run found room.
+            ambiente.instalaFbsvcmgr(
+                QStringLiteral("cat /dev/zero > '") + cheio +
+                QStringLiteral("' 2>/dev/null\nexec /usr/bin/fbsvcmgr \"$@\""));
+            break;
+        case TFalha::SemEspaco:
+        case TFalha::SemEspacoNovoDia: {
+            // Yesterday's level 3, kept in OLD, tells the size of today's; a new day's level 0
+            // goes by today's level 0 and frees what OLD holds.
+            const qint64 nivel0 = QFileInfo(ambiente.noDestino(nome(0))).size();
+            escreve(old + u'/' + nome(3, kDia.addDays(-1)), QByteArray(nivel0 / 2, 'x'));
+            qint64 esperado = nivel0 / 2;
+            if (tipo == TFalha::SemEspacoNovoDia) {
+                momento = em(QStringLiteral("08:00:00"), kDia.addDays(1));
+                esperado = nivel0 - nivel0 / 2 - QFileInfo(anteontem).size();
             }
+            enche(cheio);
+            motivo = faltaEspaco(destino, esperado);
             break;
         }
         case TFalha::RotacaoFalha:
@@ -655,6 +699,8 @@ private slots:
             texto.startsWith(kErro + QStringLiteral("\r\nArquivo NÃO GERADO: ") + destino + u'/'),
             qPrintable(texto));
         QVERIFY2(texto.contains(motivo), qPrintable(texto));
+        if (semEspaco)
+            QCOMPARE(vistos, QStringList{kErro + QStringLiteral("\r\n") + motivo});
         QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
         QCOMPARE(TNBackUpIncremental::TmrBackupIncremental()->interval(),
                  TNBackUpIncremental::INTERVALO);
@@ -693,6 +739,11 @@ private slots:
             ambiente.instalaFbsvcmgr();
             break;
         case TFalha::DestinoCheio:
+            ambiente.instalaFbsvcmgr();
+            QVERIFY(QFile::remove(cheio));
+            break;
+        case TFalha::SemEspaco:
+        case TFalha::SemEspacoNovoDia:
             QVERIFY(QFile::remove(cheio));
             break;
         case TFalha::RotacaoFalha:
@@ -703,13 +754,45 @@ private slots:
             break;
         }
         const QDateTime proximo = momento.addSecs(1800);
-        const int nivel =
-            tipo == TFalha::NivelDoMeioAusente || tipo == TFalha::RotacaoFalha ? 0 : 3;
+        const bool novoDia = tipo == TFalha::RotacaoFalha || tipo == TFalha::SemEspacoNovoDia;
+        const int nivel = tipo == TFalha::NivelDoMeioAusente || novoDia ? 0 : 3;
         rodaComSucesso(proximo, gravador, ambiente.noDestino(nome(nivel, proximo.date())));
         QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(destino, proximo.date())),
                  ambiente.resumo());
-        if (tipo == TFalha::RotacaoFalha)
+        if (novoDia)
             QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(old)), resumoDaCadeia);
+    }
+
+    // The first level 0 has no earlier file to go by: it needs room for the whole database.
+    void espacoParaOPrimeiroBackup() {
+        QTemporaryDir montagens;
+        const QString destino = montagens.filePath(QStringLiteral("destino"));
+        MontagemTmpfs pequeno(destino, QStringLiteral("96m"));
+        if (!pequeno.montada())
+            QSKIP("mount não é permitido aqui");
+        AmbienteIncrementalTeste ambiente(QStringLiteral("NORVEL"), destino);
+        FSmtp->configura(kEmail);
+        GravadorMensagens gravador;
+        const auto motor = ambiente.cria(kEmail);
+        ambiente.insere(0, 100);
+        const QString cheio = destino + QStringLiteral("/enche");
+        enche(cheio);
+        const QString motivo = faltaEspaco(
+            destino, ambiente.banco()
+                         .valor(QStringLiteral("SELECT CAST(MON$PAGES AS BIGINT) * MON$PAGE_SIZE "
+                                               "FROM MON$DATABASE"))
+                         .toLongLong());
+        AmbienteIncrementalTeste::tick(em(QStringLiteral("08:00:00")));
+        QCOMPARE(alertas(gravador), QStringList{kErro + QStringLiteral("\r\n") + motivo});
+        const auto recebidas = mensagens();
+        QCOMPARE(recebidas.size(), std::size_t(1));
+        QVERIFY(recebidas.front().parteTexto()["texto"].toString().contains(motivo));
+        QCOMPARE(arquivosEm(destino), QStringList{QStringLiteral("enche")});
+        QCOMPARE(ArquivosIncremental::ArquivosNbk(ambiente.pasta()), QStringList());
+
+        QVERIFY(QFile::remove(cheio));
+        rodaComSucesso(em(QStringLiteral("08:30:00")), gravador, ambiente.noDestino(nome(0)));
+        QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(destino)), ambiente.resumo());
     }
 
     // A database someone left in the physical backup state is brought back and reported.

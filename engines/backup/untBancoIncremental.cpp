@@ -74,6 +74,12 @@ void TBancoIncremental::EncerraBackup() {
     t.commit();
 }
 
+qint64 TBancoIncremental::TamanhoAlocado() {
+    return primeiroCampo(*FAnexo, QStringLiteral("SELECT CAST(MON$PAGES AS BIGINT) * "
+                                                 "MON$PAGE_SIZE FROM MON$DATABASE"))
+        .toLongLong();
+}
+
 std::vector<RegrasIncremental::TRegistroBackup> TBancoIncremental::Historico() {
     fb::Transacao t(*FAnexo);
     fb::Comando c(*FAnexo, t,

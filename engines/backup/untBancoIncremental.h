@@ -30,6 +30,8 @@ public:
     int EstadoBackup();
     // ALTER DATABASE END BACKUP: the delta is merged and the database is normal again.
     void EncerraBackup();
+    // The bytes of the pages the database has allocated: what a level 0 copies.
+    qint64 TamanhoAlocado();
     std::vector<RegrasIncremental::TRegistroBackup> Historico();
 
 private:

@@ -9,6 +9,7 @@
 #include "backup/untBancoIncremental.h"
 #include "backup/untComandoIncremental.h"
 #include "backup/untDiduvuEmail.h"
+#include "backup/untEspacoBackup.h"
 #include "backup/untEstadoBackup.h"
 #include "backup/untRegrasIncremental.h"
 #include "database/untDMLocal_Server.h"
@@ -23,6 +24,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -138,8 +140,9 @@ public:
             preparaDestino();
             normalizaEstado(banco);
             decideNivel(banco);
+            descartaArquivoAntigo();
+            exigeEspaco(banco);
         }
-        descartaArquivoAntigo();
         if (FNivel == 0)
             guardaCadeiaAnterior();
         executaFbsvcmgr();
@@ -257,13 +260,51 @@ private:
                                 : QStringLiteral("e não pôde ser excluído")));
     }
 
+    QString pastaOld() const { return ArquivoSistema::Junta(FPastaDestino, QStringLiteral("OLD")); }
+
+    // Room for the new file where the server writes it and in the destination, checked before
+    // anything moves: a run that would stop half-way for lack of room stops here, saying so.
+    void exigeEspaco(TBancoIncremental& p_Banco) const {
+        const qint64 esperado = tamanhoEsperado(p_Banco);
+        const qint64 noDestino =
+            std::max<qint64>(0, esperado - (FNivel == 0 ? liberadoPelaRotacao() : 0));
+        if (const std::optional<QString> falta = FaltaEspacoAntesDoBackup(
+                {{TNBackUpIncremental::DESTINO_BACKUP, FPastaDestino, noDestino},
+                 {CaminhoRede(servidor(), QString()).chopped(1),
+                  QFileInfo(arquivoServidorLocal()).path(), esperado}}))
+            falha(*falta);
+    }
+
+    // The newest file of this level of any day, the chain kept in OLD included (a level 0 of a
+    // new day has none of today); with none at all, a level 0 is as big as the database.
+    qint64 tamanhoEsperado(TBancoIncremental& p_Banco) const {
+        const qint64 ultimo = TamanhoMaisRecente({FPastaDestino, pastaOld()},
+                                                 TNBackUpIncremental::NomeBase +
+                                                     QStringLiteral("_%1_*.nbk").arg(FNivel));
+        return ultimo == 0 && FNivel == 0 ? p_Banco.TamanhoAlocado() : ultimo;
+    }
+
+    // What a level 0 frees before the tool runs: the chain OLD held, replaced by the
+    // destination's. A file of OLD named as one of the destination may be that very file, left
+    // by a rotation cut short, and frees nothing.
+    qint64 liberadoPelaRotacao() const {
+        const QStringList anteriores = ArquivosIncremental::ArquivosNbk(FPastaDestino);
+        if (anteriores.isEmpty())
+            return 0;
+        qint64 bytes = 0;
+        for (const QString& nome : ArquivosIncremental::ArquivosNbk(pastaOld()))
+            if (!anteriores.contains(nome))
+                bytes += QFileInfo(ArquivoSistema::Junta(pastaOld(), nome)).size();
+        return bytes;
+    }
+
     // The chain of an earlier day goes to "OLD" whole, in place of the one it held.
     void guardaCadeiaAnterior() {
         const QStringList anteriores = ArquivosIncremental::ArquivosNbk(FPastaDestino);
         if (anteriores.isEmpty())
             return;
-        const QString erro = ArquivosIncremental::ReuneEmPasta(
-            FPastaDestino, anteriores, ArquivoSistema::Junta(FPastaDestino, QStringLiteral("OLD")));
+        const QString erro =
+            ArquivosIncremental::ReuneEmPasta(FPastaDestino, anteriores, pastaOld());
         if (!erro.isEmpty())
             falha(QStringLiteral("Não foi possível mover a cadeia anterior para a pasta OLD; nada "
                                  "foi excluído.\r\n") +

@@ -12,6 +12,8 @@ class QTimer;
 // makes the next level of today's physical backup chain into the suite folder on the server,
 // and the file is moved into the destination folder; the chain of the day before is kept in
 // the destination's folder "OLD". Every run is announced by alerts and reported by e-mail.
+// A run without room for the new file in the destination or the suite folder fails before
+// anything moves.
 // The state is class-level; the one instance made at start-up owns the timer and lives until
 // the program ends. The running flags are EstadoBackup's.
 //
