@@ -2,6 +2,7 @@
 // plain desktop, then prints "AREA x y largura altura" (the part worth cropping) and waits to be
 // ended.
 #include "app/ufrmAlerta.h"
+#include "app/ufrmConfiguracoes.h"
 #include "app/ufrmMensagem.h"
 #include "app/ufrmPrincipal.h"
 #include "app/ufrmProcessando.h"
@@ -11,6 +12,10 @@
 #include "backup/ufrmPaginasBackup.h"
 #include "backup/untBackUp.h"
 #include "backup/untSelecaoPastaBackup.h"
+#include "controls/untRadioGroup.h"
+#include "controls/untTI_CheckBox.h"
+#include "controls/untTI_ComboSelecao.h"
+#include "controls/untTI_HoraEdit.h"
 #include "controls/untTI_TextEdit.h"
 #include "maintenance/ufrmComputadoresConectados.h"
 #include "maintenance/ufrmTrilhaAuditoria.h"
@@ -28,6 +33,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -198,6 +204,60 @@ QWidget* paginaBackupsCompletos() {
                     QDateTime(d.addDays(-1), QTime(18, 0, 3))),
     });
     return pagina(p);
+}
+
+template <typename T> T* filho(const QWidget* p_Pai, const char* p_Nome) {
+    return p_Pai->findChild<T*>(QString::fromLatin1(p_Nome));
+}
+
+// The main window on one tab of its settings page, as the update terminal of a Linux server
+// shows it with two daily backups and the incremental backup on.
+TFrmPrincipal* configuracoes(const char* p_Aba) {
+    TFrmPrincipal* janela = principal();
+    janela->BtBtnConfiguracoesClick();
+    auto* p = janela->findChild<TPaginaConfiguracoes*>();
+    const QString terminal = QStringLiteral("00-1A-2B-3C-4D-5E : SERVIDOR");
+    filho<QLineEdit>(p, "EdtNomeServidorAtualizacoes")->setText(terminal);
+    auto* atualizador = filho<TTI_CheckBox>(p, "ChkBxFazerAtualizacoes");
+    atualizador->setChecked(true);
+    atualizador->setEnabled(false);
+
+    filho<TTI_CheckBox>(p, "TI_CheckBox_HabilitarConfigBackup")->setChecked(true);
+    filho<TRadioGroup>(p, "RdGrpTipoServidor")->SetItemIndex(1);
+    p->RdGrpTipoServidorClick();
+    filho<TTI_ComboSelecao>(p, "TI_ComboSelecao_BarraLinux")->SetTexto(QStringLiteral("/"), 0);
+    filho<QLineEdit>(p, "EdtPastaLinux")->setText(QStringLiteral("/srv"));
+    const std::array<std::pair<const char*, const char*>, 2> horarios{
+        {{"08:00", "/mnt/backup/MIRAX"}, {"12:30", "/media/usb/BACKUP_MIRAX"}}};
+    const std::array<const char*, 3> nomes{"Um", "Dois", "Tres"};
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        filho<TTI_HoraEdit>(p, ("TI_HoraEdit_Backup" + n).constData())
+            ->SetText(QString::fromLatin1(horarios[i].first));
+        filho<TTI_CheckBox>(p, (QByteArray("ChkBxHora") + nomes[i]).constData())->setChecked(true);
+        filho<TDirEdit>(p, (QByteArray("DirEdtPastaDestinoHora") + nomes[i]).constData())
+            ->SetText(QString::fromLatin1(horarios[i].second));
+    }
+    filho<TTI_CheckBox>(p, "TI_CheckBox_BackupIncremental")->setChecked(true);
+    filho<QLineEdit>(p, "EdtNomeTerminalBkpIncremental")->setText(terminal);
+    filho<TDirEdit>(p, "DirEdtPastaDestinoBkpIncremental")
+        ->SetText(QStringLiteral("/mnt/backup/incremental"));
+    auto* intervalo = filho<TTI_ComboSelecao>(p, "TI_ComboSelecao_TempoBkpIncremental");
+    intervalo->SetTexto(QStringLiteral("3600000"), 0);
+    p->SpdBtnConfigTempoBkpIncrementalClick();
+    filho<TTI_TextEdit>(p, "TI_TextEdit_EmailBackup")
+        ->setText(QStringLiteral("backup@empresa.com.br"));
+
+    filho<TRadioGroup>(p, "rdgrpFrequenciaIndexar")->SetItemIndex(0);
+    p->rdgrpFrequenciaIndexarClick();
+    filho<TTI_ComboSelecao>(p, "TI_ComboSelecao_DiaIndexar")->SetTexto(QStringLiteral("QUA"), 0);
+    filho<TTI_HoraEdit>(p, "TI_HoraEdit_HoraIndexar")->SetText(QStringLiteral("22:00"));
+
+    auto* abas = filho<QTabWidget>(p, "PgCntrlConfig");
+    QWidget* indexar = filho<QWidget>(p, "cxTabSheetIndexar");
+    abas->setTabVisible(abas->indexOf(indexar), true);
+    abas->setCurrentWidget(filho<QWidget>(p, p_Aba));
+    return janela;
 }
 
 // The Updates page at one of its sub-pages, as each step of an update leaves it.
@@ -372,6 +432,14 @@ const std::map<QString, Cena>& cenas() {
              janela->BtBtnConfiguracoesClick();
              return QList<QWidget*>{janela};
          }},
+        {QStringLiteral("configuracoes_gerais"),
+         [] { return QList<QWidget*>{configuracoes("TbShtConfigGerais")}; }},
+        {QStringLiteral("configuracoes_backup"),
+         [] { return QList<QWidget*>{configuracoes("TbShtConfigBackup")}; }},
+        {QStringLiteral("configuracoes_atualizacoes"),
+         [] { return QList<QWidget*>{configuracoes("TbShtConfigAtualizacoes")}; }},
+        {QStringLiteral("configuracoes_indexar"),
+         [] { return QList<QWidget*>{configuracoes("cxTabSheetIndexar")}; }},
         {QStringLiteral("pagina_backup"), [] { return QList<QWidget*>{paginaBackup()}; }},
         {QStringLiteral("pagina_backups_completos"),
          [] { return QList<QWidget*>{paginaBackupsCompletos()}; }},

@@ -380,23 +380,33 @@ private slots:
         QCOMPARE(TUC_BackupCTR::Registro().PastasSeparadas, esperado);
     }
 
-    // Start-up: the timer runs exactly when this terminal makes full backups.
+    // Start-up: the timer runs exactly when this terminal makes full backups; a loading that
+    // could not end leaves it alone.
     void inicioLigaOTimer_data() {
         QTest::addColumn<bool>("comLinha");
-        QTest::newRow("terminal habilitado") << true;
-        QTest::newRow("terminal sem configuração") << false;
+        QTest::addColumn<bool>("carregou");
+        QTest::newRow("terminal habilitado") << true << true;
+        QTest::newRow("terminal sem configuração") << false << true;
+        QTest::newRow("carga interrompida") << true << false;
     }
 
     void inicioLigaOTimer() {
         QFETCH(bool, comLinha);
+        QFETCH(bool, carregou);
         if (comLinha)
             banco().executa(linhaBackup(2, RetornaMacAddress(), kNome, kLinhaCompleta));
         auto timer = std::make_unique<QTimer>();
         timer->setInterval(60000);
         if (!comLinha)
             timer->start();
-        IniciaBackupCompleto(timer.get());
-        QCOMPARE(timer->isActive(), comLinha);
+        QCOMPARE(IniciaBackupCompleto(timer.get(),
+                                      [carregou] {
+                                          TBackUp::CarregaConfigBackup(RetornaMacAddress(),
+                                                                       RetornaNomeComputador());
+                                          return carregou;
+                                      }),
+                 carregou);
+        QCOMPARE(timer->isActive(), comLinha && carregou);
         QCOMPARE(TBackUp::Configuracao.Habilitado, comLinha);
         QCOMPARE(TBackUp::Configuracao.Slot(1).HORARIO,
                  comLinha ? QStringLiteral("08:30") : QString());

@@ -7,7 +7,7 @@
 #include "backup/untRegrasIncremental.h"
 #include "tests/support/untAmbienteIncrementalTeste.h"
 #include "tests/support/untGravadorMensagens.h"
-#include "tests/support/untServidorFalhasTeste.h"
+#include "tests/support/untQuedaServidorTeste.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -56,21 +56,21 @@ private slots:
 
     void cleanupTestCase() {
         Relogio::define(QDateTime());
-        QVERIFY(ServidorFalhasTeste::ServidorAtende());
+        QVERIFY(QuedaServidorTeste::servidorAtende());
     }
 
     // Killed while the server writes the level 0: the run reports the failure and leaves
     // nothing behind; the server comes back with the database stalled in the physical backup
     // state, which the next run finds, clears and reports before it makes the level 0.
     void servidorMortoDuranteOBackup() {
-        QVERIFY(ServidorFalhasTeste::ServidorAtende());
+        QVERIFY(QuedaServidorTeste::servidorAtende());
         AmbienteIncrementalTeste ambiente;
         ambiente.insere(0, 3000000);
         FSmtp->configura(kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
         const QString noServidor = ambiente.noServidor(nome(0));
-        const pid_t pid = ServidorFalhasTeste::ProcessoFirebird();
+        const pid_t pid = QuedaServidorTeste::processoFirebird();
         QVERIFY(pid > 0);
         bool morto = false;
         QTimer assassino;
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(ArquivosIncremental::ArquivosNbk(ambiente.destino()), QStringList());
         QVERIFY(!QFileInfo::exists(noServidor));
 
-        QVERIFY(ServidorFalhasTeste::ServidorAtende());
+        QVERIFY(QuedaServidorTeste::servidorAtende());
         QCOMPARE(estadoBackup(ambiente.banco()), 1);
         ambiente.insere(3000000, 3000010);
         FSmtp->limpa();

@@ -183,6 +183,8 @@ private slots:
         auto* abas = a.abasConfiguracoes();
         QCOMPARE(abas->currentWidget()->objectName(), QStringLiteral("TbShtTrilhaAuditoria"));
         QVERIFY(!abas->isTabVisible(abas->currentIndex()));
+        // The settings page's save is not offered on this tab.
+        QVERIFY(!a.controle<QWidget>("BtBtnGravarConfiguracoes")->isVisible());
         QVERIFY(a.controle<QWidget>("BtBtnVoltar")->isVisible());
         QVERIFY(!a.controle<QWidget>("BtBtnConfiguracoes")->isEnabled());
         QVERIFY(a.item("Desativada")->isChecked());

@@ -6,9 +6,12 @@
 #include "backup/untEstadoBackup.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untFirebird.h"
+#include "platform/untIniFile.h"
 #include "platform/untShell.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untPastaSuiteTeste.h"
+#include "update/untClienteFtp.h"
+#include "update/untFluxoAtualizacao.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,6 +22,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -317,6 +321,22 @@ private slots:
         janela->BtBtnConfiguracoesClick();
         QVERIFY(!filho<QTimer>(*janela, "TimerUpdate")->isActive());
         QVERIFY(!filho<QTimer>(*janela, "TimerBackup")->isActive());
+    }
+
+    // The settings page's "Modo de conexão FTP Passivo" is the update client's mode.
+    void modoFtpDaPaginaDeConfiguracoes() {
+        QTemporaryDir pasta;
+        DefinePastaAplicacao(pasta.path());
+        const auto janela = janelaIniciada();
+        const TClienteFtp& ftp = janela->findChild<TFluxoAtualizacao*>()->IdFTPMIRAX;
+        for (const bool passivo : {false, true}) {
+            TIniFile(pasta.filePath(QStringLiteral("MIRAX_DIDUVU.INI")))
+                .WriteString(QStringLiteral("GERAL"), QStringLiteral("MODO_FTP_PASSIVO"),
+                             passivo ? QStringLiteral("-1") : QStringLiteral("0"));
+            janela->BtBtnConfiguracoesClick();
+            QCOMPARE(ftp.Passive, passivo);
+            janela->BtBtnVoltarClick();
+        }
     }
 
     void minimizarEscondeNaInicial_data() {

@@ -1,5 +1,10 @@
 #include "app/untEsperaServidor.h"
 
+QString MensagemSemServidorFirebird() {
+    return QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD SERVER não "
+                          "está ativo neste computador.");
+}
+
 TEsperaServidor::TEsperaServidor(Verificacao p_Verifica, QObject* p_Pai)
     : QObject(p_Pai), FVerifica(std::move(p_Verifica)) {
     FPausa.setSingleShot(true);
@@ -20,9 +25,12 @@ void TEsperaServidor::verifica() {
     }
     if (FVerifica()) {
         FEncontrado = true;
-    } else if (++FFalhas > kMaximoFalhas) {
-        emit Desistiu();
-        return;
+    } else {
+        emit Falhou(++FFalhas);
+        if (FFalhas > kMaximoFalhas) {
+            emit Desistiu();
+            return;
+        }
     }
     FPausa.start();
 }

@@ -4,6 +4,9 @@
 #include <QTimer>
 #include <functional>
 
+// What the program tells when the database server never appeared.
+QString MensagemSemServidorFirebird();
+
 // The start-up's wait for the database server process: one check at once, then one after each
 // pause while the process is absent, giving up when the 91st check fails; once it is found, a
 // further pause before the start-up goes on. Timers drive it, so the window goes on painting
@@ -20,6 +23,8 @@ public:
     void Inicia(int p_PausaMs);
 
 signals:
+    // After each check that did not find the process, with the count so far.
+    void Falhou(int p_Falhas);
     void Encontrado();
     void Desistiu();
 

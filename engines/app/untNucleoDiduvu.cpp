@@ -67,9 +67,11 @@ bool TNucleoDiduvu::VerificaVersaoPrograma() {
         .VerificaAtualizacao(NomeArquivoPrograma());
 }
 
-void TNucleoDiduvu::IniciaMotores() {
-    IniciaBackupCompleto(FTimerBackup);
+bool TNucleoDiduvu::IniciaMotores(const std::function<bool()>& p_CarregaConfiguracoes) {
+    if (!IniciaBackupCompleto(FTimerBackup, p_CarregaConfiguracoes))
+        return false;
     IniciaAlertaBackupSite(FTimerAlertaBackup);
+    return true;
 }
 
 void TNucleoDiduvu::IniciaMonitorConexoes() {

@@ -37,8 +37,9 @@ public:
     // program and the new one is starting, so this one must end.
     bool VerificaVersaoPrograma();
     // The long-lived work: the full backup engine with this terminal's settings and its timer,
-    // and the site's backup warning.
-    void IniciaMotores();
+    // and the site's backup warning. p_CarregaConfiguracoes loads the settings into the engine
+    // (the settings page does with the window); false, and nothing started, when it could not.
+    bool IniciaMotores(const std::function<bool()>& p_CarregaConfiguracoes);
     // This terminal's lost-session monitor, once per run of the program.
     void IniciaMonitorConexoes();
 

@@ -3,9 +3,15 @@
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untEncerramentoSinal.h"
 #include "app/untErroNaoTratado.h"
+#include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
 #include "app/untMensagensLog.h"
+#include "backup/untBackUp.h"
+#include "backup/untBancoIncremental.h"
+#include "backup/untInicioBackup.h"
+#include "backup/untNBackupIncremental.h"
+#include "backup/untRegrasIncremental.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untSinais.h"
 #include "platform/untTravaPasta.h"
@@ -48,16 +54,17 @@ TProgramaSemJanela::TProgramaSemJanela(QObject* p_Pai)
     connect(&FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TProgramaSemJanela::IniciaSistema);
     connect(&FNucleo, &TNucleoDiduvu::ServidorAusente, this,
             &TProgramaSemJanela::DesisteSemServidor);
+    FNucleo.IncrementalMarcado = [] { return TNBackUpIncremental::IncrementalHabilitado; };
 }
+
+TProgramaSemJanela::~TProgramaSemJanela() = default;
 
 void TProgramaSemJanela::Inicia(int p_PausaEsperaServidorMs) {
     FNucleo.EsperaServidor(p_PausaEsperaServidorMs);
 }
 
 void TProgramaSemJanela::DesisteSemServidor() {
-    MensagemSistema(QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD "
-                                   "SERVER não está ativo neste computador."),
-                    IconeSistema::Informacao);
+    MensagemSistema(MensagemSemServidorFirebird(), IconeSistema::Informacao);
     QCoreApplication::exit(1);
 }
 
@@ -67,7 +74,17 @@ void TProgramaSemJanela::IniciaSistema() {
     if (FNucleo.VerificaVersaoPrograma())
         return QCoreApplication::exit(kSaidaSubstituido);
     FAtualizacoes.Inicia();
-    FNucleo.IniciaMotores();
+    if (FNucleo.IniciaMotores(CarregaConfiguracaoBackupGravada))
+        IniciaBackupIncremental();
+}
+
+void TProgramaSemJanela::IniciaBackupIncremental() {
+    // Row 12 is what every terminal sees; the engine reads it again before each run.
+    if (!RegrasIncremental::TerminalDesignado(SuiteIncremental::TerminalIncremental(),
+                                              RetornaNomeComputadorComMacAddress()))
+        return;
+    FIncremental = std::make_unique<TNBackUpIncremental>(true, TBackUp::Configuracao.TIPO_SERVIDOR,
+                                                         TBackUp::Configuracao.EMAILBACKUP);
 }
 
 int ExecutaSemJanela(int argc, char* argv[]) {

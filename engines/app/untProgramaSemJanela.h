@@ -4,6 +4,9 @@
 #include "update/untVerificacaoAtualizacoes.h"
 
 #include <QObject>
+#include <memory>
+
+class TNBackUpIncremental;
 
 // The program's exit code when another copy already runs for its suite folder; the service
 // manager is told not to start it again for that.
@@ -24,12 +27,14 @@ bool ImplantacaoCarregada();
 int ExecutaSemJanela(int argc, char* argv[]);
 
 // The start-up sequence without a window, over the data modules that exist by then: wait for
-// the server, connections, version check, the update check, long-lived work. A failed start-up ends
+// the server, connections, version check, the update check, long-lived work, and the incremental
+// chain on the terminal that row 12 names. A failed start-up ends
 // the event loop with exit code 1, a replacement of the program with kSaidaSubstituido.
 class TProgramaSemJanela : public QObject {
     Q_OBJECT
 public:
     explicit TProgramaSemJanela(QObject* p_Pai = nullptr);
+    ~TProgramaSemJanela() override;
 
     void Inicia(int p_PausaEsperaServidorMs = 2000);
     TNucleoDiduvu& Nucleo() { return FNucleo; }
@@ -38,7 +43,9 @@ public:
 private:
     void IniciaSistema();
     void DesisteSemServidor();
+    void IniciaBackupIncremental();
 
     TNucleoDiduvu FNucleo;
     TVerificacaoAtualizacoes FAtualizacoes;
+    std::unique_ptr<TNBackUpIncremental> FIncremental;
 };

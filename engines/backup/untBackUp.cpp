@@ -6,7 +6,6 @@
 #include "app/untLib_Rede.h"
 #include "app/untRelogio.h"
 #include "backup/untCaminhosBackup.h"
-#include "backup/untComandoParametrizado.h"
 #include "backup/untConferenciaCopia.h"
 #include "backup/untDiduvuEmail.h"
 #include "backup/untEspacoBackup.h"
@@ -14,6 +13,7 @@
 #include "backup/untHistoricoBackup.h"
 #include "backup/untRestauracaoBackup.h"
 #include "backup/untUC_BackupCTR.h"
+#include "database/untComandoParametrizado.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untTransacoesBancoDados.h"
 #include "platform/untArquivoSistema.h"
@@ -758,7 +758,7 @@ void TBackUp::CarregaConfigBackup(const QString& p_MacAddress, const QString& p_
     }
 }
 
-void TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador) {
+bool TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador) {
     TConfigBackup& config = Configuracao;
     for (TConfigBackup::Horario& horario : config.Horarios) {
         const QString hora = horario.HORARIO.trimmed();
@@ -771,7 +771,7 @@ void TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_No
     registro.MACADRESS = p_MacAddress;
     registro.COMPUTADOR = p_NomeComputador;
     escreveRegistro(config, registro);
-    TUC_BackupCTR::GravaDadosBackup(config.Habilitado);
+    return TUC_BackupCTR::GravaDadosBackup(config.Habilitado);
 }
 
 void TBackUp::GravaVerificarRestauracao(bool p_Verificar) {

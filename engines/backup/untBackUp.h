@@ -58,7 +58,8 @@ public:
 
     // The load also reads this terminal's VERIFICAR_RESTAURACAO from the INI file.
     static void CarregaConfigBackup(const QString& p_MacAddress, const QString& p_Computador);
-    static void GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador);
+    // Whether UC_BACKUP took the settings (the reason of a refusal is in the log).
+    static bool GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador);
     // Whether full backups are restored to prove them: a setting of this terminal alone, kept in
     // [BACKUP] VERIFICAR_RESTAURACAO ("S" or "N") of the INI file, on by default.
     static void GravaVerificarRestauracao(bool p_Verificar);

@@ -1,6 +1,7 @@
 #include "backup/untConferenciaCopia.h"
 
 #include "platform/untArquivoSistema.h"
+#include "platform/untDescritor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,23 +12,6 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-class TDescritor {
-public:
-    explicit TDescritor(int p_Fd) : FFd(p_Fd) {}
-    ~TDescritor() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TDescritor(const TDescritor&) = delete;
-    TDescritor& operator=(const TDescritor&) = delete;
-    int fd() const { return FFd; }
-
-private:
-    int FFd;
-};
-} // namespace
 
 QByteArray Sha256Arquivo(const QString& p_Caminho, bool p_DoDisco) {
     const TDescritor arquivo(

@@ -1,6 +1,6 @@
 #include "backup/untHistoricoBackup.h"
 
-#include "backup/untComandoParametrizado.h"
+#include "database/untComandoParametrizado.h"
 #include "database/untConexao.h"
 #include "database/untTransacoesBancoDados.h"
 

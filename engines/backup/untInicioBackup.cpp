@@ -32,10 +32,21 @@ QString pastaSistemaNoServidor(const QString& p_Servidor) {
 }
 } // namespace
 
-void IniciaBackupCompleto(QTimer* p_TimerBackup) {
+bool IniciaBackupCompleto(QTimer* p_TimerBackup,
+                          const std::function<bool()>& p_CarregaConfiguracoes) {
     // The engine ends with the window that owns the timer, while the client library still runs.
     auto* motor = new TBackUp();
     QObject::connect(p_TimerBackup, &QObject::destroyed, [motor] { delete motor; });
+    if (!p_CarregaConfiguracoes())
+        return false;
+    if (TBackUp::Configuracao.Habilitado)
+        p_TimerBackup->start();
+    else
+        p_TimerBackup->stop();
+    return true;
+}
+
+bool CarregaConfiguracaoBackupGravada() {
     TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
     const QString barraLinux = LeIni(TBackUp::ArquivoIni, QStringLiteral("GERAL"),
                                      QStringLiteral("BARRA_PASTA"), QString());
@@ -43,13 +54,14 @@ void IniciaBackupCompleto(QTimer* p_TimerBackup) {
     TBackUp::BarraPasta = !servidorLinux         ? QStringLiteral("\\")
                           : barraLinux.isEmpty() ? QStringLiteral("/")
                                                  : barraLinux;
+    DefineServidorBackup();
+    return true;
+}
+
+void DefineServidorBackup() {
     TBackUp::Servidor = LeIni(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"),
                               QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString());
     TBackUp::PastaServidor = pastaSistemaNoServidor(TBackUp::Servidor);
-    if (TBackUp::Configuracao.Habilitado)
-        p_TimerBackup->start();
-    else
-        p_TimerBackup->stop();
 }
 
 void IniciaAlertaBackupSite(QTimer* p_TimerAlerta) {

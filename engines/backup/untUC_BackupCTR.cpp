@@ -1,7 +1,7 @@
 #include "backup/untUC_BackupCTR.h"
 
 #include "app/untLib_Funcoes.h"
-#include "backup/untComandoParametrizado.h"
+#include "database/untComandoParametrizado.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untTransacoesBancoDados.h"
 #include "platform/untIniFile.h"

@@ -4,6 +4,7 @@
 #include "app/untLib_Mensagem.h"
 #include "database/untConexao.h"
 #include "platform/untArquivoSistema.h"
+#include "platform/untDescritor.h"
 #include "update/untArquivoZip.h"
 #include "update/untLib_Arquivos.h"
 #include "update/untVersao.h"
@@ -30,21 +31,6 @@ const char* const kOpcaoReinicio = "--reinicio";
 constexpr int kEsperaTravaPastaMs = 120000;
 constexpr int kEsperaRespostaVersaoMs = 30000;
 constexpr unsigned long kPausaMs = 100;
-
-class TDescritor {
-public:
-    explicit TDescritor(int p_Fd) : FFd(p_Fd) {}
-    ~TDescritor() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TDescritor(const TDescritor&) = delete;
-    TDescritor& operator=(const TDescritor&) = delete;
-    int fd() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 // An exclusive flock on the open file, tried until it is free or the time is over. Closing
 // the file lets it go.

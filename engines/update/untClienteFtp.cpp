@@ -1,5 +1,7 @@
 #include "update/untClienteFtp.h"
 
+#include "platform/untDescritor.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -79,20 +81,6 @@ QString textoErro(CURLcode p_Codigo) {
     }
 }
 
-class TDescritor {
-public:
-    explicit TDescritor(int p_Fd) : FFd(p_Fd) {}
-    ~TDescritor() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TDescritor(const TDescritor&) = delete;
-    TDescritor& operator=(const TDescritor&) = delete;
-    int fd() const { return FFd; }
-
-private:
-    int FFd;
-};
 } // namespace
 
 // The libcurl handle of one session: its cached connection is the session's control channel.

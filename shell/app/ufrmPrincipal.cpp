@@ -1,8 +1,10 @@
 #include "app/ufrmPrincipal.h"
 
+#include "app/ufrmConfiguracoes.h"
 #include "app/untAcaoClickMensagem.h"
 #include "app/untBandeja.h"
 #include "app/untConfiguracaoImplantacao.h"
+#include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Imagens.h"
 #include "app/untLib_Mensagem.h"
@@ -35,8 +37,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScreen>
-#include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -491,38 +491,36 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
         return;
     TimerUpdate->stop();
     TimerBackup->stop();
-    // Not on the audit tab, which only its hidden menu opens.
-    if (auto* abas = findChild<QTabWidget*>(QStringLiteral("PgCntrlConfiguracoes")))
-        abas->setCurrentIndex(0);
     MostraPagina(TbSthConfiguracoes);
+    // On its first tab: not on the audit tab, which only its hidden menu opens.
+    FPaginaConfiguracoes->Abre();
 }
 
 void TFrmPrincipal::criaPaginaConfiguracoes() {
-    auto* abas = new QTabWidget(TbSthConfiguracoes);
-    abas->setObjectName(QStringLiteral("PgCntrlConfiguracoes"));
-    auto* abaBackup = new QWidget(abas);
-    abaBackup->setObjectName(QStringLiteral("TbShtConfigBackup"));
-    abas->addTab(abaBackup, QStringLiteral("Backup"));
-    auto* ultimos = new QToolButton(abaBackup);
-    ultimos->setObjectName(QStringLiteral("SpBtnUltimosBackup"));
-    ultimos->setText(QStringLiteral("Backup Comp."));
-    ultimos->setToolTip(QStringLiteral("Ver mais detalhes de Backup"));
-    connect(ultimos, &QToolButton::clicked, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
-    auto* layoutAba = new QVBoxLayout(abaBackup);
-    layoutAba->addWidget(ultimos, 0, Qt::AlignLeft | Qt::AlignTop);
-    auto* abaTrilha = new QWidget(abas);
-    abaTrilha->setObjectName(QStringLiteral("TbShtTrilhaAuditoria"));
-    abas->setTabVisible(abas->addTab(abaTrilha, QStringLiteral("Trilha Auditoria")), false);
+    FPaginaConfiguracoes = new TPaginaConfiguracoes(
+        gv_NomeComputadorComMacAddres, {BtBtnVoltar, BtBtnMinimizar}, TbSthConfiguracoes);
+    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::UltimosBackup, this,
+            &TFrmPrincipal::SpBtnUltimosBackupClick);
+    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::RetornaInicial, this,
+            &TFrmPrincipal::BtBtnVoltarClick);
+    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::TimerUpdateLigado, this,
+            [this](bool p_Ligado) { ligaTimer(TimerUpdate, p_Ligado); });
+    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::ModoFTPPassivo, this,
+            [this](bool p_Passivo) {
+                if (FAtualizacoes)
+                    FAtualizacoes->IdFTPMIRAX.Passive = p_Passivo;
+            });
     auto* layout = new QVBoxLayout(TbSthConfiguracoes);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(abas);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FPaginaConfiguracoes);
 }
 
 void TFrmPrincipal::criaPaginasBackup() {
-    FPaginaBackup = new TPaginaBackup({[this] { return BackupEmExecucao(); },
-                                       [] { return false; },
-                                       {BtBtnVoltar, BtBtnMinimizar}},
-                                      TbShtBackup);
+    FPaginaBackup =
+        new TPaginaBackup({[this] { return BackupEmExecucao(); },
+                           [this] { return FPaginaConfiguracoes->IncrementalMarcado(); },
+                           {BtBtnVoltar, BtBtnMinimizar}},
+                          TbShtBackup);
     FPaginaGerenciarBackups = new TPaginaGerenciarBackups(TbSht_GerenciarBackups);
     for (const auto& [pagina, conteudo] :
          {std::pair<QWidget*, QWidget*>{TbShtBackup, FPaginaBackup},
@@ -532,6 +530,7 @@ void TFrmPrincipal::criaPaginasBackup() {
         layout->addWidget(conteudo);
     }
     FNucleo->JanelaVisivel = [this] { return isVisible(); };
+    FNucleo->IncrementalMarcado = [this] { return FPaginaConfiguracoes->IncrementalMarcado(); };
 }
 
 void TFrmPrincipal::criaPaginasManutencao() {
@@ -705,9 +704,7 @@ void TFrmPrincipal::showEvent(QShowEvent* p_Evento) {
 }
 
 void TFrmPrincipal::DesisteSemServidor() {
-    MensagemSistema(QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD "
-                                   "SERVER não está ativo neste computador."),
-                    IconeSistema::Informacao);
+    MensagemSistema(MensagemSemServidorFirebird(), IconeSistema::Informacao);
     EncerraNaInicializacao();
 }
 
@@ -737,7 +734,13 @@ void TFrmPrincipal::IniciaSistema() {
     if (FNucleo->VerificaVersaoPrograma())
         return Encerra();
     TimerHide->start();
+    FPaginaConfiguracoes->CarregaConfigGerais();
+    FPaginaConfiguracoes->CarregaTerminalAtualizacoes();
     // The update timer runs on the update terminal.
     ligaTimer(TimerUpdate, FAtualizacoes->Inicia());
-    FNucleo->IniciaMotores();
+    if (!FNucleo->IniciaMotores(
+            [this] { return FPaginaConfiguracoes->CarregaConfiguracoesBackup(); }))
+        return EncerraNaInicializacao();
+    FPaginaConfiguracoes->IniciaBackupIncremental();
+    FPaginaConfiguracoes->IniciaIndexar();
 }

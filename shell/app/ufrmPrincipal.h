@@ -20,6 +20,7 @@ class TBandeja;
 class TFluxoAtualizacao;
 class TNucleoDiduvu;
 class TPaginaBackup;
+class TPaginaConfiguracoes;
 class TPaginaGerenciarBackups;
 class TPaginaTrilhaAuditoria;
 class TPaginasConexoes;
@@ -110,7 +111,6 @@ private:
     // The side buttons' common start: refused while a backup runs, else the menu is locked.
     bool EntraEmPagina();
     void MostraPagina(QWidget* p_Pagina);
-    // The settings page's backup tab; the rest of the settings page is still to come.
     void criaPaginaConfiguracoes();
     void criaPaginasBackup();
     void SpBtnUltimosBackupClick();
@@ -138,6 +138,7 @@ private:
     QWidget* TbSthConfiguracoes = nullptr;
     QWidget* TbShtBackup = nullptr;
     QWidget* TbSht_GerenciarBackups = nullptr;
+    TPaginaConfiguracoes* FPaginaConfiguracoes = nullptr;
     TPaginaBackup* FPaginaBackup = nullptr;
     TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
     QWidget* TbShtAtualizacoes = nullptr;

@@ -1,4 +1,4 @@
-#include "backup/untComandoParametrizado.h"
+#include "database/untComandoParametrizado.h"
 
 #include "database/untTransacoesBancoDados.h"
 

@@ -1,0 +1,1280 @@
+#include "app/ufrmConfiguracoes.h"
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untIniDiduvu.h"
+#include "app/untLib_Funcoes.h"
+#include "app/untLib_Rede.h"
+#include "app/untRegrasConfiguracoes.h"
+#include "app/untRelogio.h"
+#include "backup/untBackUp.h"
+#include "backup/untNBackupIncremental.h"
+#include "backup/untSelecaoPastaBackup.h"
+#include "controls/untRadioGroup.h"
+#include "controls/untTI_CheckBox.h"
+#include "controls/untTI_ComboSelecao.h"
+#include "controls/untTI_HoraEdit.h"
+#include "controls/untTI_TextEdit.h"
+#include "database/untDMLocal_Server.h"
+#include "platform/untIniFile.h"
+#include "platform/untInicioAutomatico.h"
+#include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untGravadorMensagens.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <csignal>
+#include <memory>
+
+namespace {
+const QString kTerminalA = QStringLiteral("0A-0B-0C-0D-0E-01 : TERMINAL_A");
+const QString kTerminalB = QStringLiteral("0A-0B-0C-0D-0E-02 : TERMINAL_B");
+const QString kSucesso = QStringLiteral("Dados gravados com sucesso.\r\n");
+const QString kReinicio = QStringLiteral("É necessário reiniciar o MIRAX DIDUVU.");
+const QString kCredenciais =
+    QStringLiteral("Suas credenciais do Windows não permitem configurar esta opção.\r\nVerifique "
+                   "se seu usuário do Windows é um Administrador\r\nou ainda, verifique o nível "
+                   "do Controle de Contas do Usuário.");
+const QString kAvisoServidor = QStringLiteral(
+    "O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD SERVER não está ativo.");
+const QString kDesistenciaServidor =
+    QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD SERVER não está "
+                   "ativo neste computador.");
+
+QByteArray conteudo(const QString& p_Arquivo) {
+    QFile f(p_Arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A settings page of one terminal over the environment's suite, with what it tells the window.
+struct Pagina {
+    TPaginaConfiguracoes p;
+    int retornos = 0;
+    QList<bool> timers;
+
+    explicit Pagina(const QString& p_Identidade) : p(p_Identidade, {}) {
+        p.PausaEsperaServidorMs = 1;
+        QObject::connect(&p, &TPaginaConfiguracoes::RetornaInicial, [this] { ++retornos; });
+        QObject::connect(&p, &TPaginaConfiguracoes::TimerUpdateLigado,
+                         [this](bool l) { timers << l; });
+    }
+    template <typename T> T* c(const QString& p_Nome) const {
+        T* achado = p.findChild<T*>(p_Nome);
+        if (!achado)
+            qFatal("%s not found", qPrintable(p_Nome));
+        return achado;
+    }
+    TTI_CheckBox* caixa(const char* p_Nome) const {
+        return c<TTI_CheckBox>(QString::fromLatin1(p_Nome));
+    }
+    QTabWidget* abas() const { return c<QTabWidget>(QStringLiteral("PgCntrlConfig")); }
+    bool abaVisivel(const char* p_Nome) const {
+        return abas()->isTabVisible(abas()->indexOf(c<QWidget>(QString::fromLatin1(p_Nome))));
+    }
+    // As the start-up leaves it.
+    void carrega() {
+        p.CarregaConfigGerais();
+        p.CarregaTerminalAtualizacoes();
+        QVERIFY(p.CarregaConfiguracoesBackup());
+        p.IniciaBackupIncremental();
+        p.IniciaIndexar();
+        timers.clear();
+    }
+    void horario(int p_Slot, const QString& p_Hora, bool p_Ativo, const QString& p_Pasta) {
+        const QStringList nomes{QStringLiteral("Um"), QStringLiteral("Dois"),
+                                QStringLiteral("Tres")};
+        c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_Backup%1").arg(p_Slot))->SetText(p_Hora);
+        c<TTI_CheckBox>(QStringLiteral("ChkBxHora") + nomes[p_Slot - 1])->setChecked(p_Ativo);
+        c<TDirEdit>(QStringLiteral("DirEdtPastaDestinoHora") + nomes[p_Slot - 1])->SetText(p_Pasta);
+    }
+    void incremental(const QString& p_Pasta, const QString& p_Intervalo = QString()) {
+        caixa("TI_CheckBox_BackupIncremental")->setChecked(true);
+        c<TDirEdit>(QStringLiteral("DirEdtPastaDestinoBkpIncremental"))->SetText(p_Pasta);
+        if (!p_Intervalo.isEmpty())
+            c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_TempoBkpIncremental"))
+                ->SetTexto(p_Intervalo, 0);
+    }
+    void grava() { p.BtBtnGravarConfiguracoesClick(); }
+};
+
+// A suite on the local server as the start-up leaves it for the settings page: the data
+// modules, the full backup engine and this terminal's UC_BACKUP row; the deployment's server
+// process is the running one.
+struct Suite {
+    AmbienteBackupTeste ambiente;
+
+    Suite() {
+        TBackUp::Configuracao = TConfigBackup();
+        // The incremental backup's values as a start-up of this (undesignated) terminal leaves
+        // them.
+        TNBackUpIncremental::IncrementalHabilitado = false;
+        TNBackUpIncremental::DESTINO_BACKUP.clear();
+        TNBackUpIncremental::UNID_PASTA.clear();
+        TNBackUpIncremental::INTERVALO = 1800000;
+    }
+    const BancoTeste& banco() const { return ambiente.suite().principal(); }
+    QString pasta() const { return ambiente.suite().pasta(); }
+    QString ini() const { return pasta() + QStringLiteral("MIRAX_DIDUVU.INI"); }
+    QString chave(const QString& p_Secao, const QString& p_Chave) const {
+        return TIniFile(ini()).ReadString(p_Secao, p_Chave, QStringLiteral("<ausente>"));
+    }
+    QVariant linha(int p_Id) const {
+        return banco().valor(
+            QStringLiteral("SELECT CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = %1")
+                .arg(p_Id));
+    }
+    void defineLinha(int p_Id, const QString& p_Valor) const {
+        banco().executa(QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = %1 WHERE "
+                                       "ID_PARAMETRO = %2")
+                            .arg(p_Valor.isNull() ? QStringLiteral("NULL") : TextoSQL(p_Valor))
+                            .arg(p_Id));
+    }
+    QVariant backup(const QString& p_Coluna) const {
+        return banco().valor(QStringLiteral("SELECT ") + p_Coluna +
+                             QStringLiteral(" FROM UC_BACKUP"));
+    }
+    void criaFbsvcmgr() const {
+        QFile f(pasta() + QStringLiteral("fbsvcmgr"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    // What a refused save must leave as it was: the INI file, the roles and the backup row.
+    struct Estado {
+        QByteArray ini;
+        QVariant linha6;
+        QVariant linha12;
+        QByteArray ucBackup;
+        bool operator==(const Estado&) const = default;
+    };
+    Estado estado() const {
+        return {conteudo(ini()), linha(6), linha(12),
+                RestauracaoTeste::resumoTabela(banco().textoConexao(),
+                                               QStringLiteral("SELECT * FROM UC_BACKUP"))};
+    }
+};
+
+// One update held open on a row of PARAMETRO_SISTEMA by another attachment, as a second
+// terminal's save in progress; rolled back when it ends.
+class LinhaPresa {
+public:
+    LinhaPresa(const BancoTeste& p_Banco, int p_Id) : FAnexo(p_Banco.anexa()), FTransacao(*FAnexo) {
+        FAnexo->executaDireto(FTransacao, QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR "
+                                                         "= 'OUTRO' WHERE ID_PARAMETRO = %1")
+                                              .arg(p_Id));
+    }
+    ~LinhaPresa() { FTransacao.rollback(); }
+
+private:
+    std::unique_ptr<fb::Anexo> FAnexo;
+    fb::Transacao FTransacao;
+};
+
+// A copy of a small program under a name of its own, for a server process that comes and goes.
+class ProcessoFalso {
+public:
+    ProcessoFalso() : FNome(QStringLiteral("fbfalso_%1").arg(QCoreApplication::applicationPid())) {
+        QFile::copy(QStringLiteral("/bin/sleep"), FPasta.filePath(FNome));
+    }
+    ~ProcessoFalso() {
+        if (FPid > 0)
+            ::kill(static_cast<pid_t>(FPid), SIGKILL);
+    }
+    const QString& nome() const { return FNome; }
+    void inicia() {
+        QProcess::startDetached(FPasta.filePath(FNome), {QStringLiteral("60")}, {}, &FPid);
+    }
+
+private:
+    QTemporaryDir FPasta;
+    QString FNome;
+    qint64 FPid = 0;
+};
+
+// XDG_CONFIG_HOME pointing into a folder of the test's own.
+class ConfiguracaoXdg {
+public:
+    ConfiguracaoXdg() : FAnterior(qgetenv("XDG_CONFIG_HOME")) { define(FPasta.filePath("config")); }
+    ~ConfiguracaoXdg() {
+        if (FAnterior.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", FAnterior);
+    }
+    void define(const QString& p_Pasta) { qputenv("XDG_CONFIG_HOME", p_Pasta.toLocal8Bit()); }
+    QString caminho(const QString& p_Nome) const { return FPasta.filePath(p_Nome); }
+
+private:
+    QTemporaryDir FPasta;
+    QByteArray FAnterior;
+};
+
+// A small file system mounted on a folder, for a folder that refuses writes even to root;
+// unmounted at the end.
+class Montagem {
+public:
+    explicit Montagem(const QString& p_Pasta) : FPasta(p_Pasta) {
+        QDir().mkpath(p_Pasta);
+        FMontada =
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=1m"), QStringLiteral("tmpfs"), p_Pasta}) == 0;
+    }
+    ~Montagem() {
+        if (FMontada)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), FPasta});
+    }
+    bool montada() const { return FMontada; }
+    bool somenteLeitura() const {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), FPasta}) == 0;
+    }
+
+private:
+    QString FPasta;
+    bool FMontada = false;
+};
+
+enum class Pasta { Gravavel, ArquivoNoLugar, SomenteLeitura };
+} // namespace
+
+Q_DECLARE_METATYPE(Pasta)
+
+class TstConfiguracoes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        TConfiguracaoImplantacao c;
+        c.SenhaAdministradorFirebird = ServidorFirebirdTeste::senhaSysdba();
+        TConfiguracaoImplantacao::Define(c);
+    }
+
+    void cleanup() {
+        DefinePastaAplicacao(QString());
+        SeamSelecaoPasta::remove();
+    }
+
+    // ---- Local settings --------------------------------------------------------------------
+
+    void booleanosDoIni_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("padrao");
+        QTest::addColumn<bool>("esperado");
+        QTest::newRow("-1") << "-1" << false << true;
+        QTest::newRow("0") << "0" << true << false;
+        QTest::newRow("outro inteiro") << "2" << false << true;
+        QTest::newRow("True") << "True" << false << true;
+        QTest::newRow("false minúsculo") << "false" << true << false;
+        QTest::newRow("vazio") << "" << true << true;
+        QTest::newRow("outra palavra") << "Sim" << false << false;
+    }
+
+    void booleanosDoIni() {
+        QFETCH(QString, texto);
+        QFETCH(bool, padrao);
+        QFETCH(bool, esperado);
+        QCOMPARE(BooleanoDoTextoIni(texto, padrao), esperado);
+    }
+
+    // A missing file reads as defaults and is created by the first write, in "-1"/"0".
+    void iniDiduvuCriadoNaPrimeiraGravacao() {
+        QTemporaryDir pasta;
+        DefinePastaAplicacao(pasta.path());
+        QVERIFY(LeIniDiduvu(QStringLiteral("GERAL"), QStringLiteral("BARRA_PASTA")).isEmpty());
+        QVERIFY(
+            LeBooleanoIniDiduvu(QStringLiteral("GERAL"), QStringLiteral("MODO_FTP_PASSIVO"), true));
+        GravaBooleanoIniDiduvu(QStringLiteral("GERAL"), QStringLiteral("MODO_FTP_PASSIVO"), false);
+        GravaBooleanoIniDiduvu(QStringLiteral("GERAL"), QStringLiteral("INCREMENTAL"), true);
+        QCOMPARE(conteudo(pasta.filePath(QStringLiteral("MIRAX_DIDUVU.INI"))),
+                 QByteArray("[GERAL]\r\nMODO_FTP_PASSIVO=0\r\nINCREMENTAL=-1\r\n"));
+        QVERIFY(!LeBooleanoIniDiduvu(QStringLiteral("GERAL"), QStringLiteral("MODO_FTP_PASSIVO"),
+                                     true));
+    }
+
+    void carregaConfigGerais_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("passivo");
+        QTest::addColumn<bool>("iniciar");
+        QTest::newRow("sem arquivo") << QByteArray() << true << false;
+        QTest::newRow("ativo e iniciar") << QByteArray("[GERAL]\r\nMODO_FTP_PASSIVO=0\r\n"
+                                                       "INICIAR_COM_WINDOWS=-1\r\n")
+                                         << false << true;
+    }
+
+    // Loading shows the INI and never touches the autostart entry.
+    void carregaConfigGerais() {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, passivo);
+        QFETCH(bool, iniciar);
+        QTemporaryDir pasta;
+        DefinePastaAplicacao(pasta.path());
+        if (!ini.isEmpty()) {
+            QFile f(pasta.filePath(QStringLiteral("MIRAX_DIDUVU.INI")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini);
+        }
+        ConfiguracaoXdg xdg;
+        Pagina pg(kTerminalA);
+        QList<bool> modos;
+        QObject::connect(&pg.p, &TPaginaConfiguracoes::ModoFTPPassivo, [&](bool m) { modos << m; });
+        GravadorMensagens gravador;
+        pg.p.CarregaConfigGerais();
+        QCOMPARE(pg.caixa("ChkBxFTPModoPassivo")->isChecked(), passivo);
+        QCOMPARE(pg.caixa("ChckbxIniciarComWindows")->isChecked(), iniciar);
+        QCOMPARE(modos, QList<bool>{passivo});
+        QVERIFY(!QFileInfo::exists(InicioAutomatico::ArquivoEntrada()));
+        QVERIFY(gravador.mensagens().empty());
+    }
+
+    // ---- Start with the session ------------------------------------------------------------
+
+    void linhaExec_data() {
+        QTest::addColumn<QString>("programa");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("simples") << "/opt/mirax/MIRAX_DIDUVU"
+                                 << R"("/opt/mirax/MIRAX_DIDUVU")";
+        QTest::newRow("espaço e aspas") << R"(/srv/o "melhor" sistema/MIRAX)"
+                                        << R"("/srv/o \\"melhor\\" sistema/MIRAX")";
+        QTest::newRow("cifrão, crase e barra") << R"(/srv/$HOME/`id`/a\b)"
+                                               << R"("/srv/\\$HOME/\\`id\\`/a\\\\b")";
+        QTest::newRow("por cento") << "/srv/100%/MIRAX"
+                                   << R"("/bin/sh" "-c" "exec \\"\\$0\\"" "/srv/100%%/MIRAX")";
+    }
+
+    void linhaExec() {
+        QFETCH(QString, programa);
+        QFETCH(QString, exec);
+        QCOMPARE(InicioAutomatico::LinhaExec(programa), exec);
+    }
+
+    void entradaIniciaOPrograma_data() {
+        QTest::addColumn<QString>("pasta");
+        QTest::newRow("espaço, aspas, cifrão e crase") << R"(o "melhor" $HOME `id`)";
+        QTest::newRow("por cento") << "100% aqui";
+    }
+
+    // The desktop's own launcher reads the entry and starts the program it names.
+    void entradaIniciaOPrograma() {
+        QFETCH(QString, pasta);
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        QVERIFY2(!gio.isEmpty(), "gio (libglib2.0-bin) is needed");
+        ConfiguracaoXdg xdg;
+        const QString marca = xdg.caminho(QStringLiteral("iniciado"));
+        QDir().mkpath(xdg.caminho(pasta));
+        const QString programa = xdg.caminho(pasta + QStringLiteral("/MIRAX \"DIDUVU\""));
+        QFile script(programa);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$0\" > '" + marca.toLocal8Bit() + "'\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
+
+        QVERIFY(InicioAutomatico::Grava(programa));
+        QCOMPARE(InicioAutomatico::ArquivoEntrada(),
+                 xdg.caminho(QStringLiteral("config/autostart/MIRAX_DIDUVU.desktop")));
+        QCOMPARE(
+            QProcess::execute(gio, {QStringLiteral("launch"), InicioAutomatico::ArquivoEntrada()}),
+            0);
+        QTRY_VERIFY(QFileInfo(marca).size() > 0);
+        QCOMPARE(QString::fromLocal8Bit(conteudo(marca)).trimmed(), programa);
+    }
+
+    void iniciarComOWindows_data() {
+        QTest::addColumn<Pasta>("pasta");
+        QTest::addColumn<bool>("ligar");
+        QTest::newRow("liga") << Pasta::Gravavel << true;
+        QTest::newRow("desliga") << Pasta::Gravavel << false;
+        QTest::newRow("pasta de configuração é um arquivo") << Pasta::ArquivoNoLugar << true;
+        QTest::newRow("pasta somente leitura, ligar") << Pasta::SomenteLeitura << true;
+        QTest::newRow("pasta somente leitura, desligar") << Pasta::SomenteLeitura << false;
+    }
+
+    // Ticking writes the entry, unticking removes it; a folder that refuses the change (root
+    // ignores permission bits, so a read-only mount or a file where the folder should be) puts
+    // the box back, tells the credentials message and leaves the INI alone.
+    void iniciarComOWindows() {
+        QFETCH(Pasta, pasta);
+        QFETCH(bool, ligar);
+        QTemporaryDir programa;
+        DefinePastaAplicacao(programa.path());
+        const QString ini = programa.filePath(QStringLiteral("MIRAX_DIDUVU.INI"));
+        ConfiguracaoXdg xdg;
+        const QString autostart = xdg.caminho(QStringLiteral("config/autostart"));
+        std::unique_ptr<Montagem> montagem;
+        if (pasta == Pasta::SomenteLeitura) {
+            montagem = std::make_unique<Montagem>(autostart);
+            if (!montagem->montada())
+                QSKIP("mount is not allowed here");
+        }
+        if (!ligar)
+            QVERIFY(InicioAutomatico::Grava(QCoreApplication::applicationFilePath()));
+        if (montagem)
+            QVERIFY(montagem->somenteLeitura());
+        if (pasta == Pasta::ArquivoNoLugar) {
+            QFile arquivo(xdg.caminho(QStringLiteral("config")));
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        }
+        Pagina pg(kTerminalA);
+        TTI_CheckBox* caixa = pg.caixa("ChckbxIniciarComWindows");
+        caixa->setChecked(!ligar);
+        GravadorMensagens gravador;
+
+        QTest::mouseClick(caixa, Qt::LeftButton);
+
+        const bool recusado = pasta != Pasta::Gravavel;
+        QCOMPARE(caixa->isChecked(), ligar != recusado);
+        QCOMPARE(QFileInfo::exists(InicioAutomatico::ArquivoEntrada()), ligar != recusado);
+        if (recusado) {
+            QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+            QCOMPARE(gravador.mensagens().front().numero, 0);
+            QCOMPARE(gravador.mensagens().front().tipoMensagem, 16);
+            QCOMPARE(gravador.mensagens().front().texto, kCredenciais);
+            QVERIFY(!QFileInfo::exists(ini));
+            return;
+        }
+        QVERIFY(gravador.mensagens().empty());
+        QCOMPARE(TIniFile(ini).ReadString(QStringLiteral("GERAL"),
+                                          QStringLiteral("INICIAR_COM_WINDOWS"), QString()),
+                 ligar ? QStringLiteral("-1") : QStringLiteral("0"));
+        if (ligar)
+            QVERIFY(
+                conteudo(InicioAutomatico::ArquivoEntrada())
+                    .contains("\nExec=" +
+                              InicioAutomatico::LinhaExec(QCoreApplication::applicationFilePath())
+                                  .toUtf8() +
+                              "\n"));
+    }
+
+    // ---- Loading against the database ------------------------------------------------------
+
+    void terminalDeAtualizacoes_data() {
+        QTest::addColumn<QString>("linha6");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<bool>("esteTerminal");
+        QTest::newRow("nenhum") << QString()
+                                << QStringLiteral("< Nenhum Terminal de Atualizações definido >")
+                                << false;
+        QTest::newRow("este") << kTerminalA << kTerminalA << true;
+        QTest::newRow("outro") << kTerminalB << kTerminalB << false;
+        QTest::newRow("quase este") << kTerminalA + u' ' << kTerminalA + u' ' << false;
+    }
+
+    void terminalDeAtualizacoes() {
+        QFETCH(QString, linha6);
+        QFETCH(QString, campo);
+        QFETCH(bool, esteTerminal);
+        Suite s;
+        s.defineLinha(6, linha6);
+        Pagina pg(kTerminalA);
+        pg.p.CarregaTerminalAtualizacoes();
+        QCOMPARE(pg.c<QLineEdit>(QStringLiteral("EdtNomeServidorAtualizacoes"))->text(), campo);
+        TTI_CheckBox* caixa = pg.caixa("ChkBxFazerAtualizacoes");
+        QCOMPARE(caixa->isChecked(), esteTerminal);
+        QCOMPARE(caixa->isEnabled(), !esteTerminal);
+        QCOMPARE(pg.abaVisivel("cxTabSheetIndexar"), esteTerminal);
+        QCOMPARE(pg.timers, esteTerminal ? QList<bool>{true} : QList<bool>{});
+        QCOMPARE(pg.p.TerminalAtualizador(), esteTerminal);
+        QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
+    }
+
+    void carregaConfiguracoesBackup_data() {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("unidade");
+        QTest::addColumn<QString>("barraIni");
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<int>("radio");
+        QTest::addColumn<QString>("barra");
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<QString>("pastaLinux");
+        QTest::addColumn<QString>("pastaServidor");
+        QTest::newRow("linux") << "L"
+                               << "/srv/mirax"
+                               << "/"
+                               << "srvdados" << 1 << "/"
+                               << "C:"
+                               << "/srv/mirax"
+                               << "\\\\srvdados\\MIRAX\\NORVEL\\";
+        QTest::newRow("linux sem barra gravada") << "L"
+                                                 << ""
+                                                 << ""
+                                                 << "srvdados" << 1 << "/"
+                                                 << "C:"
+                                                 << ""
+                                                 << "\\\\srvdados\\MIRAX\\NORVEL\\";
+        QTest::newRow("windows em E:") << "W"
+                                       << "E:"
+                                       << "/"
+                                       << "LOCALHOST" << 0 << "\\"
+                                       << "E:"
+                                       << ""
+                                       << "<pasta>";
+    }
+
+    void carregaConfiguracoesBackup() {
+        QFETCH(QString, tipo);
+        QFETCH(QString, unidade);
+        QFETCH(QString, barraIni);
+        QFETCH(QString, servidor);
+        QFETCH(int, radio);
+        QFETCH(QString, barra);
+        QFETCH(QString, drive);
+        QFETCH(QString, pastaLinux);
+        QFETCH(QString, pastaServidor);
+        Suite s;
+        s.banco().executa(
+            QStringLiteral("UPDATE UC_BACKUP SET TIPO_SERVIDOR = '%1', UNID_PASTA_LINUX = '%2', "
+                           "EMAILBACKUP = 'backup@empresa.com.br', HORARIO_2 = '12:30:00', "
+                           "ATIVO_2 = 'N', PASTA_BACKUP_2 = '/b/2', PASTA_BACKUP_1 = '/b/1'")
+                .arg(tipo, unidade));
+        s.defineLinha(8, QStringLiteral("\\\\srvdados\\MIRAX\\NORVEL"));
+        TIniFile(s.ini()).WriteString(QStringLiteral("GERAL"), QStringLiteral("BARRA_PASTA"),
+                                      barraIni);
+        TIniFile(s.pasta() + QStringLiteral("MIRAX_CLIENTE.INI"))
+            .WriteString(QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), servidor);
+        Pagina pg(kTerminalA);
+        GravadorMensagens gravador;
+
+        QVERIFY(pg.p.CarregaConfiguracoesBackup());
+
+        QVERIFY(pg.caixa("TI_CheckBox_HabilitarConfigBackup")->isChecked());
+        QCOMPARE(pg.c<TRadioGroup>(QStringLiteral("RdGrpTipoServidor"))->ItemIndex(), radio);
+        auto* barraLinux = pg.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_BarraLinux"));
+        QCOMPARE(barraLinux->GetSigla(), barra);
+        QCOMPARE(barraLinux->isEnabled(), radio == 1);
+        QCOMPARE(TBackUp::BarraPasta, barra);
+        QCOMPARE(pg.c<QComboBox>(QStringLiteral("CmbBxUnidadeServidor"))->currentText(), drive);
+        QCOMPARE(pg.c<QLineEdit>(QStringLiteral("EdtPastaLinux"))->text(), pastaLinux);
+        QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_Backup1"))->Text(), "08:00");
+        QVERIFY(pg.caixa("ChkBxHoraUm")->isChecked());
+        QCOMPARE(pg.c<TDirEdit>(QStringLiteral("DirEdtPastaDestinoHoraUm"))->Text(), "/b/1");
+        QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_Backup2"))->Text(), "12:30");
+        QVERIFY(!pg.caixa("ChkBxHoraDois")->isChecked());
+        QCOMPARE(pg.c<TDirEdit>(QStringLiteral("DirEdtPastaDestinoHoraDois"))->Text(), "/b/2");
+        QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_Backup3"))->Text(), "  :  ");
+        QCOMPARE(pg.c<TTI_TextEdit>(QStringLiteral("TI_TextEdit_EmailBackup"))->text(),
+                 "backup@empresa.com.br");
+        QCOMPARE(TBackUp::Servidor, servidor);
+        QCOMPARE(TBackUp::PastaServidor,
+                 pastaServidor == QLatin1String("<pasta>") ? s.pasta() : pastaServidor);
+        QVERIFY(gravador.mensagens().empty());
+        QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
+    }
+
+    void aguardaServidorFirebird_data() {
+        QTest::addColumn<bool>("ativo");
+        QTest::addColumn<bool>("apareceDepoisDoAviso");
+        QTest::newRow("ativo") << true << false;
+        QTest::newRow("aparece depois do aviso") << false << true;
+        QTest::newRow("nunca aparece") << false << false;
+    }
+
+    // The notice once, however long the wait; the start-up's message when it gives up.
+    void aguardaServidorFirebird() {
+        QFETCH(bool, ativo);
+        QFETCH(bool, apareceDepoisDoAviso);
+        ProcessoFalso servidor;
+        if (ativo)
+            servidor.inicia();
+        QTRY_COMPARE(ProcessoAtivo(servidor.nome()), ativo);
+        TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+        c.NomeProcessoFirebird = servidor.nome();
+        TConfiguracaoImplantacao::Define(c);
+        Pagina pg(kTerminalA);
+        pg.p.PausaEsperaServidorMs = 10;
+        std::vector<MensagemExibida> mensagens;
+        SeamMensagens::instala([&](const MensagemExibida& m) {
+            mensagens.push_back(m);
+            if (apareceDepoisDoAviso && m.texto == kAvisoServidor)
+                servidor.inicia();
+            return 1;
+        });
+        const auto remove = qScopeGuard([] { SeamMensagens::remove(); });
+
+        QCOMPARE(pg.p.AguardaServidorFirebird(), ativo || apareceDepoisDoAviso);
+
+        QStringList textos;
+        for (const MensagemExibida& m : mensagens)
+            textos << m.texto;
+        QStringList esperados;
+        if (!ativo)
+            esperados << kAvisoServidor;
+        if (!ativo && !apareceDepoisDoAviso)
+            esperados << kDesistenciaServidor;
+        QCOMPARE(textos, esperados);
+        if (!ativo) {
+            QCOMPARE(mensagens.front().tipo, MensagemExibida::Tipo::Dialogo);
+            QCOMPARE(mensagens.front().numero, 0);
+            QCOMPARE(mensagens.front().tipoMensagem, 64);
+        }
+        if (esperados.size() == 2) {
+            QCOMPARE(mensagens.back().tipo, MensagemExibida::Tipo::CaixaSistema);
+            QCOMPARE(mensagens.back().icone, IconeSistema::Informacao);
+        }
+    }
+
+    // ---- Saving ----------------------------------------------------------------------------
+
+    void validacaoDosHorarios_data() {
+        QTest::addColumn<QString>("h1");
+        QTest::addColumn<QString>("h2");
+        QTest::addColumn<QString>("h3");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("campo");
+        QTest::newRow("três a 30 minutos") << "08:00"
+                                           << "08:30"
+                                           << "09:00" << QString() << 0;
+        QTest::newRow("só o primeiro") << "08:00"
+                                       << "  :  "
+                                       << "  :  " << QString() << 0;
+        QTest::newRow("iguais") << "08:00"
+                                << "08:00"
+                                << ""
+                                << "O intervalo entre o backup 1 e o 2 é menor do que 30 minutos."
+                                << 2;
+        QTest::newRow("29 minutos perto da meia-noite")
+            << "23:00"
+            << "23:30"
+            << "23:59"
+            << "O intervalo entre o backup 2 e o 3 é menor do que 30 minutos." << 3;
+        QTest::newRow("terceiro sem segundo nem primeiro")
+            << ""
+            << ""
+            << "10:00"
+            << "Não foi informado o horário do Backup 1" << 1;
+    }
+
+    void validacaoDosHorarios() {
+        QFETCH(QString, h1);
+        QFETCH(QString, h2);
+        QFETCH(QString, h3);
+        QFETCH(QString, mensagem);
+        QFETCH(int, campo);
+        const std::optional<TRecusaHorarios> recusa = ValidaHorariosBackup(h1, h2, h3);
+        QCOMPARE(recusa.has_value(), !mensagem.isEmpty());
+        if (recusa) {
+            QCOMPARE(recusa->Mensagem, mensagem);
+            QCOMPARE(recusa->Campo, campo);
+        }
+    }
+
+    void recusas_data() {
+        QTest::addColumn<bool>("atualizador");
+        QTest::addColumn<QString>("pastaIncremental");
+        QTest::addColumn<bool>("fbsvcmgr");
+        QTest::addColumn<QStringList>("horarios");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("foco");
+        const QStringList semHorarios;
+        QTest::newRow("indexação sem hora")
+            << true << QString() << false << semHorarios << "Não foi informada a hora de indexação"
+            << "cxTabSheetIndexar";
+        QTest::newRow("incremental sem pasta")
+            << false << "" << true << semHorarios
+            << "Não foi informada a pasta de Backup Incremental." << QString();
+        QTest::newRow("incremental sem fbsvcmgr")
+            << false << "/mnt/incremental" << false << semHorarios << "<fbsvcmgr>" << QString();
+        QTest::newRow("backup 1 sem horário")
+            << false << QString() << false << QStringList{"", "", ""}
+            << "Não foi informado o horário do Backup 1"
+            << "TI_HoraEdit_Backup1";
+        QTest::newRow("backup 3 sem o 2")
+            << false << QString() << false << QStringList{"08:00", "", "10:00"}
+            << "Não foi informado o horário do Backup 2"
+            << "TI_HoraEdit_Backup2";
+        QTest::newRow("backup 2 antes do 1")
+            << false << QString() << false << QStringList{"10:00", "09:00", ""}
+            << "O Backup 2 está programado para executar antes do Backup 1."
+            << "TI_HoraEdit_Backup2";
+        QTest::newRow("backup 1 e 2 a 29 minutos")
+            << false << QString() << false << QStringList{"08:00", "08:29", ""}
+            << "O intervalo entre o backup 1 e o 2 é menor do que 30 minutos."
+            << "TI_HoraEdit_Backup2";
+        QTest::newRow("backup 3 antes do 2")
+            << false << QString() << false << QStringList{"08:00", "09:00", "08:59"}
+            << "O Backup 3 está programado para executar antes do Backup 2."
+            << "TI_HoraEdit_Backup3";
+        QTest::newRow("backup 2 e 3 a 29 minutos")
+            << false << QString() << false << QStringList{"08:00", "09:00", "09:29"}
+            << "O intervalo entre o backup 2 e o 3 é menor do que 30 minutos."
+            << "TI_HoraEdit_Backup3";
+    }
+
+    // Each refusal: its warning, the page stays, nothing written anywhere.
+    void recusas() {
+        QFETCH(bool, atualizador);
+        QFETCH(QString, pastaIncremental);
+        QFETCH(bool, fbsvcmgr);
+        QFETCH(QStringList, horarios);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, foco);
+        Suite s;
+        TIniFile(s.ini()).WriteString(QStringLiteral("GERAL"), QStringLiteral("MODO_FTP_PASSIVO"),
+                                      QStringLiteral("0"));
+        if (atualizador)
+            s.defineLinha(6, kTerminalA);
+        if (fbsvcmgr)
+            s.criaFbsvcmgr();
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        pg.p.show();
+        pg.p.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pg.p));
+        if (!pastaIncremental.isNull())
+            pg.incremental(pastaIncremental);
+        if (!horarios.isEmpty()) {
+            pg.caixa("TI_CheckBox_HabilitarConfigBackup")->setChecked(true);
+            for (int i = 0; i < 3; ++i)
+                pg.horario(i + 1, horarios[i], false, QString());
+        }
+        pg.caixa("ChkBxFTPModoPassivo")->setChecked(true);
+        pg.caixa("ChkBxFazerAtualizacoes")->setChecked(true);
+        const Suite::Estado antes = s.estado();
+        GravadorMensagens gravador;
+
+        pg.grava();
+
+        if (mensagem == QLatin1String("<fbsvcmgr>"))
+            mensagem = MensagemFbsvcmgrAusente(QDir::toNativeSeparators(s.pasta()));
+        QCOMPARE(gravador.textos(), QStringList{mensagem});
+        QCOMPARE(gravador.mensagens().front().tipo, MensagemExibida::Tipo::Dialogo);
+        QCOMPARE(gravador.mensagens().front().numero, 0);
+        QCOMPARE(gravador.mensagens().front().tipoMensagem, 48);
+        QVERIFY(s.estado() == antes);
+        QCOMPARE(pg.retornos, 0);
+        QVERIFY(pg.timers.isEmpty());
+        if (foco == QLatin1String("cxTabSheetIndexar"))
+            QCOMPARE(pg.abas()->currentWidget()->objectName(), foco);
+        else if (!foco.isEmpty())
+            QVERIFY(pg.c<QWidget>(foco)->hasFocus());
+        if (!fbsvcmgr && !pastaIncremental.isEmpty())
+            QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+    }
+
+    void servidorLinuxEWindows_data() {
+        QTest::addColumn<int>("radio");
+        QTest::addColumn<QString>("barra");
+        QTest::addColumn<QString>("pastaLinux");
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<QString>("unidade");
+        QTest::addColumn<QString>("barraGravada");
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("linux") << 1 << "/"
+                               << "  /srv/mirax "
+                               << "C:"
+                               << "/srv/mirax"
+                               << "/"
+                               << "L";
+        QTest::newRow("linux com barra invertida") << 1 << "\\"
+                                                   << "/dados"
+                                                   << "E:"
+                                                   << "/dados"
+                                                   << "\\"
+                                                   << "L";
+        QTest::newRow("windows em C:") << 0 << "/"
+                                       << ""
+                                       << "C:"
+                                       << ""
+                                       << "\\"
+                                       << "W";
+        QTest::newRow("windows em E:") << 0 << "/"
+                                       << ""
+                                       << "E:"
+                                       << "E:"
+                                       << "\\"
+                                       << "W";
+    }
+
+    // The accepted save: UC_BACKUP, its INI copy and the local keys, then "Inicial".
+    void servidorLinuxEWindows() {
+        QFETCH(int, radio);
+        QFETCH(QString, barra);
+        QFETCH(QString, pastaLinux);
+        QFETCH(QString, drive);
+        QFETCH(QString, unidade);
+        QFETCH(QString, barraGravada);
+        QFETCH(QString, tipo);
+        Suite s;
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        pg.c<TRadioGroup>(QStringLiteral("RdGrpTipoServidor"))->SetItemIndex(radio);
+        pg.p.RdGrpTipoServidorClick();
+        if (radio == 1)
+            pg.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_BarraLinux"))
+                ->SetTexto(barra, 0);
+        pg.c<QLineEdit>(QStringLiteral("EdtPastaLinux"))->setText(pastaLinux);
+        pg.c<TTI_ComboSelecao>(QStringLiteral("CmbBxUnidadeServidor"))->SetTexto(drive, 0);
+        pg.caixa("TI_CheckBox_HabilitarConfigBackup")->setChecked(true);
+        pg.horario(1, QStringLiteral("07:15"), true, QStringLiteral("/backup/manhã"));
+        pg.horario(2, QStringLiteral("19:45"), false, QStringLiteral("/backup/noite"));
+        pg.horario(3, QStringLiteral("  :  "), false, QString());
+        pg.c<TTI_TextEdit>(QStringLiteral("TI_TextEdit_EmailBackup"))
+            ->setText(QStringLiteral(" backup@empresa.com.br "));
+        GravadorMensagens gravador;
+
+        pg.grava();
+
+        QCOMPARE(gravador.textos(), QStringList{kSucesso});
+        const MensagemExibida& m = gravador.mensagens().front();
+        QCOMPARE(m.numero, 15);
+        QCOMPARE(m.tipoMensagem, 64);
+        QCOMPARE(m.tempoEspera, 5000);
+        QCOMPARE(s.backup(QStringLiteral("UNID_PASTA_LINUX")).toString(), unidade);
+        QCOMPARE(s.backup(QStringLiteral("TIPO_SERVIDOR")).toString().trimmed(), tipo);
+        QCOMPARE(s.backup(QStringLiteral("HORARIO_1")).toTime(), QTime(7, 15));
+        QCOMPARE(s.backup(QStringLiteral("PASTA_BACKUP_2")).toString(), "/backup/noite");
+        QCOMPARE(s.backup(QStringLiteral("ATIVO_2")).toString(), "N");
+        QCOMPARE(s.backup(QStringLiteral("HORARIO_3")).toTime(), QTime(0, 0));
+        QCOMPARE(s.backup(QStringLiteral("EMAILBACKUP")).toString(), "backup@empresa.com.br");
+        QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("BARRA_PASTA")), barraGravada);
+        QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("MODO_FTP_PASSIVO")), "-1");
+        QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("INCREMENTAL")), "0");
+        QCOMPARE(s.chave(QStringLiteral("BACKUP"), QStringLiteral("UNID_PASTA_LINUX")), unidade);
+        QCOMPARE(s.chave(QStringLiteral("BACKUP_INCREMENTAL"), QStringLiteral("UNID_PASTA")),
+                 unidade);
+        QCOMPARE(TBackUp::BarraPasta, barraGravada);
+        QCOMPARE(TBackUp::Configuracao.TIPO_SERVIDOR, tipo);
+        QVERIFY(TBackUp::Configuracao.Habilitado);
+        QCOMPARE(pg.retornos, 1);
+        QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
+    }
+
+    // Times are not checked for a terminal that makes no full backups; its slots are cleared.
+    void backupDesabilitadoNaoValidaHorarios() {
+        Suite s;
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        pg.caixa("TI_CheckBox_HabilitarConfigBackup")->setChecked(false);
+        pg.horario(1, QStringLiteral("10:00"), true, QStringLiteral("/b/1"));
+        pg.horario(2, QStringLiteral("09:00"), true, QStringLiteral("/b/2"));
+        GravadorMensagens gravador;
+        pg.grava();
+        QCOMPARE(gravador.textos(), QStringList{kSucesso});
+        QCOMPARE(s.backup(QStringLiteral("ATIVO_1")).toString(), "N");
+        QCOMPARE(s.backup(QStringLiteral("HORARIO_1")).toTime(), QTime(0, 0));
+        QCOMPARE(s.backup(QStringLiteral("ID_UCBACKUP")).toInt(), 1);
+        QVERIFY(!pg.caixa("TI_CheckBox_HabilitarConfigBackup")->isChecked());
+        QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_Backup1"))->Text(), "  :  ");
+        QVERIFY(pg.c<TDirEdit>(QStringLiteral("DirEdtPastaDestinoHoraUm"))->Text().isEmpty());
+    }
+
+    // Terminal A holds the role; B takes it over; A sees B's name the next time it opens.
+    void papelDeAtualizadorPassaDeAParaB() {
+        Suite s;
+        Pagina a(kTerminalA);
+        a.carrega();
+        a.caixa("ChkBxFazerAtualizacoes")->setChecked(true);
+        GravadorMensagens gravador;
+        a.grava();
+        QCOMPARE(s.linha(6).toString(), kTerminalA);
+        QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("SERVIDOR_ATUALIZACOES")), "-1");
+
+        Pagina b(kTerminalB);
+        b.carrega();
+        QCOMPARE(b.c<QLineEdit>(QStringLiteral("EdtNomeServidorAtualizacoes"))->text(), kTerminalA);
+        QVERIFY(b.caixa("ChkBxFazerAtualizacoes")->isEnabled());
+        b.caixa("ChkBxFazerAtualizacoes")->setChecked(true);
+        b.grava();
+        QCOMPARE(s.linha(6).toString(), kTerminalB);
+        QCOMPARE(b.timers, QList<bool>{true});
+
+        a.timers.clear();
+        a.p.Abre();
+        QCOMPARE(a.c<QLineEdit>(QStringLiteral("EdtNomeServidorAtualizacoes"))->text(), kTerminalB);
+        QVERIFY(!a.caixa("ChkBxFazerAtualizacoes")->isChecked());
+        QVERIFY(a.caixa("ChkBxFazerAtualizacoes")->isEnabled());
+        QVERIFY(!a.abaVisivel("cxTabSheetIndexar"));
+        QCOMPARE(a.abas()->currentWidget()->objectName(), "TbShtConfigGerais");
+        QVERIFY(a.timers.isEmpty());
+        QCOMPARE(gravador.textos(), (QStringList{kSucesso, kSucesso}));
+    }
+
+    void timerUpdateDepoisDaGravacao_data() {
+        QTest::addColumn<QString>("linha6");
+        QTest::addColumn<bool>("tornaAtualizador");
+        QTest::addColumn<bool>("ligaIncremental");
+        QTest::addColumn<bool>("linha12Presa");
+        QTest::addColumn<bool>("ligado");
+        QTest::newRow("terminal de atualizações, nada muda")
+            << kTerminalA << false << false << false << true;
+        QTest::newRow("outro terminal liga o incremental")
+            << kTerminalB << false << true << false << false;
+        QTest::newRow("torna-se o terminal") << kTerminalB << true << false << false << true;
+        QTest::newRow("terminal de atualizações, gravação recusada")
+            << kTerminalA << false << true << true << true;
+        QTest::newRow("torna-se o terminal, gravação recusada")
+            << kTerminalB << true << true << true << false;
+    }
+
+    // The update timer follows the role, whatever statements the save ran.
+    void timerUpdateDepoisDaGravacao() {
+        QFETCH(QString, linha6);
+        QFETCH(bool, tornaAtualizador);
+        QFETCH(bool, ligaIncremental);
+        QFETCH(bool, linha12Presa);
+        QFETCH(bool, ligado);
+        Suite s;
+        s.criaFbsvcmgr();
+        s.defineLinha(6, linha6);
+        TIniFile(s.ini()).WriteString(QStringLiteral("INDEXAR"), QStringLiteral("FREQUENCIA"),
+                                      QStringLiteral("N"));
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        if (tornaAtualizador)
+            pg.caixa("ChkBxFazerAtualizacoes")->setChecked(true);
+        if (ligaIncremental)
+            pg.incremental(QStringLiteral("/mnt/incremental"));
+        std::unique_ptr<LinhaPresa> presa;
+        if (linha12Presa)
+            presa = std::make_unique<LinhaPresa>(s.banco(), 12);
+        GravadorMensagens gravador;
+        pg.grava();
+        QCOMPARE(pg.timers, QList<bool>{ligado});
+        QCOMPARE(gravador.doTipo(MensagemExibida::Tipo::ErroPadrao).size(),
+                 std::size_t(linha12Presa ? 1 : 0));
+    }
+
+    void incrementalLigaEDesliga() {
+        Suite s;
+        s.criaFbsvcmgr();
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        QVERIFY(!pg.c<QWidget>(QStringLiteral("GrpBxBkpIncremental"))->isEnabled());
+        pg.incremental(QStringLiteral("/mnt/incremental"), QStringLiteral("7200000"));
+        QVERIFY(pg.c<QWidget>(QStringLiteral("GrpBxBkpIncremental"))->isEnabled());
+        GravadorMensagens gravador;
+        pg.grava();
+        QCOMPARE(gravador.textos(), QStringList{kSucesso + kReinicio});
+        QCOMPARE(s.linha(12).toString(), kTerminalA);
+        QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("INCREMENTAL")), "-1");
+        const QString secao = QStringLiteral("BACKUP_INCREMENTAL");
+        QCOMPARE(s.chave(secao, QStringLiteral("INCREMENTAL_COMPUTADOR")), kTerminalA);
+        QCOMPARE(s.chave(secao, QStringLiteral("DESTINO_BACKUP")), "/mnt/incremental");
+        QCOMPARE(s.chave(secao, QStringLiteral("INTERVALO")), "7200000");
+        QCOMPARE(pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text(),
+                 kTerminalA);
+        QVERIFY(!pg.c<QWidget>(QStringLiteral("TI_ComboSelecao_TempoBkpIncremental"))
+                     ->isVisibleTo(&pg.p));
+        // Switched on, it runs from the next start.
+        QVERIFY(!TNBackUpIncremental::TmrBackupIncremental());
+
+        // After a restart the terminal finds itself designated, with its settings.
+        Pagina depois(kTerminalA);
+        depois.carrega();
+        QVERIFY(depois.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        QCOMPARE(depois.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text(),
+                 kTerminalA);
+        QCOMPARE(depois.c<TDirEdit>(QStringLiteral("DirEdtPastaDestinoBkpIncremental"))->Text(),
+                 "/mnt/incremental");
+        QCOMPARE(depois.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_TempoBkpIncremental"))
+                     ->GetSigla(),
+                 "7200000");
+        // Its engine runs from the start-up, and stops as soon as the switch-off is saved.
+        QVERIFY(TNBackUpIncremental::TmrBackupIncremental());
+        QVERIFY(TNBackUpIncremental::TmrBackupIncremental()->isActive());
+
+        depois.caixa("TI_CheckBox_BackupIncremental")->setChecked(false);
+        gravador.limpa();
+        depois.grava();
+        QVERIFY(!TNBackUpIncremental::TmrBackupIncremental()->isActive());
+        QCOMPARE(gravador.textos(), QStringList{kSucesso + kReinicio});
+        QVERIFY(s.linha(12).isNull());
+        QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("INCREMENTAL")), "0");
+        QCOMPARE(s.chave(secao, QStringLiteral("INCREMENTAL_COMPUTADOR")), "");
+        QVERIFY(
+            depois.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
+        QVERIFY(depois.c<TDirEdit>(QStringLiteral("DirEdtPastaDestinoBkpIncremental"))
+                    ->Text()
+                    .isEmpty());
+
+        // Saving it off again changes nothing more and needs no restart.
+        gravador.limpa();
+        depois.grava();
+        QCOMPARE(gravador.textos(), QStringList{kSucesso});
+    }
+
+    // Another terminal named in row 12 is not this one, whatever this terminal's INI remembers.
+    void outroTerminalNaLinha12NaoFazIncremental() {
+        Suite s;
+        s.criaFbsvcmgr();
+        s.defineLinha(12, kTerminalB);
+        TIniFile ini(s.ini());
+        ini.WriteString(QStringLiteral("BACKUP_INCREMENTAL"),
+                        QStringLiteral("INCREMENTAL_COMPUTADOR"), kTerminalA);
+        ini.WriteString(QStringLiteral("BACKUP_INCREMENTAL"), QStringLiteral("DESTINO_BACKUP"),
+                        QStringLiteral("/mnt/incremental"));
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        QVERIFY(pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
+    }
+
+    // The engine of a terminal that lost the role stops at its next run; the page follows it,
+    // and a later save leaves row 12 to the terminal that holds it.
+    void incrementalPerdidoParaOutroTerminal() {
+        Suite s;
+        s.criaFbsvcmgr();
+        const QString eu = RetornaNomeComputadorComMacAddress();
+        s.defineLinha(12, eu);
+        TIniFile(s.ini()).WriteString(QStringLiteral("BACKUP_INCREMENTAL"),
+                                      QStringLiteral("DESTINO_BACKUP"), s.ambiente.novoDestino());
+        Pagina pg(eu);
+        pg.carrega();
+        QVERIFY(pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        s.defineLinha(12, kTerminalB);
+        Relogio::define(QDateTime(QDate::currentDate(), QTime(10, 0)));
+        const auto relogio = qScopeGuard([] { Relogio::define(QDateTime()); });
+        GravadorMensagens gravador;
+        TNBackUpIncremental::TmrBackupIncrementalTimer();
+        QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        QVERIFY(pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
+        pg.grava();
+        QCOMPARE(s.linha(12).toString(), kTerminalB);
+    }
+
+    void gravacaoRecusadaNaoMudaNada_data() {
+        QTest::addColumn<int>("linha");
+        QTest::addColumn<bool>("ausente");
+        QTest::newRow("linha 6 presa") << 6 << false;
+        QTest::newRow("linha 12 presa") << 12 << false;
+        QTest::newRow("linha 12 ausente") << 12 << true;
+    }
+
+    // A statement refused in the middle: both roles as they were, the INI untouched, no
+    // success, and the window back on "Inicial".
+    void gravacaoRecusadaNaoMudaNada() {
+        QFETCH(int, linha);
+        QFETCH(bool, ausente);
+        Suite s;
+        s.criaFbsvcmgr();
+        TIniFile(s.ini()).WriteString(QStringLiteral("GERAL"), QStringLiteral("MODO_FTP_PASSIVO"),
+                                      QStringLiteral("0"));
+        if (ausente)
+            s.banco().executa(
+                QStringLiteral("DELETE FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = %1").arg(linha));
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        pg.caixa("ChkBxFazerAtualizacoes")->setChecked(true);
+        pg.caixa("ChkBxFTPModoPassivo")->setChecked(true);
+        pg.incremental(QStringLiteral("/mnt/incremental"));
+        pg.caixa("TI_CheckBox_HabilitarConfigBackup")->setChecked(true);
+        pg.horario(1, QStringLiteral("06:00"), true, QStringLiteral("/backup/novo"));
+        const Suite::Estado antes = s.estado();
+        const TConfigBackup configAntes = TBackUp::Configuracao;
+        GravadorMensagens gravador;
+        {
+            std::unique_ptr<LinhaPresa> presa;
+            if (!ausente)
+                presa = std::make_unique<LinhaPresa>(s.banco(), linha);
+            pg.grava();
+        }
+        QVERIFY(s.estado() == antes);
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+        QCOMPARE(gravador.mensagens().front().tipo, MensagemExibida::Tipo::ErroPadrao);
+        QCOMPARE(pg.retornos, 1);
+        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, configAntes.Slot(1).PASTA_BACKUP);
+        QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
+    }
+
+    // UC_BACKUP refuses the row (a folder longer than its column): no success, the engine
+    // keeps what is stored.
+    void ucBackupRecusadoSemSucesso() {
+        Suite s;
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        const QString antes = TBackUp::Configuracao.Slot(1).PASTA_BACKUP;
+        const QByteArray backupAntes = RestauracaoTeste::resumoTabela(
+            s.banco().textoConexao(), QStringLiteral("SELECT * FROM UC_BACKUP"));
+        const QString copiaAntes =
+            s.chave(QStringLiteral("BACKUP"), QStringLiteral("PASTA_BACKUP_1"));
+        pg.caixa("TI_CheckBox_HabilitarConfigBackup")->setChecked(true);
+        pg.horario(1, QStringLiteral("06:00"), true,
+                   QStringLiteral("/backup/") + QString(60, u'x'));
+        GravadorMensagens gravador;
+        pg.grava();
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+        QCOMPARE(gravador.mensagens().front().tipo, MensagemExibida::Tipo::ErroPadrao);
+        QVERIFY(gravador.mensagens().front().texto.contains(QLatin1String("UC_BACKUP")));
+        QCOMPARE(RestauracaoTeste::resumoTabela(s.banco().textoConexao(),
+                                                QStringLiteral("SELECT * FROM UC_BACKUP")),
+                 backupAntes);
+        QCOMPARE(s.chave(QStringLiteral("BACKUP"), QStringLiteral("PASTA_BACKUP_1")), copiaAntes);
+        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, antes);
+        QCOMPARE(pg.retornos, 1);
+    }
+
+    // ---- Indexar ---------------------------------------------------------------------------
+
+    void carregaTelaIndexar_data() {
+        QTest::addColumn<QStringList>("ini");
+        QTest::addColumn<int>("frequencia");
+        QTest::addColumn<QString>("dia");
+        QTest::addColumn<QString>("hora");
+        QTest::newRow("sem seção") << QStringList{} << 0 << "Segunda"
+                                   << "  :  ";
+        QTest::newRow("semanal") << QStringList{"FREQUENCIA=S", "SEM_DIA=QUI", "HORA=22:00"} << 0
+                                 << "Quinta"
+                                 << "22:00";
+        QTest::newRow("mensal dia 30")
+            << QStringList{"FREQUENCIA=M", "MES_DIA=30", "HORA=03:00"} << 1 << "1"
+            << "03:00";
+        QTest::newRow("nenhuma") << QStringList{"FREQUENCIA=N", "HORA=03:00", "DESLIGAR=1"} << 2
+                                 << ""
+                                 << "  :  ";
+    }
+
+    void carregaTelaIndexar() {
+        QFETCH(QStringList, ini);
+        QFETCH(int, frequencia);
+        QFETCH(QString, dia);
+        QFETCH(QString, hora);
+        QTemporaryDir pasta;
+        DefinePastaAplicacao(pasta.path());
+        TIniFile arquivo(pasta.filePath(QStringLiteral("MIRAX_DIDUVU.INI")));
+        for (const QString& linha : ini)
+            arquivo.WriteString(QStringLiteral("INDEXAR"), linha.section(u'=', 0, 0),
+                                linha.section(u'=', 1));
+        Pagina pg(kTerminalA);
+        pg.p.IniciaIndexar();
+        QCOMPARE(pg.c<TRadioGroup>(QStringLiteral("rdgrpFrequenciaIndexar"))->ItemIndex(),
+                 frequencia);
+        auto* combo = pg.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_DiaIndexar"));
+        QCOMPARE(combo->currentText(), dia);
+        QCOMPARE(combo->count(), frequencia == 0 ? 6 : frequencia == 1 ? 28 : 0);
+        QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_HoraIndexar"))->Text(), hora);
+        QCOMPARE(combo->isEnabled(), frequencia != 2);
+        QVERIFY(!pg.caixa("TI_CheckBox_DesligarIndexar")->isChecked());
+    }
+
+    void indexarSemSecao_data() {
+        QTest::addColumn<bool>("atualizador");
+        QTest::newRow("terminal de atualizações") << true;
+        QTest::newRow("outro terminal") << false;
+    }
+
+    // Without an INDEXAR section the tab holds "Semanal" and no hour: the update terminal, which
+    // shows the tab, must give an hour; another terminal saves all the same.
+    void indexarSemSecao() {
+        QFETCH(bool, atualizador);
+        Suite s;
+        if (atualizador)
+            s.defineLinha(6, kTerminalA);
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        GravadorMensagens gravador;
+        pg.grava();
+        QCOMPARE(gravador.textos(),
+                 QStringList{atualizador ? QStringLiteral("Não foi informada a hora de indexação")
+                                         : kSucesso});
+        QCOMPARE(pg.retornos, atualizador ? 0 : 1);
+    }
+
+    void gravaIndexar_data() {
+        QTest::addColumn<int>("frequencia");
+        QTest::addColumn<QString>("dia");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("semanal") << 0 << "QUI" << QStringList{"S", "0", "QUI", "22:00", "1"};
+        QTest::newRow("mensal") << 1 << "15" << QStringList{"M", "15", "", "22:00", "1"};
+        QTest::newRow("nenhuma") << 2 << "" << QStringList{"N", "1", "", "", "0"};
+    }
+
+    void gravaIndexar() {
+        QFETCH(int, frequencia);
+        QFETCH(QString, dia);
+        QFETCH(QStringList, esperado);
+        Suite s;
+        s.defineLinha(6, kTerminalA);
+        Pagina pg(kTerminalA);
+        pg.carrega();
+        pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_HoraIndexar"))
+            ->SetText(QStringLiteral("22:00"));
+        pg.caixa("TI_CheckBox_DesligarIndexar")->setChecked(true);
+        pg.c<TRadioGroup>(QStringLiteral("rdgrpFrequenciaIndexar"))->SetItemIndex(frequencia);
+        pg.p.rdgrpFrequenciaIndexarClick();
+        pg.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_DiaIndexar"))->SetTexto(dia, -1);
+        GravadorMensagens gravador;
+        pg.grava();
+        QCOMPARE(gravador.textos(), QStringList{kSucesso});
+        QStringList gravado;
+        for (const char* chave : {"FREQUENCIA", "MES_DIA", "SEM_DIA", "HORA", "DESLIGAR"})
+            gravado << s.chave(QStringLiteral("INDEXAR"), QString::fromLatin1(chave));
+        QCOMPARE(gravado, esperado);
+    }
+
+    void indexarAgora_data() {
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<QStringList>("textos");
+        const QString pergunta = QStringLiteral(
+            "Este procedimento pode deixar o uso do sistema\r\nmais lento durante sua execução. "
+            "Continuar assim mesmo?");
+        QTest::newRow("não") << 7 << QStringList{pergunta};
+        QTest::newRow("sim") << 6
+                             << QStringList{pergunta,
+                                            QStringLiteral("Indexação concluída com sucesso!")};
+    }
+
+    void indexarAgora() {
+        QFETCH(int, resposta);
+        QFETCH(QStringList, textos);
+        Suite s;
+        Pagina pg(kTerminalA);
+        auto* botao = pg.c<QPushButton>(QStringLiteral("BtnIndexarAgora"));
+        GravadorMensagens gravador;
+        gravador.enfileira(resposta);
+        QTest::mouseClick(botao, Qt::LeftButton);
+        QCOMPARE(gravador.textos(), textos);
+        QCOMPARE(gravador.mensagens().front().tipoMensagem, 36);
+        QVERIFY(botao->isEnabled());
+        QVERIFY(pg.c<QPushButton>(QStringLiteral("BtBtnGravarConfiguracoes"))->isEnabled());
+    }
+
+    // ---- The page --------------------------------------------------------------------------
+
+    // " Gravar" is not offered on the audit trail tab.
+    void gravarForaDaTrilhaAuditoria() {
+        Pagina pg(kTerminalA);
+        QTabWidget* abas = pg.abas();
+        auto* gravar = pg.c<QPushButton>(QStringLiteral("BtBtnGravarConfiguracoes"));
+        QCOMPARE(gravar->text(), " Gravar");
+        QStringList legendas;
+        for (int i = 0; i < abas->count(); ++i)
+            legendas << abas->tabText(i);
+        QCOMPARE(legendas,
+                 (QStringList{"Configurações Gerais", "Configurações Backup",
+                              "Configurações Atualizações", "Indexar", "Trilha Auditoria"}));
+        QVERIFY(!pg.abaVisivel("TbShtTrilhaAuditoria"));
+        QWidget* trilha = pg.c<QWidget>(QStringLiteral("TbShtTrilhaAuditoria"));
+        abas->setTabVisible(abas->indexOf(trilha), true);
+        abas->setCurrentWidget(trilha);
+        QVERIFY(!gravar->isVisibleTo(&pg.p));
+        abas->setCurrentWidget(pg.c<QWidget>(QStringLiteral("TbShtConfigBackup")));
+        QVERIFY(gravar->isVisibleTo(&pg.p));
+        QCOMPARE(pg.c<QToolButton>(QStringLiteral("SpBtnUltimosBackup"))->toolTip(),
+                 "Ver mais detalhes de Backup");
+    }
+
+    // The slot folders are chosen with the backup folder dialog.
+    void pastaDoHorarioPeloDialogo() {
+        Pagina pg(kTerminalA);
+        QStringList titulos;
+        SeamSelecaoPasta::instala([&](const QString& titulo, const QString&) {
+            titulos << titulo;
+            return QStringLiteral("/mnt/escolhida");
+        });
+        auto* pasta = pg.c<TDirEdit>(QStringLiteral("DirEdtPastaDestinoHoraDois"));
+        QVERIFY(pasta->Edit()->isReadOnly());
+        QTest::mouseClick(pasta->Botao(), Qt::LeftButton);
+        QCOMPARE(pasta->Text(), "/mnt/escolhida");
+        QCOMPARE(titulos, QStringList{"Selecione um local para Backup"});
+    }
+};
+
+QTEST_MAIN(TstConfiguracoes)
+#include "tst_Configuracoes.moc"
