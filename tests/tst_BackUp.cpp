@@ -587,7 +587,8 @@ private slots:
         configuraEmail();
         TBackUp::Pausas = {0, 300, 0};
         const QString destino = ambiente.novoDestino();
-        QVERIFY(QDir().mkpath(destino + QStringLiteral("/MIRAX_DOM.FBK")));
+        // A folder where each copy writes its file, so that both attempts fail.
+        QVERIFY(QDir().mkpath(destino + QStringLiteral("/MIRAX_DOM.FBK.tmp")));
         GravadorMensagens gravador;
         TMemoLista memo;
         QElapsedTimer tempo;

@@ -32,6 +32,16 @@ bool tlsDadosAtivos() {
     return versao < 0x075700 || versao >= 0x080000;
 }
 
+// Before 8.9.0 libcurl closes an upload's data connection without reading what the server sent
+// after a TLS 1.3 handshake (its session tickets, late when the server is busy): the close then
+// resets the connection, the server loses what it had not read yet and answers 426. There the
+// sessions stop at TLS 1.2, whose handshake leaves nothing unread.
+long versoesTls() {
+    return curl_version_info(CURLVERSION_NOW)->version_num < 0x080900
+               ? long(CURL_SSLVERSION_DEFAULT) | long(CURL_SSLVERSION_MAX_TLSv1_2)
+               : long(CURL_SSLVERSION_DEFAULT);
+}
+
 // A name the server's folder holds, never a path nor anything that ends an FTP command.
 bool ehNomeSimples(const QString& p_Nome) {
     if (p_Nome.isEmpty() || p_Nome == QLatin1String(".") || p_Nome == QLatin1String(".."))
@@ -298,6 +308,7 @@ void TClienteFtp::executa(TPedido& p_Pedido) {
     opcao(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     opcao(curl, CURLOPT_USE_SSL, FSessao->NivelTls);
     opcao(curl, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    opcao(curl, CURLOPT_SSLVERSION, versoesTls());
     opcao(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     opcao(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!autoridades.isEmpty())

@@ -19,7 +19,8 @@ enum class TModoTransferencia { Leitura, Escrita };
 // active data connections. Where the server offers TLS (AUTH TLS; its certificate checked
 // against the system's authorities, or the file named by MIRAX_FTP_CAINFO) the session uses it
 // for the control channel and the data; in active mode on libcurl 7.87 and 7.88, which hang
-// encrypting active data connections, for the control channel only. A server without
+// encrypting active data connections, for the control channel only. On libcurl before 8.9.0,
+// which lets a TLS 1.3 upload end in a reset, TLS goes up to version 1.2. A server without
 // TLS is spoken to in plain FTP, which shows the user name, the password, the file names and
 // their contents to anyone on the way.
 //
