@@ -348,31 +348,19 @@ private slots:
     }
 
     void terminal_data() {
-        QTest::addColumn<bool>("marcado");
-        QTest::addColumn<bool>("estava");
         QTest::addColumn<QString>("campo");
         QTest::addColumn<bool>("designado");
-        QTest::addColumn<QString>("sql");
         const QString eu = QStringLiteral("00-1A-2B-3C-4D-5E : O'CAIXA");
-        QTest::newRow("marcado") << true << false << eu << true
-                                 << "UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = '00-1A-2B-3C-4D-5E : "
-                                    "O''CAIXA' WHERE ID_PARAMETRO = 12";
-        QTest::newRow("desmarcado depois de ligado")
-            << false << true << QString() << false
-            << "UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = NULL  WHERE ID_PARAMETRO = 12";
-        QTest::newRow("nunca ligado")
-            << false << false << "00-1A-2B-3C-4D-5E : OUTRO" << false << "";
-        QTest::newRow("com espaço a mais") << false << false << eu + u' ' << false << "";
+        QTest::newRow("este terminal") << eu << true;
+        QTest::newRow("nenhum") << QString() << false;
+        QTest::newRow("outro") << "00-1A-2B-3C-4D-5E : OUTRO" << false;
+        QTest::newRow("com espaço a mais") << eu + u' ' << false;
     }
 
     void terminal() {
-        QFETCH(bool, marcado);
-        QFETCH(bool, estava);
         QFETCH(QString, campo);
         QFETCH(bool, designado);
-        QFETCH(QString, sql);
         const QString eu = QStringLiteral("00-1A-2B-3C-4D-5E : O'CAIXA");
-        QCOMPARE(SQLTerminalIncremental(marcado, estava, eu), sql);
         QCOMPARE(TerminalDesignado(campo, eu), designado);
         QVERIFY(!TerminalDesignado(QString(), QString()));
     }

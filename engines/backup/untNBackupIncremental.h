@@ -18,13 +18,13 @@ class QTimer;
 // the program ends. The running flags are EstadoBackup's.
 //
 // How a shell uses it:
-// - at start-up, on the terminal PARAMETRO_SISTEMA row 12 (or the INI's INCREMENTAL_COMPUTADOR)
-//   names, it creates one instance with TIPO_SERVIDOR and EMAILBACKUP of the full backup and
+// - at start-up, on the terminal that PARAMETRO_SISTEMA row 12 names (the INI copy is a cache),
+//   it creates one instance with TIPO_SERVIDOR and EMAILBACKUP of the full backup and
 //   keeps it until it ends; IncrementalHabilitado then says whether the settings page shows the
 //   box checked, DESTINO_BACKUP and INTERVALO fill its folder edit and interval combo
 //   (RegrasIncremental::OpcoesIntervalo, IntervaloDoTexto);
 // - the settings save puts the edited values into DESTINO_BACKUP, UNID_PASTA and INTERVALO, calls
-//   GravaConfigNBackupIncremental, writes row 12 (RegrasIncremental::SQLTerminalIncremental) and
+//   GravaConfigNBackupIncremental, writes row 12 (the terminal, bound) and
 //   INCREMENTAL_COMPUTADOR, then SetTimer with whether that database write succeeded;
 // - the full-backup scheduler marks EstadoBackup::DefineBackupCompletoEmExecucao while it runs
 //   a slot (a tick meanwhile waits 300000 ms) and its own tick waits 300000 ms while

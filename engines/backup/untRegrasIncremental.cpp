@@ -152,16 +152,6 @@ bool TerminalDesignado(const QString& p_CampoVar, const QString& p_Terminal) {
     return !p_Terminal.isEmpty() && p_CampoVar == p_Terminal;
 }
 
-QString SQLTerminalIncremental(bool p_Marcado, bool p_EstavaHabilitado, const QString& p_Terminal) {
-    if (p_Marcado)
-        return QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = ") + TextoSQL(p_Terminal) +
-               QStringLiteral(" WHERE ID_PARAMETRO = 12");
-    if (p_EstavaHabilitado)
-        return QStringLiteral(
-            "UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = NULL  WHERE ID_PARAMETRO = 12");
-    return QString();
-}
-
 TProximoNivel ProximoNivel(const TCadeiaDoDia& p_Cadeia) {
     TProximoNivel proximo;
     qint64 anterior = std::numeric_limits<qint64>::min();

@@ -80,9 +80,6 @@ QString LinhaMove(const QString& p_CaminhoRede, const QString& p_ArquivoDestino)
 
 // Whether PARAMETRO_SISTEMA row 12 names this terminal (compared exactly).
 bool TerminalDesignado(const QString& p_CampoVar, const QString& p_Terminal);
-// The settings save's statement for row 12: this terminal when checked, NULL when unchecked
-// after having been on, none otherwise.
-QString SQLTerminalIncremental(bool p_Marcado, bool p_EstavaHabilitado, const QString& p_Terminal);
 
 // One row of the database's RDB$BACKUP_HISTORY.
 struct TRegistroBackup {
