@@ -77,13 +77,6 @@ std::map<QString, QByteArray> scriptsSimples(const QStringList& p_Versoes) {
                                              kSep}});
     return scripts;
 }
-
-QStringList linhas(const TListaLogAtualizacao& p_Log) {
-    QStringList l;
-    for (const TLinhaLog& linha : p_Log.Linhas())
-        l << QString::number(static_cast<int>(linha.Imagem)) + u' ' + linha.Texto;
-    return l;
-}
 } // namespace
 
 class TstAtualizaBanco : public QObject {
@@ -236,7 +229,7 @@ private slots:
                                  .arg(versao);
             esperadas << aplicando.arg(versao).arg(partes).arg(partes);
         }
-        QCOMPARE(linhas(log), esperadas);
+        QCOMPARE(LinhasLog(log), esperadas);
         QVERIFY(alteracoes > esperadas.size());
         QVERIFY(arquivosUpdate().filter(QStringLiteral("script_")).isEmpty());
         QVERIFY(!QFile::exists(TProgressoAtualizacaoBanco::Arquivo(update().FPASTA_UPDATE)));
@@ -280,7 +273,7 @@ private slots:
             banco().valor(QStringLiteral("SELECT COUNT(*) FROM ATU_TESTE WHERE ID = 11"));
         QCOMPARE(p1.toInt(), 1);
         QCOMPARE(banco().valor(QStringLiteral("SELECT COUNT(*) FROM ATU_TESTE")).toInt(), 1);
-        QCOMPARE(linhas(log).last(),
+        QCOMPARE(LinhasLog(log).last(),
                  QStringLiteral("0 Aplicando atualização 1.4.99 - Banco de Dados: NORVEL "
                                 "(Atualização 2 de 3)"));
         const TProgressoAtualizacaoBanco progresso =
@@ -304,7 +297,7 @@ private slots:
         QCOMPARE(banco().valor(QStringLiteral("SELECT LIST(TEXTO, ',') FROM (SELECT TEXTO FROM "
                                               "ATU_TESTE WHERE ID > 10 ORDER BY ID)")),
                  QVariant(QStringLiteral("p1,p2b,p3")));
-        QCOMPARE(linhas(retomada).at(1),
+        QCOMPARE(LinhasLog(retomada).at(1),
                  QStringLiteral("1 Aplicando atualização 1.4.99 - Banco de Dados: NORVEL "
                                 "(Atualização 3 de 3)"));
         QVERIFY(!QFile::exists(TProgressoAtualizacaoBanco::Arquivo(update().FPASTA_UPDATE)));

@@ -29,13 +29,6 @@ void escreve(const QString& p_Caminho, const QByteArray& p_Conteudo) {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(p_Conteudo), p_Conteudo.size());
 }
-
-QStringList linhas(const TListaLogAtualizacao& p_Log) {
-    QStringList l;
-    for (const TLinhaLog& linha : p_Log.Linhas())
-        l << QString::number(static_cast<int>(linha.Imagem)) + u' ' + linha.Texto;
-    return l;
-}
 } // namespace
 
 class TstAtualizaModulos : public QObject {
@@ -187,10 +180,11 @@ private slots:
         QCOMPARE(arquivoGuardado(20), FEstoque);
         QCOMPARE(versaoGuardada(24).section(u':', 0, 0), QStringLiteral("1.0.0.2"));
         QCOMPARE(versaoGuardada(20).section(u':', 0, 0), QStringLiteral("1.0.0.0"));
-        QCOMPARE(linhas(log), (QStringList{"1 Fazendo download do arquivo mirax_diduvu.zip",
-                                           "1 Gravando arquivo mirax_diduvu.zip no Banco de Dados",
-                                           "1 Fazendo download do arquivo estoque.zip",
-                                           "1 Gravando arquivo estoque.zip no Banco de Dados"}));
+        QCOMPARE(LinhasLog(log),
+                 (QStringList{"1 Fazendo download do arquivo mirax_diduvu.zip",
+                              "1 Gravando arquivo mirax_diduvu.zip no Banco de Dados",
+                              "1 Fazendo download do arquivo estoque.zip",
+                              "1 Gravando arquivo estoque.zip no Banco de Dados"}));
         QCOMPARE(status, (QStringList{"Aguarde...", "Aguarde..."}));
         QCOMPARE(arquivos(update().FPASTA_UPDATE), QStringList{update().ARQUIVO_VERSAO_CLIENTE()});
         QCOMPARE(FServidor->le(clienteServidor()), le(clienteLocal()));
@@ -287,7 +281,7 @@ private slots:
         QCOMPARE(m.titulo, QStringLiteral("MIRAX - Uploader"));
         QCOMPARE(versaoGuardada(20), QStringLiteral("0.0.0.1:-"));
         QCOMPARE(arquivoGuardado(24), FDiduvu);
-        QCOMPARE(linhas(log),
+        QCOMPARE(LinhasLog(log),
                  (QStringList{"0 Fazendo download do arquivo estoque.zip",
                               "1 Fazendo download do arquivo mirax_diduvu.zip",
                               "1 Gravando arquivo mirax_diduvu.zip no Banco de Dados"}));
@@ -325,8 +319,8 @@ private slots:
         QCOMPARE(arquivos(pastaModulos()), (QStringList{"ESCRITURA.EXE", "ESCRITURA.Old"}));
         QCOMPARE(banco().valor(QStringLiteral("SELECT VERSAO_ESCRITURA FROM VERSAOBD")).toString(),
                  coluna);
-        QCOMPARE(linhas(log), (QStringList{"1 Fazendo download do arquivo escritura.zip",
-                                           "1 Descompactando arquivo escritura.zip"}));
+        QCOMPARE(LinhasLog(log), (QStringList{"1 Fazendo download do arquivo escritura.zip",
+                                              "1 Descompactando arquivo escritura.zip"}));
         const TIniFile cliente(clienteLocal());
         QCOMPARE(cliente.ReadString(QStringLiteral("ESCRITURA"), QStringLiteral("versao"), "-"),
                  QStringLiteral("2.1.0.8"));

@@ -1,5 +1,7 @@
 #include "platform/untArquivoSistema.h"
 
+#include "platform/untDescritor.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
@@ -9,21 +11,6 @@
 #include <vector>
 
 namespace {
-class Descritor {
-public:
-    explicit Descritor(int p_Fd) : FFd(p_Fd) {}
-    ~Descritor() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int fd() const { return FFd; }
-
-private:
-    int FFd;
-};
-
 QByteArray pastaDe(const QByteArray& caminho) {
     const qsizetype barra = caminho.lastIndexOf('/');
     if (barra < 0)
@@ -33,7 +20,8 @@ QByteArray pastaDe(const QByteArray& caminho) {
 
 // A rename reaches the disk only with its folder's entry.
 void sincronizaPasta(const QByteArray& caminho) {
-    const Descritor pasta(::open(pastaDe(caminho).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const TDescritor pasta(
+        ::open(pastaDe(caminho).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (pasta.fd() >= 0)
         ::fsync(pasta.fd());
 }
@@ -188,7 +176,7 @@ bool CorrespondeMascara(const QString& p_Nome, const QString& p_Mascara) {
 
 bool CopiaArquivo(const QString& p_Origem, const QString& p_Destino, bool p_Substituir) {
     // O_NONBLOCK keeps a FIFO from stalling the open; it is refused right after.
-    const Descritor fonte(::open(Nativo(p_Origem).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const TDescritor fonte(::open(Nativo(p_Origem).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info;
     if (fonte.fd() < 0 || ::fstat(fonte.fd(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;

@@ -1,6 +1,7 @@
 #include "platform/untLeituraArquivo.h"
 
 #include "platform/untArquivoSistema.h"
+#include "platform/untDescritor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,21 +41,6 @@ QString motivoDoTipo(mode_t modo) {
     return QStringLiteral("não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)");
 }
 
-class Descritor {
-public:
-    explicit Descritor(int fd) : FFd(fd) {}
-    ~Descritor() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int fd() const { return FFd; }
-
-private:
-    int FFd;
-};
-
 // Zero on success, else the errno of the failed read.
 int leAteOFim(int fd, QByteArray& conteudo) {
     char bloco[65536];
@@ -78,7 +64,7 @@ TArquivoLido LeArquivoRegular(const QString& p_Caminho, LinkSimbolico p_Link) {
     int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (p_Link == LinkSimbolico::Recusa)
         flags |= O_NOFOLLOW;
-    const Descritor arquivo(::open(caminho.constData(), flags));
+    const TDescritor arquivo(::open(caminho.constData(), flags));
     if (arquivo.fd() < 0) {
         const int erro = errno;
         lido.Existe = !nadaNoCaminho(caminho);

@@ -176,73 +176,67 @@ void TFluxoAtualizacao::btnBtnProcurarNovasAtualizacoesClick() {
     pesquisa();
 }
 
-void TFluxoAtualizacao::pesquisa() {
+// One piece of the page's work: the window is given back however it ends, an error is shown,
+// and the page goes back when the work says so or fails.
+void TFluxoAtualizacao::trabalha(const std::function<bool()>& p_Trabalho) {
     FTrabalhando = true;
-    bool volta = false;
+    bool volta = true;
     {
         const auto fim = qScopeGuard([this] {
             FTrabalhando = false;
             habilitaControlesJanela(true);
             Progresso.RestauraTitulo();
         });
-        // A block still held is released, never forgotten.
-        LiberaBloqueio();
-        paraTimers();
-        FPagina->PnlStatusConexaoAtualizacao->show();
-        QStringList lista;
         try {
-            if (TMIRAXUpdate::ExisteAtualizacaoDisponivel(
-                    IdFTPMIRAX, update(), lista, true, FPagina->ImgConectandoServidor,
-                    FPagina->ImgVerificandoAtualizacoes, TMIRAXUpdate::kImagensConexao,
-                    Progresso.gv_BytesToTransfer)) {
-                FPagina->MostraEtapa(TEtapaAtualizacao::Encontrou);
-                LimpaProgresso();
-                FPagina->MostraSubPagina(FPagina->TbShtAtualizacoes_Atualizacoes);
-                FPagina->MostraAtualizacoes(lista);
-            } else {
-                FPagina->MostraEtapa(TEtapaAtualizacao::NadaEncontrado);
-                MostraMensagem(0, QStringLiteral("Nenhuma atualização disponível no momento."), 64);
-                volta = true;
-            }
+            volta = p_Trabalho();
         } catch (const std::exception& e) {
             informaErro(e);
-            volta = true;
         }
     }
     if (volta)
         encerra();
 }
 
+void TFluxoAtualizacao::pesquisa() {
+    trabalha([this] {
+        // A block still held is released, never forgotten.
+        LiberaBloqueio();
+        paraTimers();
+        FPagina->PnlStatusConexaoAtualizacao->show();
+        QStringList lista;
+        if (!TMIRAXUpdate::ExisteAtualizacaoDisponivel(
+                IdFTPMIRAX, update(), lista, true, FPagina->ImgConectandoServidor,
+                FPagina->ImgVerificandoAtualizacoes, TMIRAXUpdate::kImagensConexao,
+                Progresso.gv_BytesToTransfer)) {
+            FPagina->MostraEtapa(TEtapaAtualizacao::NadaEncontrado);
+            MostraMensagem(0, QStringLiteral("Nenhuma atualização disponível no momento."), 64);
+            return true;
+        }
+        FPagina->MostraEtapa(TEtapaAtualizacao::Encontrou);
+        LimpaProgresso();
+        FPagina->MostraSubPagina(FPagina->TbShtAtualizacoes_Atualizacoes);
+        FPagina->MostraAtualizacoes(lista);
+        return false;
+    });
+}
+
 void TFluxoAtualizacao::BtnIniciarAtualizacaoClick() {
-    FTrabalhando = true;
-    bool volta = false;
-    {
-        const auto fim = qScopeGuard([this] {
-            FTrabalhando = false;
-            habilitaControlesJanela(true);
-            Progresso.DefineStatus(QString());
-            Progresso.RestauraTitulo();
-        });
+    trabalha([this] {
+        const auto limpaStatus = qScopeGuard([this] { Progresso.DefineStatus(QString()); });
         FPagina->BtnIniciarAtualizacao->setEnabled(false);
         LiberaBloqueio();
         FPagina->GgAtualizacao->setValue(0);
         habilitaControlesJanela(false);
         FPagina->MostraImagemPasso(FPagina->imgImgAtualizacaoBancoDados, 1);
-        try {
-            TMIRAXUpdate& u = update();
-            if (u.TEM_ATUALIZACAO_BANCO())
-                volta = !preparaBanco();
-            else if (u.TEM_ATUALIZACAO_MODULO() || u.TEM_ATUALIZACAO_MODULO_LEGADO()) {
-                atualizaSomenteModulos();
-                volta = true;
-            }
-        } catch (const std::exception& e) {
-            informaErro(e);
-            volta = true;
+        TMIRAXUpdate& u = update();
+        if (u.TEM_ATUALIZACAO_BANCO())
+            return !preparaBanco();
+        if (u.TEM_ATUALIZACAO_MODULO() || u.TEM_ATUALIZACAO_MODULO_LEGADO()) {
+            atualizaSomenteModulos();
+            return true;
         }
-    }
-    if (volta)
-        encerra();
+        return false;
+    });
 }
 
 bool TFluxoAtualizacao::preparaBanco() {

@@ -103,6 +103,7 @@ private:
     // Re-enabling the timers, the page reset and going back, as a finished or failed step ends.
     void encerra();
     void verificaEmSegundoPlano();
+    void trabalha(const std::function<bool()>& p_Trabalho);
     void pesquisa();
     // The start with a database update pending: the block, the connected computers, the backup
     // notice. False when the user chose not to go on.

@@ -58,3 +58,10 @@ void AmbienteAtualizacaoTeste::limpaLogs() const {
     QFile::remove(arquivoLog(FSuite.pasta(), false));
     QFile::remove(arquivoLog(FSuite.pasta(), true));
 }
+
+QStringList LinhasLog(const TListaLogAtualizacao& p_Log) {
+    QStringList l;
+    for (const TLinhaLog& linha : p_Log.Linhas())
+        l << QString::number(static_cast<int>(linha.Imagem)) + u' ' + linha.Texto;
+    return l;
+}

@@ -4,8 +4,10 @@
 #include "tests/support/untPastaSuiteTeste.h"
 #include "tests/support/untServidorFtpTeste.h"
 #include "update/untClienteFtp.h"
+#include "update/untListaLogAtualizacao.h"
 #include "update/untMIRAXUpdate.h"
 
+#include <QStringList>
 #include <memory>
 
 // A suite folder of one product line as the start-up leaves it for the updates: both data
@@ -37,3 +39,6 @@ private:
     std::unique_ptr<TMIRAXUpdate> FUpdate;
     TClienteFtp FFtp;
 };
+
+// The update log's lines as "<picture> <text>", for comparing with a list.
+QStringList LinhasLog(const TListaLogAtualizacao& p_Log);
