@@ -5,6 +5,7 @@
 #include "database/untTransacoesBancoDados.h"
 #include "platform/Windows1252.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
+#include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "update/ufrmPaginaAtualizacoes.h"
 #include "update/untConexoesAtualizacao.h"
@@ -157,19 +158,9 @@ private slots:
         FAmbiente = std::make_unique<AmbienteAtualizacaoTeste>(*FServidor);
         principal().executa(QStringLiteral(
             "INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (10, 1, '1.0.0.1')"));
-        // The full backup engine as the start-up leaves it on a Linux server whose root folder is
-        // the one above the suite's "MIRAX" folder.
         abreParaOServidor(FAmbiente->suite().pasta());
         FMotorBackup = std::make_unique<TBackUp>();
-        const QString pasta = FAmbiente->suite().pasta();
-        TBackUp::PastaServidor = pasta;
-        TBackUp::Servidor = QStringLiteral("127.0.0.1");
-        TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
-        TBackUp::Configuracao.UNID_PASTA_LINUX =
-            pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
-        TBackUp::BarraPasta = QStringLiteral("/");
-        TBackUp::Configuracao.EMAILBACKUP.clear();
-        TBackUp::Pausas = {0, 0, 0};
+        ConfiguraBackupLinux(FAmbiente->suite().pasta());
     }
 
     void init() {

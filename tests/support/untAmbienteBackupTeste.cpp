@@ -35,6 +35,17 @@ void abreAteATemp(const QString& p_Pasta) {
 
 } // namespace
 
+void ConfiguraBackupLinux(const QString& p_Pasta) {
+    TBackUp::PastaServidor = p_Pasta;
+    TBackUp::Servidor = QStringLiteral("127.0.0.1");
+    TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+    TBackUp::Configuracao.UNID_PASTA_LINUX =
+        p_Pasta.mid(1, p_Pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
+    TBackUp::BarraPasta = QStringLiteral("/");
+    TBackUp::Configuracao.EMAILBACKUP.clear();
+    TBackUp::Pausas = {0, 0, 0};
+}
+
 AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBancoUsuario)
     : FDestinos(QDir::tempPath() + QStringLiteral("/bk-XXXXXX")),
       FSuite(p_Linha, p_ComBancoUsuario) {
@@ -56,15 +67,7 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
     TFirebird::SetCaminhoBancoAtual(QString());
     FMotor = std::make_unique<TBackUp>();
 
-    const QString pasta = FSuite.pasta();
-    TBackUp::PastaServidor = pasta;
-    TBackUp::Servidor = QStringLiteral("127.0.0.1");
-    TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
-    TBackUp::Configuracao.UNID_PASTA_LINUX =
-        pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
-    TBackUp::BarraPasta = QStringLiteral("/");
-    TBackUp::Configuracao.EMAILBACKUP.clear();
-    TBackUp::Pausas = {0, 0, 0};
+    ConfiguraBackupLinux(FSuite.pasta());
     for (int n = 1; n <= 3; ++n)
         TBackUp::Configuracao.Slot(n).ULTIMO_BACKUP = QDateTime();
     FSuite.principal().executa(

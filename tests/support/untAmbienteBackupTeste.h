@@ -12,6 +12,11 @@
 #include <QVariantMap>
 #include <memory>
 
+// The full backup engine's settings as the start-up leaves them for the suite in p_Pasta on a
+// Linux server whose root folder is the one above the suite's "MIRAX" folder, with no pauses and
+// no e-mail.
+void ConfiguraBackupLinux(const QString& p_Pasta);
+
 // A suite folder ready for full backups on the local server, as the start-up leaves it: both
 // data modules configured, the engine created, this terminal's row in UC_BACKUP, and the
 // settings of a Linux server whose root folder is the one above the suite's "MIRAX" folder.
