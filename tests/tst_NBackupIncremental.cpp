@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,9 @@ const QString kEmExecucao = QStringLiteral(
 const QString kSucesso = QStringLiteral("Backup incremental criado com sucesso");
 const QString kErro = QStringLiteral("ERRO ao criar Backup Incremental MIRAX");
 
+// "hh:mm:ss", or "hh:mm:ss.zzz".
 QDateTime em(const QString& p_Hora, const QDate& p_Dia = kDia) {
-    return QDateTime(p_Dia, QTime::fromString(p_Hora, QStringLiteral("hh:mm:ss")));
+    return QDateTime(p_Dia, QTime::fromString(p_Hora, Qt::ISODateWithMs));
 }
 
 QString nome(int p_Nivel, const QDate& p_Dia = kDia) {
@@ -119,6 +121,35 @@ QStringList arquivosCom(const QStringList& p_Pastas, const QByteArray& p_Texto) 
     }
     return com;
 }
+
+// Every file below p_Pasta as "path=contents", sorted: what a folder holds, to compare whole.
+QStringList conteudo(const QString& p_Pasta) {
+    QStringList itens;
+    QDirIterator it(p_Pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            itens << QDir(p_Pasta).relativeFilePath(f.fileName()) + u'=' +
+                         QString::fromUtf8(f.readAll());
+    }
+    itens.sort();
+    return itens;
+}
+
+bool liga(const QString& p_Origem, const QString& p_Destino) {
+    return ::link(QFile::encodeName(p_Origem).constData(),
+                  QFile::encodeName(p_Destino).constData()) == 0;
+}
+
+// Where an earlier rotation into OLD was cut short.
+enum class TCorte {
+    Nenhum,
+    NoPreenchimento,   // the new folder half filled
+    EntreAsTrocas,     // the old folder set aside, the new one not yet in its place
+    DepoisDaTroca,     // the new folder in place, the customer's entries still set aside
+    NaDevolucao,       // some of them back
+    DepoisDaDevolucao, // all back, the old chain and the destination's files not yet removed
+};
 
 enum class TFalha {
     BancoErrado,
@@ -209,7 +240,8 @@ private slots:
         QTest::newRow("05:00:00") << "05:00:00.000" << false << false << executar;
         QTest::newRow("meio do dia") << "12:00:00.000" << false << false << executar;
         QTest::newRow("19:00:00") << "19:00:00.000" << false << false << executar;
-        QTest::newRow("19:00:00,999") << "19:00:00.999" << false << false << executar;
+        QTest::newRow("19:00:00,001") << "19:00:00.001" << false << false << nenhuma;
+        QTest::newRow("19:00:00,999") << "19:00:00.999" << false << false << nenhuma;
         QTest::newRow("19:00:01") << "19:00:01.000" << false << false << nenhuma;
         QTest::newRow("19:00:30") << "19:00:30.000" << false << false << nenhuma;
         QTest::newRow("meia-noite") << "00:00:00.000" << false << false << nenhuma;
@@ -428,6 +460,133 @@ private slots:
         QCOMPARE(proximo.Quebra, quebra);
     }
 
+    // Only the names the chain writes count as its levels.
+    void niveisNaPasta_data() {
+        QTest::addColumn<QStringList>("arquivos");
+        QTest::addColumn<QList<int>>("niveis");
+        QTest::newRow("a cadeia") << QStringList{nome(0), nome(1), nome(10)}
+                                  << QList<int>{0, 1, 10};
+        QTest::newRow("nível com zero à esquerda")
+            << QStringList{QStringLiteral("MIRAX_00_2026_12_21.nbk"),
+                           QStringLiteral("MIRAX_01_2026_12_21.nbk")}
+            << QList<int>();
+        QTest::newRow("outra base")
+            << QStringList{QStringLiteral("MIRAXPR2_0_2026_12_21.nbk")} << QList<int>();
+        QTest::newRow("outro dia") << QStringList{nome(0, kDia.addDays(-1))} << QList<int>();
+        QTest::newRow("nível sem número") << QStringList{QStringLiteral("MIRAX__2026_12_21.nbk"),
+                                                         QStringLiteral("MIRAX_+1_2026_12_21.nbk")}
+                                          << QList<int>();
+        QTest::newRow("nível grande demais")
+            << QStringList{QStringLiteral("MIRAX_99999999999_2026_12_21.nbk")} << QList<int>();
+        QTest::newRow("outra extensão") << QStringList{nome(0) + QStringLiteral(".tmp"),
+                                                       QStringLiteral("MIRAX_0_2026_12_21.fbk")}
+                                        << QList<int>();
+    }
+
+    void niveisNaPasta() {
+        QFETCH(QStringList, arquivos);
+        QFETCH(QList<int>, niveis);
+        QTemporaryDir pasta;
+        for (const QString& arquivo : arquivos)
+            escreve(pasta.filePath(arquivo), "nbk");
+        QVERIFY(QDir(pasta.path()).mkdir(nome(2)));
+        const std::set<int> lidos =
+            ArquivosIncremental::NiveisNaPasta(pasta.path(), QStringLiteral("MIRAX"), kDia);
+        QCOMPARE(QList<int>(lidos.begin(), lidos.end()), niveis);
+    }
+
+    // Yesterday's chain takes the place of the chain OLD held and of nothing else there, also
+    // when an earlier rotation was cut short at any step.
+    void rotacaoParaOld_data() {
+        QTest::addColumn<int>("corte");
+        QTest::newRow("sem corte") << int(TCorte::Nenhum);
+        QTest::newRow("cortada no preenchimento") << int(TCorte::NoPreenchimento);
+        QTest::newRow("cortada entre as trocas") << int(TCorte::EntreAsTrocas);
+        QTest::newRow("cortada depois da troca") << int(TCorte::DepoisDaTroca);
+        QTest::newRow("cortada na devolução") << int(TCorte::NaDevolucao);
+        QTest::newRow("cortada depois da devolução") << int(TCorte::DepoisDaDevolucao);
+    }
+
+    void rotacaoParaOld() {
+        QFETCH(int, corte);
+        QTemporaryDir raiz;
+        const QString destino = raiz.filePath(QStringLiteral("destino"));
+        const QString old = destino + QStringLiteral("/OLD");
+        QVERIFY(QDir().mkpath(old + QStringLiteral("/notas")));
+        QVERIFY(QDir().mkpath(old + QStringLiteral("/guardado.nbk")));
+        escreve(destino + u'/' + nome(0), "ontem 0");
+        escreve(destino + u'/' + nome(1), "ontem 1");
+        escreve(old + u'/' + nome(0, kDia.addDays(-1)), "anteontem");
+        escreve(old + QStringLiteral("/leia.txt"), "leia");
+        escreve(old + QStringLiteral("/notas/lista.txt"), "lista");
+        escreve(old + QStringLiteral("/guardado.nbk/dentro"), "dentro");
+
+        const QString novo = old + QStringLiteral(".novo");
+        const QString antigo = old + QStringLiteral(".antigo");
+        const auto preenche = [&](const QStringList& p_Nomes) {
+            QVERIFY(QDir().mkpath(novo));
+            for (const QString& n : p_Nomes)
+                QVERIFY(liga(destino + u'/' + n, novo + u'/' + n));
+        };
+        const auto devolve = [&](const QStringList& p_Nomes) {
+            for (const QString& n : p_Nomes)
+                QVERIFY(QDir().rename(antigo + u'/' + n, old + u'/' + n));
+        };
+        switch (TCorte(corte)) {
+        case TCorte::Nenhum:
+            break;
+        case TCorte::NoPreenchimento:
+            preenche({nome(0)});
+            break;
+        case TCorte::EntreAsTrocas:
+            preenche({nome(0), nome(1)});
+            QVERIFY(QDir().rename(old, antigo));
+            break;
+        case TCorte::DepoisDaTroca:
+        case TCorte::NaDevolucao:
+        case TCorte::DepoisDaDevolucao:
+            preenche({nome(0), nome(1)});
+            QVERIFY(QDir().rename(old, antigo));
+            QVERIFY(QDir().rename(novo, old));
+            if (TCorte(corte) == TCorte::NaDevolucao)
+                devolve({QStringLiteral("leia.txt")});
+            if (TCorte(corte) == TCorte::DepoisDaDevolucao)
+                devolve({QStringLiteral("leia.txt"), QStringLiteral("notas"),
+                         QStringLiteral("guardado.nbk")});
+            break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(ArquivosIncremental::ReuneEmPasta(destino,
+                                                   ArquivosIncremental::ArquivosNbk(destino), old),
+                 QString());
+        QCOMPARE(conteudo(old), (QStringList{nome(0) + QStringLiteral("=ontem 0"),
+                                             nome(1) + QStringLiteral("=ontem 1"),
+                                             QStringLiteral("guardado.nbk/dentro=dentro"),
+                                             QStringLiteral("leia.txt=leia"),
+                                             QStringLiteral("notas/lista.txt=lista")}));
+        QCOMPARE(arquivosEm(destino), QStringList());
+        QCOMPARE(pastasEm(destino), QStringList{QStringLiteral("OLD")});
+    }
+
+    // A folder of the customer's in OLD named as a file of the chain that comes: nothing moves.
+    void rotacaoSobrePastaDeMesmoNome() {
+        QTemporaryDir raiz;
+        const QString destino = raiz.filePath(QStringLiteral("destino"));
+        const QString old = destino + QStringLiteral("/OLD");
+        QVERIFY(QDir().mkpath(old + u'/' + nome(0)));
+        escreve(old + u'/' + nome(0) + QStringLiteral("/dentro"), "dentro");
+        escreve(old + u'/' + nome(0, kDia.addDays(-1)), "anteontem");
+        escreve(destino + u'/' + nome(0), "ontem 0");
+        const QStringList antes = conteudo(destino);
+
+        QCOMPARE(ArquivosIncremental::ReuneEmPasta(destino, {nome(0)}, old),
+                 QStringLiteral("A pasta %1 já tem %2, que não é um arquivo.").arg(old, nome(0)));
+        QCOMPARE(conteudo(destino), antes);
+        QCOMPARE(pastasEm(destino), QStringList{QStringLiteral("OLD")});
+    }
+
     // ---- the engine, against the local server ---------------------------------------
 
     // A day's chain: levels 0, 1 and 2 with the rows of their moments, one mail each, the
@@ -583,6 +742,12 @@ private slots:
         QDir().mkpath(old);
         const QString anteontem = old + u'/' + nome(0, kDia.addDays(-1));
         escreve(anteontem, "anteontem");
+        // The customer's, kept there whatever happens to the chains.
+        QVERIFY(QDir().mkpath(old + QStringLiteral("/notas")));
+        escreve(old + QStringLiteral("/notas/lista.txt"), "lista");
+        escreve(old + QStringLiteral("/leia.txt"), "leia");
+        const QStringList doCliente{QStringLiteral("leia.txt=leia"),
+                                    QStringLiteral("notas/lista.txt=lista")};
         {
             QFile antigo(anteontem);
             QVERIFY(antigo.open(QIODevice::ReadWrite));
@@ -695,6 +860,8 @@ private slots:
         QCOMPARE(ArquivosIncremental::ArquivosNbk(ambiente.pasta()), QStringList());
         QCOMPARE(arquivosEm(destino).filter(QStringLiteral(".mirax-")), QStringList());
         QCOMPARE(arquivosEm(old), oldAntes);
+        QCOMPARE(conteudo(old).filter(QRegularExpression(QStringLiteral("^(leia|notas)"))),
+                 doCliente);
         QCOMPARE(pastasEm(destino).filter(QRegularExpression(QStringLiteral("\\.(novo|antigo)$"))),
                  QStringList());
         if (tipo == TFalha::NivelDoMeioAusente) {
@@ -747,8 +914,12 @@ private slots:
         rodaComSucesso(proximo, gravador, ambiente.noDestino(nome(nivel, proximo.date())));
         QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(destino, proximo.date())),
                  ambiente.resumo());
-        if (novoDia)
+        if (novoDia) {
             QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(old)), resumoDaCadeia);
+            QCOMPARE(arquivosEm(old),
+                     (QStringList{nome(0), nome(1), nome(2), QStringLiteral("leia.txt")}));
+            QCOMPARE(pastasEm(old), QStringList{QStringLiteral("notas")});
+        }
     }
 
     // The first level 0 has no earlier file to go by: it needs room for the whole database.
@@ -805,6 +976,24 @@ private slots:
                  corpo(kSucesso + QStringLiteral("\r\nArquivo criado: ") +
                        ambiente.noDestino(nome(0)) + QStringLiteral("\r\n") + nota));
         QVERIFY(ambiente.backup().log().contains(nota));
+        QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(ambiente.destino())), ambiente.resumo());
+    }
+
+    // Files of today that only look like the chain's are no level of it: the day's first run
+    // makes level 0, setting them aside in OLD as every "*.nbk" it finds.
+    void arquivosAlheiosNoDestino() {
+        AmbienteIncrementalTeste ambiente;
+        FSmtp->configura(kEmail);
+        GravadorMensagens gravador;
+        const auto motor = ambiente.cria(kEmail);
+        const QStringList alheios{QStringLiteral("MIRAXPR2_0_2026_12_21.nbk"),
+                                  QStringLiteral("MIRAX_00_2026_12_21.nbk")};
+        for (const QString& alheio : alheios)
+            escreve(ambiente.noDestino(alheio), "de outro sistema");
+        ambiente.insere(0, 100);
+        rodaComSucesso(em(QStringLiteral("08:00:00")), gravador, ambiente.noDestino(nome(0)));
+        QCOMPARE(arquivosEm(ambiente.destino()), QStringList{nome(0)});
+        QCOMPARE(arquivosEm(ambiente.destino() + QStringLiteral("/OLD")), alheios);
         QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(ambiente.destino())), ambiente.resumo());
     }
 
@@ -890,6 +1079,7 @@ private slots:
         QTest::newRow("04:59:59") << "04:59:59" << false;
         QTest::newRow("05:00:00") << "05:00:00" << true;
         QTest::newRow("19:00:00") << "19:00:00" << true;
+        QTest::newRow("19:00:00,001") << "19:00:00.001" << false;
         QTest::newRow("19:00:01") << "19:00:01" << false;
     }
 

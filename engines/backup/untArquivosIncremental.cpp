@@ -82,6 +82,41 @@ bool renomeia(const QString& p_Origem, const QString& p_Destino) {
     return ArquivoSistema::Renomeia(p_Origem, p_Destino, false);
 }
 
+// What a rotation replaces in its target: a file (not a folder) named "*.nbk". Everything else
+// there is the customer's and stays.
+bool daCadeia(const QString& p_Pasta, const QString& p_Nome) {
+    struct stat info;
+    return ArquivoSistema::CorrespondeMascara(p_Nome, QStringLiteral("*.nbk")) &&
+           ::lstat(Nativo(Junta(p_Pasta, p_Nome)).constData(), &info) == 0 &&
+           !S_ISDIR(info.st_mode);
+}
+
+QStringList entradas(const QString& p_Pasta) {
+    return QDir(p_Pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                   QDir::System);
+}
+
+QStringList alheios(const QString& p_Pasta) {
+    QStringList nomes;
+    for (const QString& nome : entradas(p_Pasta))
+        if (!daCadeia(p_Pasta, nome))
+            nomes << nome;
+    return nomes;
+}
+
+// The customer's entries of the folder set aside by an exchange go back into the target, one
+// rename each, before that folder (then holding only the replaced chain) may be deleted.
+QString devolveAlheios(const QString& p_Antigo, const QString& p_Alvo) {
+    for (const QString& nome : alheios(p_Antigo))
+        if (!renomeia(Junta(p_Antigo, nome), Junta(p_Alvo, nome)))
+            return QStringLiteral("Não foi possível devolver %1 para a pasta %2: %3")
+                .arg(Junta(p_Antigo, nome), p_Alvo, textoErro(errno));
+    if (!sincroniza(p_Alvo) || !sincroniza(p_Antigo))
+        return QStringLiteral("Não foi possível gravar a pasta %1: %2")
+            .arg(p_Alvo, textoErro(errno));
+    return QString();
+}
+
 // Every file of the list as a second name in p_Novo; why it could not, or nothing.
 QString preenche(const QString& p_Pasta, const QStringList& p_Arquivos, const QString& p_Novo) {
     if (!QDir().mkpath(p_Novo))
@@ -131,7 +166,8 @@ QDateTime DataCriacaoArquivo(const QString& p_Arquivo) {
 std::set<int> NiveisNaPasta(const QString& p_Pasta, const QString& p_NomeBase,
                             const QDate& p_Data) {
     const QRegularExpression nome(
-        QStringLiteral("^") + QRegularExpression::escape(p_NomeBase) + QStringLiteral("_(\\d+)_") +
+        QStringLiteral("^") + QRegularExpression::escape(p_NomeBase) +
+        QStringLiteral("_(0|[1-9]\\d*)_") +
         QRegularExpression::escape(p_Data.toString(QStringLiteral("yyyy_MM_dd"))) +
         QStringLiteral("\\.nbk$"));
     std::set<int> niveis;
@@ -189,9 +225,16 @@ QString ReuneEmPasta(const QString& p_Pasta, const QStringList& p_Arquivos, cons
     const QString novo = p_Alvo + QStringLiteral(".novo");
     const QString antigo = p_Alvo + QStringLiteral(".antigo");
     // Cut short between the two renames: the old folder is still whole under its other name.
-    if (!existe(p_Alvo) && existe(antigo) && !renomeia(antigo, p_Alvo))
-        return QStringLiteral("Não foi possível recuperar a pasta %1: %2")
-            .arg(p_Alvo, textoErro(errno));
+    // Cut short after them: what was not a chain file there goes back first.
+    if (existe(antigo)) {
+        if (!existe(p_Alvo)) {
+            if (!renomeia(antigo, p_Alvo))
+                return QStringLiteral("Não foi possível recuperar a pasta %1: %2")
+                    .arg(p_Alvo, textoErro(errno));
+        } else if (const QString erro = devolveAlheios(antigo, p_Alvo); !erro.isEmpty()) {
+            return erro;
+        }
+    }
     if (!removeTudo(novo) || !removeTudo(antigo))
         return QStringLiteral("Não foi possível excluir as pastas %1 e %2.").arg(novo, antigo);
 
@@ -205,6 +248,10 @@ QString ReuneEmPasta(const QString& p_Pasta, const QStringList& p_Arquivos, cons
         return QString();
     }
 
+    // What stays in the target must find its name free there afterwards.
+    for (const QString& nome : alheios(p_Alvo))
+        if (p_Arquivos.contains(nome))
+            return QStringLiteral("A pasta %1 já tem %2, que não é um arquivo.").arg(p_Alvo, nome);
     QString erro = preenche(p_Pasta, p_Arquivos, novo);
     if (erro.isEmpty())
         erro = troca(novo, p_Alvo, antigo);
@@ -212,6 +259,10 @@ QString ReuneEmPasta(const QString& p_Pasta, const QStringList& p_Arquivos, cons
         removeTudo(novo);
         return erro;
     }
+    // Until they are back the old folder stays; the next call finishes the job.
+    if (existe(antigo))
+        if (const QString devolucao = devolveAlheios(antigo, p_Alvo); !devolucao.isEmpty())
+            return devolucao;
     QStringList restantes;
     for (const QString& nome : p_Arquivos)
         if (::unlink(Nativo(Junta(p_Pasta, nome)).constData()) != 0)

@@ -14,7 +14,8 @@ namespace ArquivosIncremental {
 // no birth time. Invalid when the file does not exist.
 QDateTime DataCriacaoArquivo(const QString& p_Arquivo);
 
-// The levels of p_NomeBase's files of p_Data in p_Pasta (none for an empty path).
+// The levels of p_NomeBase's files of p_Data in p_Pasta (none for an empty path), only from the
+// names the chain writes: a level with a leading zero is some other file.
 std::set<int> NiveisNaPasta(const QString& p_Pasta, const QString& p_NomeBase, const QDate& p_Data);
 
 // The names of p_Pasta's entries matching "*.nbk", sorted.
@@ -26,11 +27,13 @@ QStringList ArquivosNbk(const QString& p_Pasta);
 // text when the file is in place but p_Origem could not be removed.
 QString MoveParaDestino(const QString& p_Origem, const QString& p_Destino, QString& p_AvisoOrigem);
 
-// Puts the files p_Arquivos of p_Pasta into the folder p_Alvo in place of everything it held:
-// a new folder beside it is filled and flushed, then takes its name, and only then are the
-// files removed from p_Pasta and the old folder deleted. Answers why it could not, or nothing;
-// a failure before the exchange leaves p_Pasta and p_Alvo as they were. A folder left by an
-// exchange cut short is recovered first; a file already in p_Alvo as the same file (after a
-// run cut short after the exchange) is only removed from p_Pasta.
+// Puts the files p_Arquivos of p_Pasta into the folder p_Alvo in place of the files "*.nbk" it
+// held: a new folder beside it is filled and flushed, then takes its name; the other entries of
+// the old folder (the customer's files and folders) are renamed back into it, and only then are
+// the files removed from p_Pasta and the old folder deleted. Answers why it could not, or
+// nothing; a failure before the exchange leaves p_Pasta and p_Alvo as they were. A folder left
+// by an exchange cut short is recovered first, its other entries put back; a file already in
+// p_Alvo as the same file (after a run cut short after the exchange) is only removed from
+// p_Pasta.
 QString ReuneEmPasta(const QString& p_Pasta, const QStringList& p_Arquivos, const QString& p_Alvo);
 } // namespace ArquivosIncremental

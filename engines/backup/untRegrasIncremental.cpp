@@ -59,8 +59,7 @@ int IntervaloDoTexto(const QString& p_Texto) {
 }
 
 bool DentroDoHorario(const QTime& p_Hora) {
-    const QTime segundos(p_Hora.hour(), p_Hora.minute(), p_Hora.second());
-    return segundos >= kInicioExpediente && segundos <= kFimExpediente;
+    return p_Hora >= kInicioExpediente && p_Hora <= kFimExpediente;
 }
 
 TAcaoTimer DecideTimer(const QTime& p_Hora, bool p_IncrementalEmExecucao,

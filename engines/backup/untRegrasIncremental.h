@@ -27,7 +27,7 @@ int IntervaloValido(qint64 p_Intervalo);
 // The INI's or the combo's text: a choice written as a decimal number, else the default.
 int IntervaloDoTexto(const QString& p_Texto);
 
-// 05:00:00 to 19:00:00, both included, to the whole second.
+// 05:00:00.000 to 19:00:00.000, both included: any moment past 19:00:00 is outside.
 bool DentroDoHorario(const QTime& p_Hora);
 
 enum class TAcaoTimer {
