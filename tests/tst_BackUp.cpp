@@ -777,6 +777,7 @@ private slots:
             << "truncado" << true << "a restauração de teste não chegou ao fim";
         QTest::newRow("bytes trocados")
             << "trocados" << false << "a restauração de teste encontrou dados danificados";
+        QTest::newRow("chave repetida") << "chave" << true << "a restauração de teste falhou.";
         QTest::newRow("cópia diferente") << "copia" << true << "a cópia em ";
     }
 
@@ -802,13 +803,29 @@ private slots:
                 return;
             alteraArquivo(p_Arquivo, [&](QByteArray& dados) {
                 const qsizetype meio = dados.size() / 2;
-                if (dano == QLatin1String("truncado"))
+                // The header before the rows (paths, times) moves the middle of the file from
+                // run to run, and damage that begins inside a row's compressed data makes gbak
+                // fill the row from whatever its buffer held: the damage is placed by one row's
+                // record, found by its login, stored as it is, with its key after it in XDR order.
+                const qsizetype login = dados.indexOf("login10193");
+                const qsizetype registro = dados.lastIndexOf(char(6) /* the record's tag */, login);
+                if (dano == QLatin1String("truncado")) {
                     dados.truncate(meio);
-                else if (dano == QLatin1String("trocados"))
-                    for (qsizetype i = meio; i < meio + 4096; ++i)
+                } else if (dano == QLatin1String("trocados")) {
+                    // From the record's tag on: gbak skips what it does not know and finishes,
+                    // saying so.
+                    QVERIFY(login > 0 && registro > login - 32 && registro + 4096 < dados.size());
+                    for (qsizetype i = registro; i < registro + 4096; ++i)
                         dados[i] = char(dados[i] ^ 0xFF);
-                else
+                } else if (dano == QLatin1String("chave")) {
+                    // The row takes the key of the one before it (10193 is 0x27D1): gbak stops
+                    // at the primary key.
+                    const qsizetype chave = dados.indexOf(QByteArray::fromHex("27d1"), login);
+                    QVERIFY(login > 0 && chave > login && chave < login + 32);
+                    dados[chave + 1] = char(0xd0);
+                } else {
                     dados[meio] = char(dados[meio] ^ 0x01);
+                }
             });
         });
         const auto semGancho = qScopeGuard([] { SeamBackup::remove(); });
@@ -834,9 +851,12 @@ private slots:
         QCOMPARE(mensagens.size(), std::size_t(1));
         QCOMPARE(mensagens.front().assunto(),
                  QStringLiteral("ERRO - BACKUP MIRAX - ") + kAssuntoHora);
+        // The server's own messages break their lines with a bare "\n", which a mail carries as
+        // "\r\n".
         QCOMPARE(mensagens.front().parteTexto()["texto"].toString(),
-                 falha + QStringLiteral("\r\nArquivo: ") + TBackUp::ArquivoBackup +
-                     identificacao());
+                 QString(falha).replace(QRegularExpression(QStringLiteral("\r?\n")),
+                                        QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\nArquivo: ") + TBackUp::ArquivoBackup + identificacao());
         QVERIFY(ambiente.log().contains(QString(falha).replace(QStringLiteral("\r\n"), " ")));
 
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
