@@ -5,12 +5,14 @@
 #include "platform/untShell.h"
 #include "tests/support/untGravadorMensagens.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -518,6 +520,76 @@ private slots:
             QVERIFY(mensagens.mensagens().empty());
         }
         QVERIFY(dialogo->isVisible());
+    }
+
+    // The help button shows only where a help site is set: without one it would open a page
+    // that does not exist.
+    void ajudaSoComSite_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("visivel");
+        const QByteArray comAjuda("[PAR\xC2METROS]\r\nAJUDA=http://suporte.exemplo/mirax\r\n");
+        const QByteArray semAjuda("[PAR\xC2METROS]\r\nAJUDA=\r\n");
+        const QString site = QStringLiteral("https://ajuda.exemplo.com.br");
+        QTest::newRow("AJUDA do INI") << comAjuda << QString() << true;
+        QTest::newRow("site da implantação") << semAjuda << site << true;
+        QTest::newRow("site sem o INI") << QByteArray() << site << true;
+        QTest::newRow("nenhum") << semAjuda << QString() << false;
+        QTest::newRow("nenhum, sem o INI") << QByteArray() << QString() << false;
+    }
+    void ajudaSoComSite() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, site);
+        QFETCH(bool, visivel);
+        QTemporaryDir pasta;
+        DefinePastaAplicacao(pasta.path());
+        if (!ini.isNull()) {
+            QFile arquivo(pasta.filePath(QStringLiteral("MIRAX_CLIENTE.INI")));
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+            arquivo.write(ini);
+        }
+        TConfiguracaoImplantacao implantacao;
+        implantacao.EnderecoSiteAjuda = site;
+        TConfiguracaoImplantacao::Define(implantacao);
+        const auto dialogo = exibe(mensagem(64));
+        QCOMPARE(controle<QPushButton>(*dialogo, "BtnAjuda")->isVisible(), visivel);
+    }
+
+    // The plain boxes carry the program's title, window icon and pictures, and one "Ok" button
+    // without the style's decoration.
+    void caixasNoEstiloDoPrograma_data() {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("sistema") << 0 << QStringLiteral("MIRAX");
+        QTest::newRow("simples") << 1 << QStringLiteral("MIRAX DIDUVU");
+        QTest::newRow("erro padrão") << 2 << QStringLiteral("MIRAX DIDUVU");
+    }
+    void caixasNoEstiloDoPrograma() {
+        QFETCH(int, tipo);
+        QFETCH(QString, titulo);
+        QString tituloVisto;
+        bool comImagem = false, comIconeJanela = false;
+        QStringList botoes;
+        QTimer::singleShot(0, this, [&] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QTRY_VERIFY(caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            tituloVisto = caixa->windowTitle();
+            comImagem = !caixa->iconPixmap().isNull();
+            comIconeJanela = !caixa->windowIcon().isNull();
+            for (QAbstractButton* b : caixa->buttons())
+                botoes << b->text() + (b->icon().isNull() ? QString() : QStringLiteral("+ícone"));
+            caixa->buttons().first()->click();
+        });
+        if (tipo == 0)
+            MensagemSistema(kTexto, IconeSistema::Aviso);
+        else if (tipo == 1)
+            MensagemSimples(kTexto);
+        else
+            MensagemErroPadrao(kTexto);
+        QCOMPARE(tituloVisto, titulo);
+        QVERIFY(comImagem);
+        QVERIFY(comIconeJanela);
+        QCOMPARE(botoes, QStringList{QStringLiteral("&Ok")});
     }
 
     void abrirLocalDoArquivo() {

@@ -514,6 +514,59 @@ private slots:
                               "Falha na verificação do backup MIRAX_SEG.FBK: a restauração de "
                               "teste falhou."}));
         QCOMPARE(resultado(2), (QStringList{"", "", ""}));
+
+        // On screen the outcome and its verification follow the terminal, in sight without
+        // scrolling; CAIXA01's failure came before the latest backup, so nothing is said of it.
+        auto* grade = pagina.findChild<QTableView*>(QStringLiteral("DBGrdBackup"));
+        pagina.resize(900, 500);
+        pagina.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pagina));
+        QCOMPARE(grade->horizontalHeader()->visualIndex(primeira), 2);
+        QCOMPARE(grade->horizontalHeader()->visualIndex(primeira + 1), 3);
+        QVERIFY(grade->columnViewportPosition(primeira + 1) + grade->columnWidth(primeira + 1) <=
+                grade->viewport()->width());
+        QCOMPARE(pagina.findChild<QLabel*>(QStringLiteral("LblFalhaPosterior"))->text(), QString());
+    }
+
+    // A run that failed after the latest backup is told beside it, the newest such one.
+    void falhaDepoisDoUltimoBackup_data() {
+        QTest::addColumn<QList<QVariantMap>>("linhas");
+        QTest::addColumn<QString>("texto");
+        const auto linha = [](const char* p_Computador, const char* p_Ultimo,
+                              const char* p_Resultado, const char* p_Fim) {
+            return QVariantMap{
+                {QStringLiteral("COMPUTADOR"), QString::fromUtf8(p_Computador)},
+                {QStringLiteral("ULTIMO_BACKUP_1"),
+                 QDateTime::fromString(QString::fromLatin1(p_Ultimo), Qt::ISODate)},
+                {QStringLiteral("ULTIMO_RESULTADO"), QString::fromLatin1(p_Resultado)},
+                {QStringLiteral("ULTIMA_EXECUCAO"),
+                 QDateTime::fromString(QString::fromLatin1(p_Fim), Qt::ISODate)}};
+        };
+        QTest::newRow("falhou depois")
+            << QList<QVariantMap>{linha("SERVIDOR", "2024-12-16T08:00:41", "Sucesso",
+                                        "2024-12-16T08:00:41"),
+                                  linha("CAIXA01", "", "Falha", "2024-12-17T08:00:12")}
+            << QStringLiteral("Falhou depois: 17/12/2024 08:00:12 em CAIXA01");
+        QTest::newRow("falhou antes")
+            << QList<QVariantMap>{linha("SERVIDOR", "2024-12-16T08:00:41", "Sucesso",
+                                        "2024-12-16T08:00:41"),
+                                  linha("CAIXA01", "", "Falha", "2024-12-15T08:00:12")}
+            << QString();
+        QTest::newRow("a mais nova de duas")
+            << QList<QVariantMap>{linha("SERVIDOR", "2024-12-16T08:00:41", "Falha",
+                                        "2024-12-18T23:00:05"),
+                                  linha("CAIXA01", "", "Falha", "2024-12-17T08:00:12")}
+            << QStringLiteral("Falhou depois: 18/12/2024 23:00:05 em SERVIDOR");
+        QTest::newRow("nenhum backup, uma falha")
+            << QList<QVariantMap>{linha("RECEPÇÃO", "", "Falha", "2024-12-17T08:00:12")}
+            << QStringLiteral("Falhou depois: 17/12/2024 08:00:12 em RECEPÇÃO");
+    }
+    void falhaDepoisDoUltimoBackup() {
+        QFETCH(QList<QVariantMap>, linhas);
+        QFETCH(QString, texto);
+        TPaginaGerenciarBackups pagina;
+        pagina.MostraLinhas(linhas);
+        QCOMPARE(pagina.findChild<QLabel*>(QStringLiteral("LblFalhaPosterior"))->text(), texto);
     }
 
     // Reopening reads the table again; without a backup anywhere the fields stay empty.

@@ -17,7 +17,6 @@
 #include "platform/untTravaPasta.h"
 
 #include <QCoreApplication>
-#include <cstring>
 
 namespace {
 class TAplicacaoSemJanela : public QCoreApplication {
@@ -30,13 +29,6 @@ public:
     }
 };
 } // namespace
-
-bool PedeSemJanela(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--sem-janela") == 0)
-            return true;
-    return false;
-}
 
 bool ImplantacaoCarregada() {
     try {

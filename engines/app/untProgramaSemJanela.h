@@ -15,9 +15,6 @@ constexpr int kSaidaOutraCopia = 3;
 // the new one.
 constexpr int kSaidaSubstituido = 4;
 
-// Whether the command line asks for the program without windows ("--sem-janela").
-bool PedeSemJanela(int argc, char* argv[]);
-
 // The deployment settings in force; false once their message has said why they cannot be used.
 bool ImplantacaoCarregada();
 

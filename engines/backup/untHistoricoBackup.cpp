@@ -157,6 +157,23 @@ std::optional<TUltimaExecucaoBackup> THistoricoBackup::UltimaExecucao(TSQLConnec
     return leExecucao(consulta);
 }
 
+std::optional<TUltimaExecucaoBackup>
+THistoricoBackup::UltimaExecucaoSlot(TSQLConnection& p_Conexao, const QString& p_MacAddress,
+                                     const QString& p_NumBackup) {
+    if (!Existe(p_Conexao))
+        return std::nullopt;
+    TSQLQuery consulta(p_Conexao, QStringLiteral("SELECT FIRST 1 ") + kCamposExecucao +
+                                      QStringLiteral(" FROM UC_BACKUP_HISTORICO WHERE MACADRESS = "
+                                                     ":MACADRESS AND NUM_BACKUP = :NUM_BACKUP "
+                                                     "ORDER BY ID_HISTORICO DESC"));
+    consulta.ParamByName(QStringLiteral("MACADRESS"), p_MacAddress);
+    consulta.ParamByName(QStringLiteral("NUM_BACKUP"), p_NumBackup);
+    consulta.Open();
+    if (consulta.Eof())
+        return std::nullopt;
+    return leExecucao(consulta);
+}
+
 QHash<QString, TUltimaExecucaoBackup>
 THistoricoBackup::UltimasPorTerminal(TSQLConnection& p_Conexao) {
     QHash<QString, TUltimaExecucaoBackup> ultimas;

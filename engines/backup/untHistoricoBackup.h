@@ -58,6 +58,10 @@ public:
     static qint64 TamanhoUltimo(TSQLConnection& p_Conexao, const QString& p_Banco);
     static std::optional<TUltimaExecucaoBackup> UltimaExecucao(TSQLConnection& p_Conexao,
                                                                const QString& p_Banco);
+    // The newest run of one slot ("1", "2", "3" or "AVULSO") of a terminal, by its MAC address.
+    static std::optional<TUltimaExecucaoBackup> UltimaExecucaoSlot(TSQLConnection& p_Conexao,
+                                                                   const QString& p_MacAddress,
+                                                                   const QString& p_NumBackup);
     // The newest run of each terminal, by its MAC address.
     static QHash<QString, TUltimaExecucaoBackup> UltimasPorTerminal(TSQLConnection& p_Conexao);
 

@@ -98,6 +98,7 @@ void AcrescentaUltimasExecucoes(QList<QVariantMap>& p_Linhas,
                      ultima->Verificado ? QStringLiteral("S") : QStringLiteral("N"));
         linha.insert(QStringLiteral("ULTIMA_VERIFICACAO"),
                      ultima->Mensagem.section(QStringLiteral("\r\n"), 0, 0));
+        linha.insert(QStringLiteral("ULTIMA_EXECUCAO"), ultima->Fim);
     }
 }
 
@@ -129,4 +130,23 @@ TUltimoBackup UltimoBackupDoSite(const QList<QVariantMap>& p_Linhas) {
             }
         }
     return ultimo;
+}
+
+QString FalhaDepoisDoUltimoBackup(const QList<QVariantMap>& p_Linhas,
+                                  const QDateTime& p_UltimoBackup) {
+    const QVariantMap* falha = nullptr;
+    QDateTime quando;
+    for (const QVariantMap& linha : p_Linhas) {
+        const QDateTime fim = linha.value(QStringLiteral("ULTIMA_EXECUCAO")).toDateTime();
+        if (linha.value(QStringLiteral("ULTIMO_RESULTADO")).toString() != u"Falha" ||
+            !fim.isValid() || (p_UltimoBackup.isValid() && fim <= p_UltimoBackup) ||
+            (quando.isValid() && fim <= quando))
+            continue;
+        falha = &linha;
+        quando = fim;
+    }
+    if (!falha)
+        return QString();
+    return QStringLiteral("Falhou depois: %1 em %2")
+        .arg(TextoCampo(quando), falha->value(QStringLiteral("COMPUTADOR")).toString());
 }

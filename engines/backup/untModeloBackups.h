@@ -43,9 +43,9 @@ private:
 QList<QVariantMap> LinhasDaConsulta(TSQLQuery& p_Consulta);
 
 // Adds to each row the newest run of its terminal (found by MACADRESS): ULTIMO_RESULTADO
-// ("Sucesso" or "Falha"), ULTIMO_VERIFICADO ("S" or "N") and ULTIMA_VERIFICACAO (the first line
-// of what the verification found or of what failed). Rows of terminals without a run stay as
-// they are.
+// ("Sucesso" or "Falha"), ULTIMO_VERIFICADO ("S" or "N"), ULTIMA_VERIFICACAO (the first line
+// of what the verification found or of what failed) and ULTIMA_EXECUCAO (when it ended, not a
+// column of the grid). Rows of terminals without a run stay as they are.
 void AcrescentaUltimasExecucoes(QList<QVariantMap>& p_Linhas,
                                 const QHash<QString, TUltimaExecucaoBackup>& p_Ultimas);
 
@@ -61,3 +61,9 @@ struct TUltimoBackup {
 // The latest backup of the site over every row's three slots and its ad-hoc run; on equal times
 // the earlier row and the earlier column win.
 TUltimoBackup UltimoBackupDoSite(const QList<QVariantMap>& p_Linhas);
+
+// The newest failed run of any terminal that ended after p_UltimoBackup (every failure when it
+// is invalid), as the page tells it beside the latest backup ("Falhou depois: 17/12/2024
+// 08:00:12 em CAIXA01"); empty when the latest runs went well.
+QString FalhaDepoisDoUltimoBackup(const QList<QVariantMap>& p_Linhas,
+                                  const QDateTime& p_UltimoBackup);

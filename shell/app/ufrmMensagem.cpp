@@ -165,11 +165,27 @@ int AlturaDialogo(int p_Linhas, bool p_FaixaOpcoesVisivel) {
     return static_cast<int>(std::min<qint64>(altura, kAlturaMaxima));
 }
 
+namespace {
+QString ajudaDoSistema(const TIniFile& p_Ini) {
+    return p_Ini.ReadString(QStringLiteral("PARÂMETROS"), QStringLiteral("AJUDA"), QString());
+}
+
+TIniFile iniCliente() {
+    return TIniFile(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"));
+}
+} // namespace
+
+bool TemSiteAjuda() {
+    const TIniFile ini = iniCliente();
+    return !TConfiguracaoImplantacao::Atual().EnderecoSiteAjuda.trimmed().isEmpty() ||
+           (ini.Existe() && !ajudaDoSistema(ini).trimmed().isEmpty());
+}
+
 std::optional<QString> EnderecoAjudaMensagem(const QString& p_Numero) {
-    const TIniFile ini(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"));
+    const TIniFile ini = iniCliente();
     if (!ini.Existe())
         return std::nullopt;
-    QString base = ini.ReadString(QStringLiteral("PARÂMETROS"), QStringLiteral("AJUDA"), QString());
+    QString base = ajudaDoSistema(ini);
     if (base.isEmpty())
         base = TConfiguracaoImplantacao::Atual().EnderecoSiteAjuda + QStringLiteral("/mensagem");
     return base + QStringLiteral("/mensagem") + p_Numero + QStringLiteral(".htm");
@@ -314,9 +330,9 @@ QFrame* TFrmMensagem::criaFaixaBotoes() {
     numero->addWidget(rotulo);
     numero->addWidget(FLblNumero);
 
-    QPushButton* ajuda = criaBotaoFaixa(QStringLiteral("BtnAjuda"), QStringLiteral("ajuda.svg"),
-                                        QStringLiteral("Ir para página de ajuda"));
-    connect(ajuda, &QPushButton::clicked, this, [this] { BtnAjudaClick(); });
+    FBtnAjuda = criaBotaoFaixa(QStringLiteral("BtnAjuda"), QStringLiteral("ajuda.svg"),
+                               QStringLiteral("Ir para página de ajuda"));
+    connect(FBtnAjuda, &QPushButton::clicked, this, [this] { BtnAjudaClick(); });
     QPushButton* copiar = criaBotaoFaixa(QStringLiteral("BtnCopiar"), QStringLiteral("copiar.svg"),
                                          QStringLiteral("Copiar mensagem"));
     connect(copiar, &QPushButton::clicked, this, [this] {
@@ -329,7 +345,7 @@ QFrame* TFrmMensagem::criaFaixaBotoes() {
     linha->setSpacing(4);
     linha->addLayout(numero);
     linha->addSpacing(8);
-    linha->addWidget(ajuda);
+    linha->addWidget(FBtnAjuda);
     linha->addWidget(copiar);
     linha->addStretch();
     for (int i = 0; i < 3; ++i) {
@@ -366,6 +382,7 @@ void TFrmMensagem::Prepara(const MensagemExibida& p_Mensagem) {
     FCaminhoArquivo = p_Mensagem.arquivo;
     FBtnSQL->setToolTip(p_Mensagem.sql);
     FBtnSQL->setVisible(!p_Mensagem.sql.isEmpty());
+    FBtnAjuda->setVisible(TemSiteAjuda());
 }
 
 void TFrmMensagem::done(int p_Resultado) {

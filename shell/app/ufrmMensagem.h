@@ -28,6 +28,9 @@ int AlturaDialogo(int p_Linhas, bool p_FaixaOpcoesVisivel);
 // The help page of a message number, from MIRAX_CLIENTE.INI of the program's folder; nothing
 // when that file does not exist.
 std::optional<QString> EnderecoAjudaMensagem(const QString& p_Numero);
+// Whether a help site is set (MIRAX_CLIENTE.INI's AJUDA or the deployment's help site): without
+// one the help button would open a page that does not exist, so the dialog hides it.
+bool TemSiteAjuda();
 
 // The program's modal message dialog; MostraMensagem shows it.
 class TFrmMensagem : public QDialog {
@@ -76,6 +79,7 @@ private:
     QLabel* FImgIcone = nullptr;
     QPlainTextEdit* FMmMensagem = nullptr;
     QPushButton* FBtnSQL = nullptr;
+    QPushButton* FBtnAjuda = nullptr;
     QFrame* FPnlMensagemChkBx = nullptr;
     QCheckBox* FChkBxConfirmacao = nullptr;
     QLabel* FLblAbrirLocalArquivo = nullptr;

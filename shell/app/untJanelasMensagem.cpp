@@ -3,31 +3,42 @@
 #include "app/ufrmAlerta.h"
 #include "app/ufrmMensagem.h"
 #include "app/ufrmProcessando.h"
+#include "app/untLib_Imagens.h"
 #include "app/untLib_Mensagem.h"
 
-#include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace {
-QMessageBox::Icon iconeQt(IconeSistema icone) {
-    switch (icone) {
+TIconeMensagem iconeDoPrograma(IconeSistema p_Icone) {
+    switch (p_Icone) {
     case IconeSistema::Erro:
-        return QMessageBox::Critical;
+        return TIconeMensagem::Erro;
     case IconeSistema::Aviso:
-        return QMessageBox::Warning;
+        return TIconeMensagem::Aviso;
     case IconeSistema::Pergunta:
-        return QMessageBox::Question;
+        return TIconeMensagem::Pergunta;
     case IconeSistema::Informacao:
         break;
     }
-    return QMessageBox::Information;
+    return TIconeMensagem::Informacao;
 }
 
-void caixa(const QString& titulo, const QString& texto, QMessageBox::Icon icone) {
-    QMessageBox caixa(icone, titulo, texto, QMessageBox::Ok);
+// The plain boxes look like the program's own dialog: its title, its window icon and its
+// pictures, one "Ok" button without the style's decoration.
+void caixa(const QString& p_Titulo, const QString& p_Texto, IconeSistema p_Icone) {
+    QMessageBox caixa;
+    caixa.setWindowTitle(p_Titulo.trimmed().isEmpty() ? QStringLiteral("MIRAX DIDUVU") : p_Titulo);
+    caixa.setWindowIcon(QIcon(ImagemRecurso(QStringLiteral("icone.svg"), QSize(64, 64))));
+    caixa.setIconPixmap(ImagemRecurso(ImagemIcone(iconeDoPrograma(p_Icone)), QSize(48, 48)));
+    caixa.setText(p_Texto);
+    QPushButton* ok = caixa.addButton(QStringLiteral("&Ok"), QMessageBox::AcceptRole);
+    ok->setIcon(QIcon());
+    caixa.setDefaultButton(ok);
     caixa.setWindowFlag(Qt::WindowStaysOnTopHint);
     caixa.exec();
 }
@@ -60,13 +71,13 @@ public:
         case MensagemExibida::Tipo::Dialogo:
             return ExibeDialogoMensagem(p_Mensagem);
         case MensagemExibida::Tipo::CaixaSistema:
-            caixa(p_Mensagem.titulo, p_Mensagem.texto, iconeQt(p_Mensagem.icone));
+            caixa(p_Mensagem.titulo, p_Mensagem.texto, p_Mensagem.icone);
             break;
         case MensagemExibida::Tipo::AvisoSimples:
-            caixa(QApplication::applicationName(), p_Mensagem.texto, QMessageBox::NoIcon);
+            caixa(QString(), p_Mensagem.texto, IconeSistema::Informacao);
             break;
         case MensagemExibida::Tipo::ErroPadrao:
-            caixa(QApplication::applicationName(), p_Mensagem.texto, QMessageBox::Critical);
+            caixa(QString(), p_Mensagem.texto, IconeSistema::Erro);
             break;
         case MensagemExibida::Tipo::Alerta:
             ExibeAlerta(p_Mensagem);

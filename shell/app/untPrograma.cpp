@@ -7,6 +7,7 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
+#include "app/untLinhaComando.h"
 #include "app/untMensagensLog.h"
 #include "app/untProgramaSemJanela.h"
 #include "database/untDMLocal_Server.h"
@@ -19,8 +20,19 @@ int ExecutaPrograma(int argc, char* argv[]) {
     if (const std::optional<int> codigo = TrataOpcaoAtualizacao(argc, argv))
         return *codigo;
     // Decided before any application object: without windows, nothing of the desktop loads.
-    if (PedeSemJanela(argc, argv))
+    const TLinhaComando linha = TLinhaComando::Le(argc, argv);
+    switch (linha.Modo) {
+    case TLinhaComando::Modo::Encerra:
+        return linha.Codigo;
+    case TLinhaComando::Modo::SemJanela:
         return ExecutaSemJanela(argc, argv);
+    case TLinhaComando::Modo::Estado:
+        return ExecutaEstado(argc, argv, linha.Json);
+    case TLinhaComando::Modo::BackupAgora:
+        return ExecutaBackupAgora(argc, argv, linha.Slot);
+    case TLinhaComando::Modo::Janela:
+        break;
+    }
     TAplicacao aplicacao(argc, argv);
     InstalaJanelasMensagem();
     TInstanciaUnica instancia;

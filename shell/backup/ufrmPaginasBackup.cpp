@@ -269,9 +269,15 @@ TPaginaGerenciarBackups::TPaginaGerenciarBackups(QWidget* p_Pai)
     FDataUltBkp = textoRotulado(QStringLiteral("TI_TextEdit_DataUltBkp"),
                                 QStringLiteral(" Último Backup Completo"), grade, 0, this);
     FDataUltBkp->setFixedWidth(170);
+    // A run that failed after the latest backup shows beside it: the date alone would say all
+    // is well.
+    FLblFalhaPosterior = new QLabel(this);
+    FLblFalhaPosterior->setObjectName(QStringLiteral("LblFalhaPosterior"));
+    FLblFalhaPosterior->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
+    grade->addWidget(FLblFalhaPosterior, 1, 1);
     FUltDestinoBkp = textoRotulado(QStringLiteral("TI_TextEdit_UltDestinoBkp"),
-                                   QStringLiteral(" Local de Destino"), grade, 1, this);
-    grade->setColumnStretch(1, 1);
+                                   QStringLiteral(" Local de Destino"), grade, 2, this);
+    grade->setColumnStretch(2, 1);
     layout->addLayout(grade);
 
     FDBGrdBackup = new QTableView(this);
@@ -286,6 +292,7 @@ TPaginaGerenciarBackups::TPaginaGerenciarBackups(QWidget* p_Pai)
     FDBGrdBackup->verticalHeader()->setVisible(false);
     FDBGrdBackup->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FDBGrdBackup->horizontalHeader()->setHighlightSections(false);
+    mostraResultadoAoLado();
     ajustaColunas();
     layout->addWidget(FDBGrdBackup, 1);
 }
@@ -302,6 +309,21 @@ void TPaginaGerenciarBackups::Abre() {
     MostraLinhas(std::move(linhas));
 }
 
+// Each terminal's last outcome and whether it was verified come right after the terminal's name
+// on screen, where they are seen without scrolling; the columns keep their order in the model.
+void TPaginaGerenciarBackups::mostraResultadoAoLado() {
+    QHeaderView* cabecalho = FDBGrdBackup->horizontalHeader();
+    int posicao = 2;
+    for (const QString& campo :
+         {QStringLiteral("ULTIMO_RESULTADO"), QStringLiteral("ULTIMO_VERIFICADO")}) {
+        const auto& colunas = TModeloBackups::Colunas();
+        const auto coluna = std::find_if(colunas.begin(), colunas.end(),
+                                         [&campo](const auto& c) { return c.campo == campo; });
+        const int logica = static_cast<int>(coluna - colunas.begin());
+        cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
+    }
+}
+
 // The grid's widths, widened where this font needs more room for a title or a value.
 void TPaginaGerenciarBackups::ajustaColunas() {
     const QHeaderView* cabecalho = FDBGrdBackup->horizontalHeader();
@@ -316,6 +338,7 @@ void TPaginaGerenciarBackups::Fecha() {
     FCDS_Backup->Fecha();
     FDataUltBkp->clear();
     FUltDestinoBkp->clear();
+    FLblFalhaPosterior->clear();
 }
 
 void TPaginaGerenciarBackups::MostraLinhas(QList<QVariantMap> p_Linhas) {
@@ -323,6 +346,7 @@ void TPaginaGerenciarBackups::MostraLinhas(QList<QVariantMap> p_Linhas) {
     FCDS_Backup->DefineLinhas(std::move(p_Linhas));
     ajustaColunas();
     const TUltimoBackup ultimo = UltimoBackupDoSite(FCDS_Backup->Linhas());
+    FLblFalhaPosterior->setText(FalhaDepoisDoUltimoBackup(FCDS_Backup->Linhas(), ultimo.data));
     if (!ultimo.data.isValid())
         return;
     FDataUltBkp->setText(TextoCampo(ultimo.data));

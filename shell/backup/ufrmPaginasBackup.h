@@ -75,10 +75,12 @@ public:
     TModeloBackups* CDS_Backup() const { return FCDS_Backup; }
 
 private:
+    void mostraResultadoAoLado();
     void ajustaColunas();
 
     TModeloBackups* FCDS_Backup;
     QTableView* FDBGrdBackup;
     QLineEdit* FDataUltBkp;
     QLineEdit* FUltDestinoBkp;
+    QLabel* FLblFalhaPosterior;
 };
