@@ -181,6 +181,9 @@ QVariantMap comUltimaExecucao(QVariantMap linha, bool sucesso, bool verificado,
     linha.insert(QStringLiteral("ULTIMO_VERIFICADO"),
                  verificado ? QStringLiteral("S") : QStringLiteral("N"));
     linha.insert(QStringLiteral("ULTIMA_VERIFICACAO"), texto);
+    // A failure comes the day after the terminal's last good backup.
+    const QDateTime bom = linha.value(QStringLiteral("ULTIMO_BACKUP_1")).toDateTime();
+    linha.insert(QStringLiteral("ULTIMA_EXECUCAO"), sucesso ? bom : bom.addDays(1));
     return linha;
 }
 

@@ -269,15 +269,15 @@ TPaginaGerenciarBackups::TPaginaGerenciarBackups(QWidget* p_Pai)
     FDataUltBkp = textoRotulado(QStringLiteral("TI_TextEdit_DataUltBkp"),
                                 QStringLiteral(" Último Backup Completo"), grade, 0, this);
     FDataUltBkp->setFixedWidth(170);
-    // A run that failed after the latest backup shows beside it: the date alone would say all
-    // is well.
+    FUltDestinoBkp = textoRotulado(QStringLiteral("TI_TextEdit_UltDestinoBkp"),
+                                   QStringLiteral(" Local de Destino"), grade, 1, this);
+    grade->setColumnStretch(1, 1);
+    // A run that failed after the latest backup shows right under it: the date alone would say
+    // all is well.
     FLblFalhaPosterior = new QLabel(this);
     FLblFalhaPosterior->setObjectName(QStringLiteral("LblFalhaPosterior"));
     FLblFalhaPosterior->setStyleSheet(QStringLiteral("color: #C00000; font-weight: bold;"));
-    grade->addWidget(FLblFalhaPosterior, 1, 1);
-    FUltDestinoBkp = textoRotulado(QStringLiteral("TI_TextEdit_UltDestinoBkp"),
-                                   QStringLiteral(" Local de Destino"), grade, 2, this);
-    grade->setColumnStretch(2, 1);
+    grade->addWidget(FLblFalhaPosterior, 2, 0, 1, 2);
     layout->addLayout(grade);
 
     FDBGrdBackup = new QTableView(this);
