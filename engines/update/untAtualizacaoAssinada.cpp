@@ -71,8 +71,12 @@ QByteArray baixaInteiro(TClienteFtp& p_Ftp, const TMIRAXUpdate& p_Objeto,
     return arquivo.readAll();
 }
 
-const TEntradaManifesto& entrada(const TManifesto& p_Manifesto, const QString& p_Caminho) {
-    const TEntradaManifesto* e = p_Manifesto.Entrada(p_Caminho);
+// With keys set, a file is taken only after a search proved the manifest it is checked against.
+const TEntradaManifesto& entrada(const TManifesto* p_Manifesto, const QString& p_Caminho) {
+    if (!p_Manifesto)
+        throw ErroArquivoRecusado(p_Caminho, QStringLiteral("nenhum manifesto assinado foi "
+                                                            "conferido para esta atualização"));
+    const TEntradaManifesto* e = p_Manifesto->Entrada(p_Caminho);
     if (!e)
         throw ErroArquivoRecusado(p_Caminho,
                                   QStringLiteral("o manifesto assinado não lista este arquivo"));
@@ -127,11 +131,11 @@ QString CaminhoServidor(const QString& p_Pasta, const QString& p_Arquivo) {
 
 void Baixa(TClienteFtp& p_Ftp, const TManifesto* p_Manifesto, const QString& p_Pasta,
            const QString& p_Arquivo, const QString& p_Local) {
-    if (!p_Manifesto) {
+    if (!p_Manifesto && !Exigida()) {
         p_Ftp.Get(p_Arquivo, p_Local, true);
         return;
     }
-    entrada(*p_Manifesto, CaminhoServidor(p_Pasta, p_Arquivo));
+    entrada(p_Manifesto, CaminhoServidor(p_Pasta, p_Arquivo));
     p_Ftp.Get(p_Arquivo, p_Local, true);
     try {
         Confere(p_Manifesto, p_Pasta, p_Arquivo, p_Local);
@@ -143,10 +147,10 @@ void Baixa(TClienteFtp& p_Ftp, const TManifesto* p_Manifesto, const QString& p_P
 
 void Confere(const TManifesto* p_Manifesto, const QString& p_Pasta, const QString& p_Arquivo,
              const QString& p_Local) {
-    if (!p_Manifesto)
+    if (!p_Manifesto && !Exigida())
         return;
     const QString caminho = CaminhoServidor(p_Pasta, p_Arquivo);
-    const QString diferenca = DiferencaDoManifesto(entrada(*p_Manifesto, caminho), p_Local);
+    const QString diferenca = DiferencaDoManifesto(entrada(p_Manifesto, caminho), p_Local);
     if (!diferenca.isEmpty())
         throw ErroArquivoRecusado(caminho, diferenca);
 }

@@ -39,8 +39,9 @@ std::shared_ptr<const TManifesto> Obtem(TClienteFtp& p_Ftp, const TMIRAXUpdate& 
 QString CaminhoServidor(const QString& p_Pasta, const QString& p_Arquivo);
 
 // Downloads p_Arquivo of the session's current folder p_Pasta into p_Local, replacing it.
-// With a manifest only the file it lists, with its size and SHA-256, is kept: otherwise the
-// download is removed and ErroArquivoRecusado names the file and the reason.
+// With keys set only the file p_Manifesto lists, with its size and SHA-256, is kept (without
+// a manifest none is): otherwise the download is removed and ErroArquivoRecusado names the
+// file and the reason. Without keys the file is taken as it comes.
 void Baixa(TClienteFtp& p_Ftp, const TManifesto* p_Manifesto, const QString& p_Pasta,
            const QString& p_Arquivo, const QString& p_Local);
 // A file already in place (local mode) checked as Baixa checks a download; nothing is removed.
