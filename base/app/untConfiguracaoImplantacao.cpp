@@ -81,6 +81,9 @@ TConfiguracaoImplantacao valoresDe(const TIniFile& ini) {
     c.HorasLimiteBackupVerificado = ini.ReadInteger(
         s, QStringLiteral("HorasLimiteBackupVerificado"), c.HorasLimiteBackupVerificado);
     le("TempoLimiteBackupIncremental", c.TempoLimiteBackupIncremental);
+    for (int i = 0; i < TConfiguracaoImplantacao::kChavesPublicasAtualizacao; ++i)
+        c.ChavePublicaAtualizacao[static_cast<std::size_t>(i)] =
+            ini.ReadString(s, QStringLiteral("ChavePublicaAtualizacao%1").arg(i + 1), QString());
     return c;
 }
 

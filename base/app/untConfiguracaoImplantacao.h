@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <stdexcept>
 
 // Values that belong to the deployment, not to the program: kept in one INI file of the user's
@@ -30,6 +31,12 @@ struct TConfiguracaoImplantacao {
     int HorasLimiteBackupVerificado = 26;
     // Seconds an incremental backup's service tool may run before it is ended.
     QString TempoLimiteBackupIncremental = QStringLiteral("7200");
+    // The maker's Ed25519 public keys (base64 of the raw 32 bytes), ChavePublicaAtualizacao1 to
+    // ChavePublicaAtualizacao4: a new key is added beside the old one before the server's files
+    // are signed with it. With any set, only updates the server's signed manifest vouches for
+    // are applied.
+    static constexpr int kChavesPublicasAtualizacao = 4;
+    std::array<QString, kChavesPublicasAtualizacao> ChavePublicaAtualizacao;
 
     // The settings in force; loaded by CarregaPadrao() on first use.
     static const TConfiguracaoImplantacao& Atual();

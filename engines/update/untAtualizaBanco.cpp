@@ -8,6 +8,7 @@
 #include "platform/untArquivoSistema.h"
 #include "platform/untIniFile.h"
 #include "update/untArquivoIniServidor.h"
+#include "update/untAtualizacaoAssinada.h"
 #include "update/untClienteFtp.h"
 #include "update/untConexoesAtualizacao.h"
 #include "update/untLib_Arquivos.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -184,7 +186,10 @@ private:
     bool obtemScript(const QString& p_Versao, const QString& p_Local, const QString& p_Arquivo) {
         if (FLocal) {
             if (QFileInfo(p_Local).isFile())
-                return true;
+                return conferido([&] {
+                    AtualizacaoAssinada::Confere(FObjeto.FMANIFESTO.get(), FObjeto.FPASTA_FTP,
+                                                 p_Arquivo, p_Local);
+                });
             falha(QStringLiteral("O script %1 da versão %2 não está na pasta %3: a atualização "
                                  "parou antes dela.")
                       .arg(p_Arquivo, p_Versao, FObjeto.FPASTA_UPDATE));
@@ -198,9 +203,24 @@ private:
         const qint64 tamanho = FFtp.Size(p_Arquivo);
         FBytes = tamanho > 0 ? static_cast<quint32>(qMin<qint64>(tamanho, 0xFFFFFFFF)) : 1;
         CriaPasta(FObjeto.FPASTA_UPDATE);
-        FFtp.Get(p_Arquivo, p_Local, true);
+        if (!conferido([&] {
+                AtualizacaoAssinada::Baixa(FFtp, FObjeto.FMANIFESTO.get(), FObjeto.FPASTA_FTP,
+                                           p_Arquivo, p_Local);
+            }))
+            return false;
         FLog.DefineImagemUltima(TImagemLog::Concluido);
         return true;
+    }
+
+    // A script the signed manifest refuses stops the walk before any part of it runs.
+    static bool conferido(const std::function<void()>& p_Obtencao) {
+        try {
+            p_Obtencao();
+            return true;
+        } catch (const ErroArquivoRecusado& e) {
+            falha(e.Texto());
+            return false;
+        }
     }
 
     // Applies the version from part p_Desde on; true when all its parts are committed.

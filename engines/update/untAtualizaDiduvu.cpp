@@ -6,6 +6,7 @@
 #include "platform/untArquivoSistema.h"
 #include "platform/untDescritor.h"
 #include "update/untArquivoZip.h"
+#include "update/untAtualizacaoAssinada.h"
 #include "update/untLib_Arquivos.h"
 #include "update/untVersao.h"
 
@@ -256,6 +257,8 @@ TAtualizaDiduvu::TDesfecho TAtualizaDiduvu::tentaAtualizar() {
     }
     if (!arquivo)
         return TDesfecho{TDesfecho::Tipo::SemArquivo, QString()};
+    if (const QString recusa = recusaAssinatura(*arquivo); !recusa.isEmpty())
+        return TDesfecho{TDesfecho::Tipo::Falha, recusa};
     // Written before anything else, so that whatever happens next this version is tried once:
     // an archive holding an older build must not restart the program over and over.
     const QString tentativa = comExtensao(QStringLiteral(".TENTATIVA"));
@@ -283,6 +286,18 @@ std::optional<QByteArray> TAtualizaDiduvu::LeArquivoAtualizacao() {
     if (arquivo.isNull())
         return std::nullopt;
     return arquivo.toByteArray();
+}
+
+// With signed updates, only the archive a manifest vouched for replaces the program. Checked
+// before the try is recorded, so the archive stored again under a manifest is still tried.
+QString TAtualizaDiduvu::recusaAssinatura(const QByteArray& p_Arquivo) const {
+    try {
+        return AtualizacaoAssinada::RecusaArquivoVersao(FConexao, FExecutavel, FVersao, p_Arquivo);
+    } catch (const std::exception& e) {
+        return QStringLiteral("A assinatura do arquivo da atualização não pôde ser conferida no "
+                              "banco de dados: %1")
+            .arg(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 TAtualizaDiduvu::TDesfecho TAtualizaDiduvu::instalaArquivo(const QByteArray& p_Arquivo) {

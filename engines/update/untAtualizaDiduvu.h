@@ -50,6 +50,7 @@ private:
     std::optional<TDesfecho> desfechoJaDecidido() const;
     TDesfecho tentaAtualizar();
     std::optional<QByteArray> LeArquivoAtualizacao();
+    QString recusaAssinatura(const QByteArray& p_Arquivo) const;
     TDesfecho instalaArquivo(const QByteArray& p_Arquivo);
     std::optional<TDesfecho> DescompactaAtualizacaoDiduvu();
     QString confereProgramaNovo() const;

@@ -6,6 +6,7 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "update/untArquivoZip.h"
+#include "update/untAtualizacaoAssinada.h"
 #include "update/untClienteFtp.h"
 #include "update/untConexoesAtualizacao.h"
 #include "update/untLib_Arquivos.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -130,7 +132,10 @@ public:
         }
         if (FLocal) {
             if (QFileInfo(p_Caminho).isFile())
-                return true;
+                return conferido([&] {
+                    AtualizacaoAssinada::Confere(FObjeto.FMANIFESTO.get(), FObjeto.FPASTA_FTP,
+                                                 arquivo, p_Caminho);
+                });
             Registra(QStringLiteral("Arquivo ") + p_Caminho + QStringLiteral(" não encontrado"));
             return false;
         }
@@ -139,7 +144,10 @@ public:
         Registra(QStringLiteral("Iniciar download de ") + arquivo + QStringLiteral(" em ") +
                  p_Pasta);
         try {
-            FFtp.Get(arquivo, p_Caminho, true);
+            AtualizacaoAssinada::Baixa(FFtp, FObjeto.FMANIFESTO.get(), FObjeto.FPASTA_FTP, arquivo,
+                                       p_Caminho);
+        } catch (const ErroArquivoRecusado& e) {
+            return recusado(e);
         } catch (const ErroFtp& e) {
             Registra(QStringLiteral("NÂO FOI POSSÍVEL fazer o download de ") + arquivo);
             GravaLog(texto(e));
@@ -153,6 +161,22 @@ public:
         }
         Registra(QStringLiteral("Download de ") + arquivo + QStringLiteral(" concluído"));
         return true;
+    }
+
+    // An archive the signed manifest refuses is neither stored nor unpacked.
+    static bool recusado(const ErroArquivoRecusado& p_Erro) {
+        GravaLog(p_Erro.Texto());
+        MensagemSistema(p_Erro.Texto(), IconeSistema::Erro, QStringLiteral("MIRAX Update"));
+        return false;
+    }
+
+    static bool conferido(const std::function<void()>& p_Conferencia) {
+        try {
+            p_Conferencia();
+            return true;
+        } catch (const ErroArquivoRecusado& e) {
+            return recusado(e);
+        }
     }
 
     TMIRAXUpdate& FObjeto;
@@ -352,8 +376,9 @@ private:
         if (FStatus)
             FStatus(QStringLiteral("Aguarde..."));
         FBaixa.Registra(linha);
-        if (!GravaArquivoVersao(objeto.FARRAY_ID_VERSAO[p_Slot],
-                                objeto.FARRAY_VERSOESMODULOS[p_Slot], caminho))
+        if (!GravaArquivoVersao(
+                objeto.FARRAY_ID_VERSAO[p_Slot], objeto.FARRAY_VERSOESMODULOS[p_Slot], caminho,
+                objeto.FMANIFESTO ? std::optional(objeto.FMANIFESTO->Sequencia) : std::nullopt))
             return false;
         log.DefineImagemUltima(TImagemLog::Concluido);
         return true;
@@ -364,7 +389,8 @@ private:
 };
 } // namespace
 
-bool GravaArquivoVersao(int p_Id_Versao, const QString& p_Versao, const QString& p_Arquivo) {
+bool GravaArquivoVersao(int p_Id_Versao, const QString& p_Versao, const QString& p_Arquivo,
+                        std::optional<qint64> p_Sequencia) {
     try {
         TArquivoZip(p_Arquivo).Verifica();
         TSQLConnection& conexao = ConexoesAtualizacao::Principal();
@@ -373,6 +399,7 @@ bool GravaArquivoVersao(int p_Id_Versao, const QString& p_Versao, const QString&
         if (modulo.Nome == QLatin1String("DIDUVU"))
             confereVersaoPrograma(p_Arquivo, modulo.Executavel, p_Versao);
         const QByteArray bytes = conteudo(p_Arquivo);
+        AtualizacaoAssinada::GaranteTabelaArquivos(conexao);
         ConexoesAtualizacao::EmTransacao(conexao, [&] {
             moduloDaVersao(conexao, p_Id_Versao);
             TSQLQuery comando(conexao, QStringLiteral("UPDATE UC_VERSAO SET VERSAO = :VERSAO, "
@@ -381,6 +408,8 @@ bool GravaArquivoVersao(int p_Id_Versao, const QString& p_Versao, const QString&
             comando.ParamByName(QStringLiteral("VERSAO"), p_Versao);
             comando.ParamByName(QStringLiteral("ARQUIVO"), bytes);
             comando.ExecSQL();
+            AtualizacaoAssinada::RegistraArquivoVersao(conexao, p_Id_Versao, p_Versao, bytes,
+                                                       p_Sequencia);
         });
         return true;
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include "update/untListaLogAtualizacao.h"
 
 #include <QString>
+#include <optional>
 
 class TClienteFtp;
 class TMIRAXUpdate;
@@ -12,7 +13,10 @@ class TMIRAXUpdate;
 // with its CRC is stored; the archive of this program (module DIDUVU) only when the program
 // inside carries p_Versao. A refused archive, an id that matches no row, or a database error
 // show "Não foi possível atualizar a versão do módulo ..." with the reason and answer false.
-bool GravaArquivoVersao(int p_Id_Versao, const QString& p_Versao, const QString& p_Arquivo);
+// The archive's SHA-256 goes with it, and p_Sequencia, the sequence of the signed manifest that
+// vouched for it (none: stored unsigned).
+bool GravaArquivoVersao(int p_Id_Versao, const QString& p_Versao, const QString& p_Arquivo,
+                        std::optional<qint64> p_Sequencia = std::nullopt);
 
 // Installs the legacy modules of the update object's legacy slots: each archive (downloaded
 // into the modules' folder, or already there in local mode) replaces its executable, and the

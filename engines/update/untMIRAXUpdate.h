@@ -10,6 +10,7 @@
 
 class TClienteFtp;
 class TIniFile;
+class TManifesto;
 
 // A picture control of the Updates page as the engines see it. The shell shows picture
 // p_Indice of the image list named p_ListaImagens (-1: no picture) and repaints it at once.
@@ -151,4 +152,8 @@ public:
     // should rest on, since AtualizaModulos answers true as soon as one archive was stored.
     bool FATUALIZACAO_MODULOS_COMPLETA = false;
     bool ATUALIZACAO_MODULOS_COMPLETA() const { return FATUALIZACAO_MODULOS_COMPLETA; }
+
+    // The signed manifest the last discovery proved, against which every later download of the
+    // update is checked; null where no key is set.
+    std::shared_ptr<const TManifesto> FMANIFESTO;
 };

@@ -7,6 +7,7 @@
 #include "platform/untIniFile.h"
 #include "update/untArquivoIniServidor.h"
 #include "update/untAtualizaBanco.h"
+#include "update/untAtualizacaoAssinada.h"
 #include "update/untClienteFtp.h"
 #include "update/untConexoesAtualizacao.h"
 #include "update/untLib_Arquivos.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <limits>
 
@@ -202,7 +204,13 @@ public:
             return false;
         try {
             baixaArquivos();
-            return compara();
+            const bool achou = compara();
+            if (FObjeto.FMANIFESTO)
+                aceitaManifesto(achou);
+            return achou;
+        } catch (const ErroArquivoRecusado& e) {
+            registra(e.Texto(), false);
+            falha(e.Texto());
         } catch (const ErroFtp& e) {
             falha(kTextoServidor + QString::fromStdString(e.what()));
         } catch (const ErroArquivoServidor& e) {
@@ -237,8 +245,10 @@ private:
             FFtp.ChangeDir(FObjeto.FPASTA_FTP);
             imagem(FImgConectando, 1);
             CriaPasta(FObjeto.FPASTA_UPDATE);
-            FFtp.Get(FObjeto.FARQUIVO_DOWNLOAD, FObjeto.FPASTA_UPDATE + FObjeto.FARQUIVO_DOWNLOAD,
-                     true);
+            FObjeto.FMANIFESTO = AtualizacaoAssinada::Obtem(FFtp, FObjeto);
+            AtualizacaoAssinada::Baixa(FFtp, FObjeto.FMANIFESTO.get(), FObjeto.FPASTA_FTP,
+                                       FObjeto.FARQUIVO_DOWNLOAD,
+                                       FObjeto.FPASTA_UPDATE + FObjeto.FARQUIVO_DOWNLOAD);
             if (FInterativo && !FObjeto.FARQUIVO_VERSAO_CLIENTE.isEmpty())
                 baixaArquivoCliente();
         } catch (...) {
@@ -277,6 +287,8 @@ private:
         } libera{FObjeto};
         const ConexoesAtualizacao::TFechamento fecha(FObjeto.FSISTEMA == QLatin1String("NORVEL") ||
                                                      FObjeto.FSISTEMA == QLatin1String("TABRIM"));
+        if (FObjeto.FMANIFESTO)
+            confereSequencia();
         abreArquivoVersoes();
         const TIniFile& versoes = *FObjeto.FARQUIVOSCRIPT;
         const QString publicada =
@@ -303,6 +315,73 @@ private:
         imagem(FImgVerificando, 1);
         return FObjeto.FTEM_ATUALIZACAO_BANCO || FObjeto.FTEM_ATUALIZACAO_MODULO ||
                FObjeto.FTEM_ATUALIZACAO_MODULO_LEGADO;
+    }
+
+    void confereSequencia() {
+        TSQLConnection& principal = ConexoesAtualizacao::Principal();
+        const TAberturaConexao abre(principal);
+        AtualizacaoAssinada::ConfereSequencia(principal, FObjeto.FPASTA_FTP, *FObjeto.FMANIFESTO);
+    }
+
+    // Interactive, every file the update would use is checked before anything of it can be
+    // applied; then this database accepts the manifest, and no older one passes any more.
+    void aceitaManifesto(bool p_Achou) {
+        if (FInterativo && p_Achou)
+            confereArquivosDaAtualizacao();
+        TSQLConnection& principal = ConexoesAtualizacao::Principal();
+        const TAberturaConexao abre(principal);
+        AtualizacaoAssinada::RegistraSequencia(principal, FObjeto.FPASTA_FTP, *FObjeto.FMANIFESTO);
+    }
+
+    void confereArquivosDaAtualizacao() {
+        const QTemporaryDir pasta(FObjeto.FPASTA_UPDATE + QStringLiteral("conferencia-XXXXXX"));
+        if (!pasta.isValid())
+            throw ErroPesquisa(QStringLiteral("Não foi possível criar uma pasta em %1.")
+                                   .arg(FObjeto.FPASTA_UPDATE)
+                                   .toStdString());
+        try {
+            FFtp.Connect();
+            FFtp.ChangeDir(FObjeto.FPASTA_FTP);
+            for (const QString& arquivo : arquivosDaAtualizacao()) {
+                const QString local = pasta.filePath(arquivo);
+                AtualizacaoAssinada::Baixa(FFtp, FObjeto.FMANIFESTO.get(), FObjeto.FPASTA_FTP,
+                                           arquivo, local);
+                QFile::remove(local);
+            }
+        } catch (...) {
+            FFtp.Disconnect();
+            throw;
+        }
+        FFtp.Disconnect();
+    }
+
+    // The scripts of the version walk (the half-applied version's included) and the archives
+    // of the modules to update.
+    QStringList arquivosDaAtualizacao() const {
+        QStringList arquivos;
+        if (FObjeto.FTEM_ATUALIZACAO_BANCO) {
+            QString versao = FObjeto.FVERSAOBANCOLOCAL;
+            const QString alvo = FObjeto.FVERSAOBANCOINTERNET;
+            if (TProgressoAtualizacaoBanco::Le(FObjeto.FPASTA_UPDATE).Versao == versao)
+                arquivos << NomeScriptVersao(FObjeto.FNOME_SCRIPT_FTP, versao);
+            try {
+                for (int passos = 0; passos < 1000 && versao != alvo && ComparaVersao(versao, alvo);
+                     ++passos) {
+                    versao = ProximaVersao(versao);
+                    arquivos << NomeScriptVersao(FObjeto.FNOME_SCRIPT_FTP, versao);
+                }
+            } catch (const std::invalid_argument&) {
+                // A walk that cannot go on is refused by the database update itself.
+            }
+        }
+        const auto acrescenta = [&](const auto& p_Slots) {
+            for (const QString& executavel : p_Slots)
+                if (!executavel.isEmpty())
+                    arquivos << NomeArquivoZip(executavel);
+        };
+        acrescenta(FObjeto.FARRAY_ATUALIZACOES);
+        acrescenta(FObjeto.FARRAY_ATUALIZACOES_LEGADO);
+        return arquivos;
     }
 
     // The file whole, in its own encoding, and for this product line; anything else is a
