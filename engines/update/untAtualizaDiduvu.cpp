@@ -96,9 +96,10 @@ bool gravaArquivo(const QString& p_Destino, const QByteArray& p_Conteudo) {
            gravacao.Conclui(0644, timespec{0, UTIME_NOW}, true);
 }
 
-// Empty unless a regular file is at the name: whatever else is there is replaced when written.
+// Empty unless the name leads to a regular file: a FIFO is not waited on, and whatever is there
+// is replaced when written.
 QString leArquivo(const QString& p_Arquivo) {
-    const TArquivoLido lido = LeArquivoRegular(p_Arquivo, LinkSimbolico::Recusa);
+    const TArquivoLido lido = LeArquivoRegular(p_Arquivo);
     return lido.Lido() ? QString::fromUtf8(lido.Conteudo.left(64)).trimmed() : QString();
 }
 
