@@ -23,7 +23,8 @@ QString nomeDoUsuario(uid_t p_Usuario) {
 // everyone may write the folder, anyone may have made the file: only this user's, root's or the
 // folder owner's is taken.
 QString motivoDoArquivo(const struct stat& p_Arquivo, const struct stat& p_Pasta) {
-    // None: its holder removed it meanwhile, which the lock on it then shows.
+    // A file with no name left was removed by its holder meanwhile: the check after the lock
+    // sees to that one.
     if (p_Arquivo.st_nlink > 1)
         return QStringLiteral("tem mais de um nome (links físicos)");
     const bool dono = p_Arquivo.st_uid == ::geteuid() || p_Arquivo.st_uid == 0 ||
