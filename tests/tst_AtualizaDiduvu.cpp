@@ -1,4 +1,5 @@
 #include "platform/untInstanciaUnica.h"
+#include "tests/support/untArquivoEspecial.h"
 #include "tests/support/untPastaSuiteTeste.h"
 #include "update/untVersao.h"
 
@@ -274,6 +275,7 @@ enum class Temp { Normal, Arquivo, SemGravacao };
 } // namespace
 
 Q_DECLARE_METATYPE(Temp)
+Q_DECLARE_METATYPE(ArquivoEspecial)
 
 class TstAtualizaDiduvu : public QObject {
     Q_OBJECT
@@ -451,6 +453,40 @@ private slots:
                            "o sistema segue na versão %2.")
                 .arg(FNova, FAtual)));
         QCOMPARE(versaoRespondida(s->pasta() + kPrograma), FAtual);
+    }
+
+    // Something other than a regular file at the update's lock or at its record of the last
+    // try: the record is taken as no try and written anew; the lock is refused by name, and no
+    // start waits on it or writes where a link leads.
+    void arquivoEspecialDaAtualizacao_data() {
+        QTest::addColumn<QString>("extensao");
+        QTest::addColumn<ArquivoEspecial>("tipo");
+        QTest::addColumn<QString>("mensagem");
+        const QString reinicio =
+            QStringLiteral("Transferência completa. O sistema será reinicializado.");
+        QTest::newRow("fifo na tentativa") << ".TENTATIVA" << ArquivoEspecial::Fifo << reinicio;
+        QTest::newRow("fifo na trava")
+            << ".TRAVA" << ArquivoEspecial::Fifo << "MIRAX_DIDUVU.TRAVA não é um arquivo comum";
+        QTest::newRow("link quebrado na trava") << ".TRAVA" << ArquivoEspecial::LinkQuebrado
+                                                << "MIRAX_DIDUVU.TRAVA é um link simbólico";
+    }
+
+    void arquivoEspecialDaAtualizacao() {
+        QFETCH(QString, extensao);
+        QFETCH(ArquivoEspecial, tipo);
+        QFETCH(QString, mensagem);
+        const std::unique_ptr<PastaSuiteTeste> s = suite(FNova, QStringLiteral("nova"));
+        const QString arquivo = s->pasta() + kPrograma + extensao;
+        QVERIFY(CriaArquivoEspecial(tipo, arquivo));
+        Estacao estacao(*s);
+        estacao.inicia();
+        QVERIFY2(estacao.esperaPronta(), qPrintable(textoLog(*s)));
+        QTest::qWait(kObservacaoMs);
+        const bool atualiza = extensao == QStringLiteral(".TENTATIVA");
+        QCOMPARE(versaoRespondida(s->pasta() + kPrograma), atualiza ? FNova : FAtual);
+        QVERIFY2(estacao.mensagens().filter(mensagem).size() == 1,
+                 qPrintable(estacao.mensagens().join(u'|')));
+        QVERIFY(!QFileInfo::exists(arquivo + QStringLiteral(".nao-existe")));
     }
 
     // The copy that takes over starts once the process it replaces has ended, and only that

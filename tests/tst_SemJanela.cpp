@@ -5,6 +5,7 @@
 #include "platform/untTravaPasta.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untArquivoEspecial.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untProgramaTeste.h"
 #include "update/untVerificacaoAtualizacoes.h"
@@ -259,6 +260,36 @@ private slots:
         QCOMPARE(alertas.front().tempoExibicao, 30000);
         QCOMPARE(monitor.count(), 1);
         QVERIFY(nucleo.MonitorandoConexaoPerdida());
+    }
+
+    // A FIFO at the lock's name stops the start at once, with or without windows, naming the
+    // file; it is not waited on, and it is not taken for another copy (exit code 1, not 3).
+    void travaInutilizavelImpedeOInicio_data() {
+        QTest::addColumn<bool>("semJanela");
+        QTest::newRow("sem janela") << true;
+        QTest::newRow("com janela") << false;
+    }
+
+    void travaInutilizavelImpedeOInicio() {
+        QFETCH(bool, semJanela);
+        PastaSuiteTeste suite(QStringLiteral("ZUQA"), false);
+        const QString trava =
+            TTravaPasta::ArquivoTrava(suite.pasta(), RetornaNomeComputadorComMacAddress());
+        QVERIFY(CriaArquivoEspecial(ArquivoEspecial::Fifo, trava));
+        const QString recusa =
+            QStringLiteral("o arquivo de trava %1 não é um arquivo comum").arg(trava);
+        Copia copia(suite, semJanela);
+        if (semJanela) {
+            QVERIFY(copia.processo().waitForFinished(30000));
+            QCOMPARE(copia.processo().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(copia.processo().exitCode(), 1);
+            QVERIFY2(copia.saida().contains(recusa.toUtf8()), copia.saida().constData());
+        } else {
+            // The box waits to be closed; the log has the refusal already.
+            QTRY_VERIFY_WITH_TIMEOUT(TodosOsArquivos(suite.pasta() + QStringLiteral("LOG"))
+                                         .contains(Windows1252::codifica(recusa)),
+                                     30000);
+        }
     }
 
     // Whichever starts first, a second copy for the same folder refuses with a message naming

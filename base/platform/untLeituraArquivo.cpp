@@ -29,16 +29,8 @@ QString motivoDoSistema(int erro, LinkSimbolico link) {
     case ENAMETOOLONG:
         return QStringLiteral("o nome é longo demais");
     default:
-        return QStringLiteral("erro %1 do sistema (%2)")
-            .arg(erro)
-            .arg(QString::fromLocal8Bit(std::strerror(erro)));
+        return MotivoErroSistema(erro);
     }
-}
-
-QString motivoDoTipo(mode_t modo) {
-    if (S_ISDIR(modo))
-        return QStringLiteral("é uma pasta");
-    return QStringLiteral("não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)");
 }
 
 // Zero on success, else the errno of the failed read.
@@ -57,6 +49,18 @@ int leAteOFim(int fd, QByteArray& conteudo) {
     }
 }
 } // namespace
+
+QString MotivoErroSistema(int p_Erro) {
+    return QStringLiteral("erro %1 do sistema (%2)")
+        .arg(p_Erro)
+        .arg(QString::fromLocal8Bit(std::strerror(p_Erro)));
+}
+
+QString MotivoNaoRegular(mode_t p_Modo) {
+    if (S_ISDIR(p_Modo))
+        return QStringLiteral("é uma pasta");
+    return QStringLiteral("não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)");
+}
 
 TArquivoLido LeArquivoRegular(const QString& p_Caminho, LinkSimbolico p_Link) {
     TArquivoLido lido;
@@ -79,7 +83,7 @@ TArquivoLido LeArquivoRegular(const QString& p_Caminho, LinkSimbolico p_Link) {
         return lido;
     }
     if (!S_ISREG(info.st_mode)) {
-        lido.Erro = motivoDoTipo(info.st_mode);
+        lido.Erro = MotivoNaoRegular(info.st_mode);
         return lido;
     }
     lido.Dono = info.st_uid;

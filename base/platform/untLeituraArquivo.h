@@ -21,3 +21,8 @@ enum class LinkSimbolico { Segue, Recusa };
 
 TArquivoLido LeArquivoRegular(const QString& p_Caminho,
                               LinkSimbolico p_Link = LinkSimbolico::Segue);
+
+// The words for a system error that has none of its own: "erro 5 do sistema (...)".
+QString MotivoErroSistema(int p_Erro);
+// Why what fstat described is not a regular file, worded to follow its name ("é uma pasta").
+QString MotivoNaoRegular(mode_t p_Modo);

@@ -85,7 +85,7 @@ int ExecutaSemJanela(int argc, char* argv[]) {
     TTravaPasta pasta(PastaAplicacao(), RetornaNomeComputadorComMacAddress());
     if (!pasta.Registra()) {
         MensagemSistema(pasta.MensagemRecusa(), IconeSistema::Aviso);
-        return kSaidaOutraCopia;
+        return pasta.OutraCopia() ? kSaidaOutraCopia : 1;
     }
     if (!ImplantacaoCarregada())
         return 1;

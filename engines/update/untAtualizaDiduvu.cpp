@@ -4,7 +4,8 @@
 #include "app/untLib_Mensagem.h"
 #include "database/untConexao.h"
 #include "platform/untArquivoSistema.h"
-#include "platform/untDescritor.h"
+#include "platform/untArquivoTrava.h"
+#include "platform/untLeituraArquivo.h"
 #include "update/untArquivoZip.h"
 #include "update/untAtualizacaoAssinada.h"
 #include "update/untLib_Arquivos.h"
@@ -19,7 +20,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -97,11 +97,11 @@ bool gravaArquivo(const QString& p_Destino, const QByteArray& p_Conteudo) {
            gravacao.Conclui(0644, timespec{0, UTIME_NOW}, true);
 }
 
+// Empty unless the name leads to a regular file: a FIFO is not waited on, and whatever is there
+// is replaced when written.
 QString leArquivo(const QString& p_Arquivo) {
-    QFile arquivo(p_Arquivo);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(arquivo.read(64)).trimmed();
+    const TArquivoLido lido = LeArquivoRegular(p_Arquivo);
+    return lido.Lido() ? QString::fromUtf8(lido.Conteudo.left(64)).trimmed() : QString();
 }
 
 // Archives made on Windows mark no file executable: whoever may read the program may run it.
@@ -223,11 +223,10 @@ bool TAtualizaDiduvu::AtualizaDiduvu(const QString& p_Executavel, const QString&
 // Terminals sharing the program folder take turns; the messages wait until the turn is over.
 std::optional<TAtualizaDiduvu::TDesfecho> TAtualizaDiduvu::sobTrava(const TDecisao& p_Decisao) {
     const QString arquivo = comExtensao(QStringLiteral(".TRAVA"));
-    const TDescritor trava(
-        ::open(ArquivoSistema::Nativo(arquivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    const TArquivoTrava trava(arquivo, 0666);
     if (trava.fd() < 0)
         return TDesfecho{TDesfecho::Tipo::Falha,
-                         QStringLiteral("O arquivo de trava %1 não pôde ser criado.").arg(arquivo)};
+                         QStringLiteral("O arquivo de trava %1 %2.").arg(arquivo, trava.Motivo())};
     if (!travaComEspera(trava.fd(), kEsperaTravaPastaMs))
         return TDesfecho{TDesfecho::Tipo::Falha,
                          QStringLiteral("Outra estação está atualizando o programa da pasta %1.")

@@ -42,7 +42,7 @@ int ExecutaPrograma(int argc, char* argv[]) {
     if (!pasta.Registra()) {
         TMensagensLog::Registra(pasta.MensagemRecusa());
         MensagemSistema(pasta.MensagemRecusa(), IconeSistema::Aviso);
-        return kSaidaOutraCopia;
+        return pasta.OutraCopia() ? kSaidaOutraCopia : 1;
     }
     if (!ImplantacaoCarregada())
         return 1;
