@@ -229,10 +229,8 @@ int executaSlot(int p_Numero) {
 int ExecutaBackupAgora(int argc, char* argv[], const QString& p_Slot) {
     TAplicacaoComando aplicacao(argc, argv);
     TTravaPasta pasta(PastaAplicacao(), RetornaNomeComputadorComMacAddress());
-    if (!pasta.Registra()) {
-        MensagemSistema(pasta.MensagemRecusa(), IconeSistema::Aviso);
-        return kSaidaOutraCopia;
-    }
+    if (const std::optional<int> recusa = RecusaDaPasta(pasta))
+        return *recusa;
     if (!ImplantacaoCarregada())
         return kSaidaFalha;
     try {

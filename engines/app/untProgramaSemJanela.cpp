@@ -30,6 +30,13 @@ public:
 };
 } // namespace
 
+std::optional<int> RecusaDaPasta(TTravaPasta& p_Pasta) {
+    if (p_Pasta.Registra())
+        return std::nullopt;
+    MensagemSistema(p_Pasta.MensagemRecusa(), IconeSistema::Aviso);
+    return p_Pasta.OutraCopia() ? kSaidaOutraCopia : 1;
+}
+
 bool ImplantacaoCarregada() {
     try {
         TConfiguracaoImplantacao::Atual();
@@ -83,10 +90,8 @@ int ExecutaSemJanela(int argc, char* argv[]) {
     TAplicacaoSemJanela aplicacao(argc, argv);
     InstalaMensagensLog();
     TTravaPasta pasta(PastaAplicacao(), RetornaNomeComputadorComMacAddress());
-    if (!pasta.Registra()) {
-        MensagemSistema(pasta.MensagemRecusa(), IconeSistema::Aviso);
-        return pasta.OutraCopia() ? kSaidaOutraCopia : 1;
-    }
+    if (const std::optional<int> recusa = RecusaDaPasta(pasta))
+        return *recusa;
     if (!ImplantacaoCarregada())
         return 1;
     // Before the first attachment of the database client, which takes both signals over.

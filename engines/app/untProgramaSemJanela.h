@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 class TNBackUpIncremental;
 
@@ -14,6 +15,12 @@ constexpr int kSaidaOutraCopia = 3;
 // The exit code after the program replaced itself by a newer version: the service manager starts
 // the new one.
 constexpr int kSaidaSubstituido = 4;
+
+class TTravaPasta;
+
+// Takes this folder's lock for the copy; when another copy holds it, or the lock file cannot be
+// trusted, says why and answers the exit code (kSaidaOutraCopia, or 1).
+std::optional<int> RecusaDaPasta(TTravaPasta& p_Pasta);
 
 // The deployment settings in force; false once their message has said why they cannot be used.
 bool ImplantacaoCarregada();
