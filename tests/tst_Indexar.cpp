@@ -1,4 +1,5 @@
 #include "database/untFirebird.h"
+#include "database/untTransacoesBancoDados.h"
 #include "maintenance/untIndexar.h"
 #include "platform/untIniFile.h"
 #include "tests/support/untBancoTeste.h"
@@ -51,10 +52,60 @@ private slots:
                                             QStringLiteral("10:00"), true};
         TIndexar::CarregaConfigIndexar();
         QCOMPARE(TIndexar::Config(), TConfigIndexar());
+        // The defaults hold no hour: no schedule, so a save of the untouched tab goes through.
         const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
-        QCOMPARE(tela.Frequencia, int(TIndexar::Semanal));
-        QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), 0);
-        QVERIFY(TIndexar::FaltaHora(tela.Frequencia, QStringLiteral("  :  ")));
+        QCOMPARE(tela.Frequencia, int(TIndexar::Nenhuma));
+        QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), -1);
+        QVERIFY(!TIndexar::FaltaHora(tela.Frequencia, QStringLiteral("  :  ")));
+    }
+
+    // What loading selects from the stored keys: a weekly or monthly schedule needs its hour.
+    void telaDaConfig_data() {
+        QTest::addColumn<QString>("frequencia");
+        QTest::addColumn<QString>("hora");
+        QTest::addColumn<int>("selecionada");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("semanal com hora") << "S"
+                                          << "22:00" << int(TIndexar::Semanal) << "QUI";
+        QTest::newRow("mensal com hora") << "M"
+                                         << "03:00" << int(TIndexar::Mensal) << "15";
+        QTest::newRow("semanal sem hora") << "S"
+                                          << "" << int(TIndexar::Nenhuma) << "";
+        QTest::newRow("mensal com a máscara vazia") << "M"
+                                                    << "  :  " << int(TIndexar::Nenhuma) << "";
+        QTest::newRow("outra frequência fica como está") << "X"
+                                                         << "22:00" << int(TIndexar::Mensal) << "";
+    }
+    void telaDaConfig() {
+        QFETCH(QString, frequencia);
+        QFETCH(QString, hora);
+        QFETCH(int, selecionada);
+        QFETCH(QString, codigo);
+        const TConfigIndexar config{frequencia, 15, QStringLiteral("QUI"), hora, false};
+        const TTelaIndexar tela = TIndexar::TelaDaConfig(config, TIndexar::Mensal);
+        QCOMPARE(tela.Frequencia, selecionada);
+        QCOMPARE(tela.CodigoDia, codigo);
+    }
+
+    // DESLIGAR reads as the other Booleans of the file: integers and the words True and False.
+    void desligarDoIni_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("desligar");
+        QTest::newRow("True") << "True" << true;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("False") << "False" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("-1") << "-1" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("outro texto") << "Sim" << false;
+    }
+    void desligarDoIni() {
+        QFETCH(QString, texto);
+        QFETCH(bool, desligar);
+        TIniFile(arquivo()).WriteString(kSecao, QStringLiteral("DESLIGAR"), texto);
+        TIndexar::Config().Desligar = !desligar;
+        TIndexar::CarregaConfigIndexar();
+        QCOMPARE(TIndexar::Config().Desligar, desligar);
     }
 
     // What the Save button stores for each choice of the tab, and what loading it selects.
@@ -100,6 +151,7 @@ private slots:
         TIniFile ini(arquivo());
         ini.WriteString(kSecao, QStringLiteral("FREQUENCIA"), QStringLiteral("M"));
         ini.WriteInteger(kSecao, QStringLiteral("MES_DIA"), 30);
+        ini.WriteString(kSecao, QStringLiteral("HORA"), QStringLiteral("03:00"));
         TIndexar::CarregaConfigIndexar();
         const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
         QCOMPARE(tela.Frequencia, int(TIndexar::Mensal));
@@ -158,6 +210,64 @@ private slots:
         QCOMPARE(cursor, (QStringList{QStringLiteral("espera"), QStringLiteral("normal")}));
         QVERIFY(qAbs(seletividade(banco) - 0.01) < 1e-6); // 1 / 100 distinct values
         QVERIFY(conexao.Connected());
+        conexao.Close();
+    }
+
+    // A rebuild the database refuses: a unique index switched off while duplicates came in
+    // cannot be switched on again. The runner's text is shown, the cursor comes back, nothing
+    // of the rebuild stays, and the error goes on to the general error display.
+    void indexarAgoraQueFalha() {
+        ServidorFirebirdTeste::configuraImplantacao();
+        BancoTeste banco;
+        banco.executa(QStringLiteral("CREATE TABLE AMOSTRA (VALOR INTEGER)"));
+        banco.executa(QStringLiteral("CREATE UNIQUE INDEX IDX_AMOSTRA_UNICO ON AMOSTRA (VALOR)"));
+        banco.executa(QStringLiteral("ALTER INDEX IDX_AMOSTRA_UNICO INACTIVE"));
+        banco.executa(QStringLiteral("INSERT INTO AMOSTRA VALUES (1)"));
+        banco.executa(QStringLiteral("INSERT INTO AMOSTRA VALUES (1)"));
+        TSQLConnection conexao;
+        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+        GravadorMensagens gravador;
+        gravador.enfileira(6);
+        QStringList cursor;
+        QString erro;
+        try {
+            TIndexar::IndexarAgora(conexao,
+                                   [&](bool espera) { cursor << (espera ? "espera" : "normal"); });
+        } catch (const ErroScript& e) {
+            erro = e.resultado();
+        }
+        QVERIFY2(erro.startsWith(QLatin1String("Erro ao executar Script")), qPrintable(erro));
+        QCOMPARE(gravador.textos().size(), 2);
+        QCOMPARE(gravador.textos().last(), erro);
+        QCOMPARE(gravador.mensagens().back().tipoMensagem, 64);
+        QCOMPARE(cursor, (QStringList{QStringLiteral("espera"), QStringLiteral("normal")}));
+        QCOMPARE(banco
+                     .valor(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE "
+                                           "RDB$INDEX_NAME = 'IDX_AMOSTRA_UNICO'"))
+                     .toInt(),
+                 1);
+        QCOMPARE(banco.valor(QStringLiteral("SELECT COUNT(*) FROM AMOSTRA")).toInt(), 2);
+        conexao.Close();
+    }
+
+    // Index names the catalogue holds in mixed case or with quotes are rebuilt as well.
+    void indexarNomesComAspas() {
+        ServidorFirebirdTeste::configuraImplantacao();
+        BancoTeste banco;
+        banco.executa(QStringLiteral("CREATE TABLE AMOSTRA (VALOR INTEGER)"));
+        banco.executa(QStringLiteral("CREATE INDEX \"Idx \"\"amostra\"\"\" ON AMOSTRA (VALOR)"));
+        banco.executa(QStringLiteral("INSERT INTO AMOSTRA VALUES (1)"));
+        TSQLConnection conexao;
+        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+        GravadorMensagens gravador;
+        gravador.enfileira(6);
+        QVERIFY(TIndexar::IndexarAgora(conexao));
+        QCOMPARE(gravador.textos().last(), QStringLiteral("Indexação concluída com sucesso!"));
+        QCOMPARE(banco
+                     .valor(QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE "
+                                           "RDB$INDEX_NAME = 'Idx \"amostra\"'"))
+                     .toDouble(),
+                 1.0);
         conexao.Close();
     }
 };
