@@ -1,3 +1,4 @@
+#include "app/untLib_Funcoes.h"
 #include "database/untFirebird.h"
 #include "database/untTransacoesBancoDados.h"
 #include "maintenance/untIndexar.h"
@@ -21,13 +22,29 @@ QString chaves(const QString& p_Arquivo) {
     return r.join(u'|');
 }
 
-// The selectivity the server keeps for an index; a rebuild computes it again.
-double seletividade(const BancoTeste& p_Banco) {
-    return p_Banco
-        .valor(QStringLiteral("SELECT COALESCE(RDB$STATISTICS, 0) FROM RDB$INDICES WHERE "
-                              "RDB$INDEX_NAME = 'IDX_AMOSTRA_VALOR'"))
-        .toDouble();
-}
+// A database with table AMOSTRA (VALOR INTEGER) after the given statements, and a connection to
+// it as the main one is configured.
+struct BancoAmostra {
+    BancoTeste banco;
+    TSQLConnection conexao;
+
+    explicit BancoAmostra(const QStringList& p_Preparo) {
+        ServidorFirebirdTeste::configuraImplantacao();
+        banco.executa(QStringLiteral("CREATE TABLE AMOSTRA (VALOR INTEGER)"));
+        for (const QString& sql : p_Preparo)
+            banco.executa(sql);
+        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+    }
+    // What the catalogue keeps of an index: a rebuild computes its selectivity again.
+    QVariant indice(const QString& p_Coluna, const QString& p_Indice) const {
+        return banco.valor(QStringLiteral("SELECT %1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = %2")
+                               .arg(p_Coluna, TextoSQL(p_Indice)));
+    }
+    double seletividade(const QString& p_Indice) const {
+        return indice(QStringLiteral("COALESCE(RDB$STATISTICS, 0)"), p_Indice).toDouble();
+    }
+};
+
 } // namespace
 
 class TstIndexar : public QObject {
@@ -173,65 +190,61 @@ private slots:
     }
 
     // The rebuild runs SP_INDEXAR on a fresh attachment: the stale selectivity of an index made
-    // over an empty table is computed again.
+    // over an empty table is computed again, whatever the index's name holds.
     void indexarAgora_data() {
         QTest::addColumn<int>("resposta");
+        QTest::addColumn<QString>("indice");
         QTest::addColumn<bool>("rodou");
-        QTest::newRow("sim") << 6 << true;
-        QTest::newRow("não") << 7 << false;
+        QTest::newRow("sim") << 6 << "IDX_AMOSTRA_VALOR" << true;
+        QTest::newRow("não") << 7 << "IDX_AMOSTRA_VALOR" << false;
+        QTest::newRow("nome com minúsculas, espaço e aspas") << 6 << "Idx \"amostra\"" << true;
     }
     void indexarAgora() {
         QFETCH(int, resposta);
+        QFETCH(QString, indice);
         QFETCH(bool, rodou);
-        ServidorFirebirdTeste::configuraImplantacao();
-        BancoTeste banco;
-        banco.executa(QStringLiteral("CREATE TABLE AMOSTRA (VALOR INTEGER)"));
-        banco.executa(QStringLiteral("CREATE INDEX IDX_AMOSTRA_VALOR ON AMOSTRA (VALOR)"));
-        banco.executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < "
-                                     "100) DO BEGIN INSERT INTO AMOSTRA VALUES (:I); I = I + 1; "
-                                     "END END"));
-        QCOMPARE(seletividade(banco), 0.0);
-        TSQLConnection conexao;
-        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+        BancoAmostra amostra(
+            {QStringLiteral("CREATE INDEX %1 ON AMOSTRA (VALOR)").arg(IdentificadorSQL(indice)),
+             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE "
+                            "(I < 100) DO BEGIN INSERT INTO AMOSTRA VALUES (:I); "
+                            "I = I + 1; END END")});
+        QCOMPARE(amostra.seletividade(indice), 0.0);
         GravadorMensagens gravador;
         gravador.enfileira(resposta);
         QStringList cursor;
         const bool executou = TIndexar::IndexarAgora(
-            conexao, [&](bool espera) { cursor << (espera ? "espera" : "normal"); });
+            amostra.conexao, [&](bool espera) { cursor << (espera ? "espera" : "normal"); });
         QCOMPARE(executou, rodou);
         QCOMPARE(gravador.mensagens().front().tipoMensagem, 36);
         if (!rodou) {
             QCOMPARE(gravador.mensagens().size(), std::size_t(1));
             QVERIFY(cursor.isEmpty());
-            QCOMPARE(seletividade(banco), 0.0);
+            QCOMPARE(amostra.seletividade(indice), 0.0);
             return;
         }
         QCOMPARE(gravador.textos().last(), QStringLiteral("Indexação concluída com sucesso!"));
         QCOMPARE(cursor, (QStringList{QStringLiteral("espera"), QStringLiteral("normal")}));
-        QVERIFY(qAbs(seletividade(banco) - 0.01) < 1e-6); // 1 / 100 distinct values
-        QVERIFY(conexao.Connected());
-        conexao.Close();
+        QVERIFY(qAbs(amostra.seletividade(indice) - 0.01) < 1e-6); // 1 / 100 distinct values
+        QVERIFY(amostra.conexao.Connected());
+        amostra.conexao.Close();
     }
 
     // A rebuild the database refuses: a unique index switched off while duplicates came in
     // cannot be switched on again. The runner's text is shown, the cursor comes back, nothing
     // of the rebuild stays, and the error goes on to the general error display.
     void indexarAgoraQueFalha() {
-        ServidorFirebirdTeste::configuraImplantacao();
-        BancoTeste banco;
-        banco.executa(QStringLiteral("CREATE TABLE AMOSTRA (VALOR INTEGER)"));
-        banco.executa(QStringLiteral("CREATE UNIQUE INDEX IDX_AMOSTRA_UNICO ON AMOSTRA (VALOR)"));
-        banco.executa(QStringLiteral("ALTER INDEX IDX_AMOSTRA_UNICO INACTIVE"));
-        banco.executa(QStringLiteral("INSERT INTO AMOSTRA VALUES (1)"));
-        banco.executa(QStringLiteral("INSERT INTO AMOSTRA VALUES (1)"));
-        TSQLConnection conexao;
-        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+        const QString indice = QStringLiteral("IDX_AMOSTRA_UNICO");
+        BancoAmostra amostra(
+            {QStringLiteral("CREATE UNIQUE INDEX %1 ON AMOSTRA (VALOR)").arg(indice),
+             QStringLiteral("ALTER INDEX %1 INACTIVE").arg(indice),
+             QStringLiteral("INSERT INTO AMOSTRA VALUES (1)"),
+             QStringLiteral("INSERT INTO AMOSTRA VALUES (1)")});
         GravadorMensagens gravador;
         gravador.enfileira(6);
         QStringList cursor;
         QString erro;
         try {
-            TIndexar::IndexarAgora(conexao,
+            TIndexar::IndexarAgora(amostra.conexao,
                                    [&](bool espera) { cursor << (espera ? "espera" : "normal"); });
         } catch (const ErroScript& e) {
             erro = e.resultado();
@@ -241,34 +254,9 @@ private slots:
         QCOMPARE(gravador.textos().last(), erro);
         QCOMPARE(gravador.mensagens().back().tipoMensagem, 64);
         QCOMPARE(cursor, (QStringList{QStringLiteral("espera"), QStringLiteral("normal")}));
-        QCOMPARE(banco
-                     .valor(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE "
-                                           "RDB$INDEX_NAME = 'IDX_AMOSTRA_UNICO'"))
-                     .toInt(),
-                 1);
-        QCOMPARE(banco.valor(QStringLiteral("SELECT COUNT(*) FROM AMOSTRA")).toInt(), 2);
-        conexao.Close();
-    }
-
-    // Index names the catalogue holds in mixed case or with quotes are rebuilt as well.
-    void indexarNomesComAspas() {
-        ServidorFirebirdTeste::configuraImplantacao();
-        BancoTeste banco;
-        banco.executa(QStringLiteral("CREATE TABLE AMOSTRA (VALOR INTEGER)"));
-        banco.executa(QStringLiteral("CREATE INDEX \"Idx \"\"amostra\"\"\" ON AMOSTRA (VALOR)"));
-        banco.executa(QStringLiteral("INSERT INTO AMOSTRA VALUES (1)"));
-        TSQLConnection conexao;
-        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
-        GravadorMensagens gravador;
-        gravador.enfileira(6);
-        QVERIFY(TIndexar::IndexarAgora(conexao));
-        QCOMPARE(gravador.textos().last(), QStringLiteral("Indexação concluída com sucesso!"));
-        QCOMPARE(banco
-                     .valor(QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE "
-                                           "RDB$INDEX_NAME = 'Idx \"amostra\"'"))
-                     .toDouble(),
-                 1.0);
-        conexao.Close();
+        QCOMPARE(amostra.indice(QStringLiteral("RDB$INDEX_INACTIVE"), indice).toInt(), 1);
+        QCOMPARE(amostra.banco.valor(QStringLiteral("SELECT COUNT(*) FROM AMOSTRA")).toInt(), 2);
+        amostra.conexao.Close();
     }
 };
 
