@@ -647,6 +647,9 @@ private slots:
             << QStringList{tabela, QStringLiteral("CREATE TABLE V (ID INTEGER)"),
                            trigger("IBLM$TR"), trigger("\"IBLM$TR |#|@|*|DROP TABLE V\"")}
             << true << QStringList{"R:T", "R:V"} << QString();
+        QTest::newRow("tabulação no fim do nome")
+            << QStringList{tabela, trigger("\"IBLM$TR fim\t\"")} << true << QStringList{"R:T"}
+            << QString();
         QTest::newRow("aspas no nome") << QStringList{tabela, trigger("\"IBLM$TR\"\"Q\"\"\"")}
                                        << true << QStringList{"R:T"} << QString();
         QTest::newRow("procedure com espaço")

@@ -12,8 +12,13 @@ const QString kTabelasUsuario =
     QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
                    "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL)");
 
+// The catalogue pads its names with blanks at the end; anything else belongs to the name.
 QString texto(const TSQLQuery& p_Consulta, const QString& p_Campo) {
-    return p_Consulta.FieldByName(p_Campo).toString().trimmed();
+    const QString valor = p_Consulta.FieldByName(p_Campo).toString();
+    qsizetype fim = valor.size();
+    while (fim > 0 && valor[fim - 1] == u' ')
+        --fim;
+    return valor.left(fim);
 }
 
 // The first column of every row.
