@@ -1,5 +1,6 @@
 #include "app/ufrmConfiguracoes.h"
 #include "app/untConfiguracaoImplantacao.h"
+#include "app/untErroNaoTratado.h"
 #include "app/untIniDiduvu.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
@@ -19,6 +20,7 @@
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -726,6 +728,11 @@ private slots:
         pg.p.show();
         pg.p.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&pg.p));
+        if (atualizador) {
+            // A weekly schedule chosen on the tab, its hour left empty.
+            pg.c<TRadioGroup>(QStringLiteral("rdgrpFrequenciaIndexar"))->SetItemIndex(0);
+            pg.p.rdgrpFrequenciaIndexarClick();
+        }
         if (!pastaIncremental.isNull())
             pg.incremental(pastaIncremental);
         if (!horarios.isEmpty()) {
@@ -1117,17 +1124,26 @@ private slots:
         QTest::addColumn<int>("frequencia");
         QTest::addColumn<QString>("dia");
         QTest::addColumn<QString>("hora");
-        QTest::newRow("sem seção") << QStringList{} << 0 << "Segunda"
-                                   << "  :  ";
+        QTest::addColumn<bool>("desligar");
+        QTest::newRow("sem seção") << QStringList{} << 2 << ""
+                                   << "  :  " << false;
         QTest::newRow("semanal") << QStringList{"FREQUENCIA=S", "SEM_DIA=QUI", "HORA=22:00"} << 0
                                  << "Quinta"
-                                 << "22:00";
+                                 << "22:00" << false;
+        QTest::newRow("semanal sem hora")
+            << QStringList{"FREQUENCIA=S", "MES_DIA=0", "SEM_DIA=", "HORA=", "DESLIGAR=0"} << 2
+            << ""
+            << "  :  " << false;
         QTest::newRow("mensal dia 30")
             << QStringList{"FREQUENCIA=M", "MES_DIA=30", "HORA=03:00"} << 1 << "1"
-            << "03:00";
+            << "03:00" << false;
+        QTest::newRow("desligar True")
+            << QStringList{"FREQUENCIA=S", "SEM_DIA=SEX", "HORA=23:00", "DESLIGAR=True"} << 0
+            << "Sexta"
+            << "23:00" << true;
         QTest::newRow("nenhuma") << QStringList{"FREQUENCIA=N", "HORA=03:00", "DESLIGAR=1"} << 2
                                  << ""
-                                 << "  :  ";
+                                 << "  :  " << false;
     }
 
     void carregaTelaIndexar() {
@@ -1135,6 +1151,7 @@ private slots:
         QFETCH(int, frequencia);
         QFETCH(QString, dia);
         QFETCH(QString, hora);
+        QFETCH(bool, desligar);
         QTemporaryDir pasta;
         DefinePastaAplicacao(pasta.path());
         TIniFile arquivo(pasta.filePath(QStringLiteral("MIRAX_DIDUVU.INI")));
@@ -1150,7 +1167,7 @@ private slots:
         QCOMPARE(combo->count(), frequencia == 0 ? 6 : frequencia == 1 ? 28 : 0);
         QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_HoraIndexar"))->Text(), hora);
         QCOMPARE(combo->isEnabled(), frequencia != 2);
-        QVERIFY(!pg.caixa("TI_CheckBox_DesligarIndexar")->isChecked());
+        QCOMPARE(pg.caixa("TI_CheckBox_DesligarIndexar")->isChecked(), desligar);
     }
 
     void indexarSemSecao_data() {
@@ -1159,21 +1176,25 @@ private slots:
         QTest::newRow("outro terminal") << false;
     }
 
-    // Without an INDEXAR section the tab holds "Semanal" and no hour: the update terminal, which
-    // shows the tab, must give an hour; another terminal saves all the same.
+    // A terminal that never saved its settings holds no schedule: the untouched tab, shown on
+    // the update terminal or hidden on another, lets the first save through and stores none.
     void indexarSemSecao() {
         QFETCH(bool, atualizador);
         Suite s;
         if (atualizador)
             s.defineLinha(6, kTerminalA);
+        QVERIFY(!QFile::exists(s.ini()));
         Pagina pg(kTerminalA);
         pg.carrega();
+        QCOMPARE(pg.abaVisivel("cxTabSheetIndexar"), atualizador);
         GravadorMensagens gravador;
         pg.grava();
-        QCOMPARE(gravador.textos(),
-                 QStringList{atualizador ? QStringLiteral("Não foi informada a hora de indexação")
-                                         : kSucesso});
-        QCOMPARE(pg.retornos, atualizador ? 0 : 1);
+        QCOMPARE(gravador.textos(), QStringList{kSucesso});
+        QCOMPARE(pg.retornos, 1);
+        QStringList gravado;
+        for (const char* chave : {"FREQUENCIA", "MES_DIA", "SEM_DIA", "HORA", "DESLIGAR"})
+            gravado << s.chave(QStringLiteral("INDEXAR"), QString::fromLatin1(chave));
+        QCOMPARE(gravado, (QStringList{"N", "1", "", "", "0"}));
     }
 
     void gravaIndexar_data() {
@@ -1231,6 +1252,37 @@ private slots:
         QTest::mouseClick(botao, Qt::LeftButton);
         QCOMPARE(gravador.textos(), textos);
         QCOMPARE(gravador.mensagens().front().tipoMensagem, 36);
+        QVERIFY(botao->isEnabled());
+        QVERIFY(pg.c<QPushButton>(QStringLiteral("BtBtnGravarConfiguracoes"))->isEnabled());
+    }
+
+    // A rebuild the database refuses (a unique index switched off while duplicates came in):
+    // the runner's text, then the general error display, the cursor and the buttons back.
+    void indexarAgoraQueFalha() {
+        Suite s;
+        s.banco().executa(QStringLiteral("CREATE UNIQUE INDEX IX_CONFIGURACAO_UNICO ON "
+                                         "CONFIGURACAO (PARAMETRO)"));
+        s.banco().executa(QStringLiteral("ALTER INDEX IX_CONFIGURACAO_UNICO INACTIVE"));
+        for (const char* maquina : {"1", "2"})
+            s.banco().executa(QStringLiteral("INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, "
+                                             "PARAMETRO) VALUES ('%1', 'I', 'P')")
+                                  .arg(QLatin1String(maquina)));
+        Pagina pg(kTerminalA);
+        auto* botao = pg.c<QPushButton>(QStringLiteral("BtnIndexarAgora"));
+        GravadorMensagens gravador;
+        gravador.enfileira(6);
+        // As the application delivers the click.
+        EntregaMostrandoErro([&] {
+            pg.p.BtnIndexarAgoraClick();
+            return true;
+        });
+        const std::vector<MensagemExibida> mensagens = gravador.mensagens();
+        QCOMPARE(mensagens.size(), std::size_t(3));
+        QCOMPARE(mensagens[1].tipoMensagem, 64);
+        QVERIFY2(mensagens[1].texto.startsWith(QLatin1String("Erro ao executar Script")),
+                 qPrintable(mensagens[1].texto));
+        QCOMPARE(mensagens[2].tipo, MensagemExibida::Tipo::ErroPadrao);
+        QVERIFY(!QApplication::overrideCursor());
         QVERIFY(botao->isEnabled());
         QVERIFY(pg.c<QPushButton>(QStringLiteral("BtBtnGravarConfiguracoes"))->isEnabled());
     }

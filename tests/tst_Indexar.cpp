@@ -1,4 +1,6 @@
+#include "app/untLib_Funcoes.h"
 #include "database/untFirebird.h"
+#include "database/untTransacoesBancoDados.h"
 #include "maintenance/untIndexar.h"
 #include "platform/untIniFile.h"
 #include "tests/support/untBancoTeste.h"
@@ -20,13 +22,29 @@ QString chaves(const QString& p_Arquivo) {
     return r.join(u'|');
 }
 
-// The selectivity the server keeps for an index; a rebuild computes it again.
-double seletividade(const BancoTeste& p_Banco) {
-    return p_Banco
-        .valor(QStringLiteral("SELECT COALESCE(RDB$STATISTICS, 0) FROM RDB$INDICES WHERE "
-                              "RDB$INDEX_NAME = 'IDX_AMOSTRA_VALOR'"))
-        .toDouble();
-}
+// A database with table AMOSTRA (VALOR INTEGER) after the given statements, and a connection to
+// it as the main one is configured.
+struct BancoAmostra {
+    BancoTeste banco;
+    TSQLConnection conexao;
+
+    explicit BancoAmostra(const QStringList& p_Preparo) {
+        ServidorFirebirdTeste::configuraImplantacao();
+        banco.executa(QStringLiteral("CREATE TABLE AMOSTRA (VALOR INTEGER)"));
+        for (const QString& sql : p_Preparo)
+            banco.executa(sql);
+        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+    }
+    // What the catalogue keeps of an index: a rebuild computes its selectivity again.
+    QVariant indice(const QString& p_Coluna, const QString& p_Indice) const {
+        return banco.valor(QStringLiteral("SELECT %1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = %2")
+                               .arg(p_Coluna, TextoSQL(p_Indice)));
+    }
+    double seletividade(const QString& p_Indice) const {
+        return indice(QStringLiteral("COALESCE(RDB$STATISTICS, 0)"), p_Indice).toDouble();
+    }
+};
+
 } // namespace
 
 class TstIndexar : public QObject {
@@ -51,10 +69,60 @@ private slots:
                                             QStringLiteral("10:00"), true};
         TIndexar::CarregaConfigIndexar();
         QCOMPARE(TIndexar::Config(), TConfigIndexar());
+        // The defaults hold no hour: no schedule, so a save of the untouched tab goes through.
         const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
-        QCOMPARE(tela.Frequencia, int(TIndexar::Semanal));
-        QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), 0);
-        QVERIFY(TIndexar::FaltaHora(tela.Frequencia, QStringLiteral("  :  ")));
+        QCOMPARE(tela.Frequencia, int(TIndexar::Nenhuma));
+        QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), -1);
+        QVERIFY(!TIndexar::FaltaHora(tela.Frequencia, QStringLiteral("  :  ")));
+    }
+
+    // What loading selects from the stored keys: a weekly or monthly schedule needs its hour.
+    void telaDaConfig_data() {
+        QTest::addColumn<QString>("frequencia");
+        QTest::addColumn<QString>("hora");
+        QTest::addColumn<int>("selecionada");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("semanal com hora") << "S"
+                                          << "22:00" << int(TIndexar::Semanal) << "QUI";
+        QTest::newRow("mensal com hora") << "M"
+                                         << "03:00" << int(TIndexar::Mensal) << "15";
+        QTest::newRow("semanal sem hora") << "S"
+                                          << "" << int(TIndexar::Nenhuma) << "";
+        QTest::newRow("mensal com a máscara vazia") << "M"
+                                                    << "  :  " << int(TIndexar::Nenhuma) << "";
+        QTest::newRow("outra frequência fica como está") << "X"
+                                                         << "22:00" << int(TIndexar::Mensal) << "";
+    }
+    void telaDaConfig() {
+        QFETCH(QString, frequencia);
+        QFETCH(QString, hora);
+        QFETCH(int, selecionada);
+        QFETCH(QString, codigo);
+        const TConfigIndexar config{frequencia, 15, QStringLiteral("QUI"), hora, false};
+        const TTelaIndexar tela = TIndexar::TelaDaConfig(config, TIndexar::Mensal);
+        QCOMPARE(tela.Frequencia, selecionada);
+        QCOMPARE(tela.CodigoDia, codigo);
+    }
+
+    // DESLIGAR reads as the other Booleans of the file: integers and the words True and False.
+    void desligarDoIni_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("desligar");
+        QTest::newRow("True") << "True" << true;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("False") << "False" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("-1") << "-1" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("outro texto") << "Sim" << false;
+    }
+    void desligarDoIni() {
+        QFETCH(QString, texto);
+        QFETCH(bool, desligar);
+        TIniFile(arquivo()).WriteString(kSecao, QStringLiteral("DESLIGAR"), texto);
+        TIndexar::Config().Desligar = !desligar;
+        TIndexar::CarregaConfigIndexar();
+        QCOMPARE(TIndexar::Config().Desligar, desligar);
     }
 
     // What the Save button stores for each choice of the tab, and what loading it selects.
@@ -100,6 +168,7 @@ private slots:
         TIniFile ini(arquivo());
         ini.WriteString(kSecao, QStringLiteral("FREQUENCIA"), QStringLiteral("M"));
         ini.WriteInteger(kSecao, QStringLiteral("MES_DIA"), 30);
+        ini.WriteString(kSecao, QStringLiteral("HORA"), QStringLiteral("03:00"));
         TIndexar::CarregaConfigIndexar();
         const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
         QCOMPARE(tela.Frequencia, int(TIndexar::Mensal));
@@ -121,44 +190,73 @@ private slots:
     }
 
     // The rebuild runs SP_INDEXAR on a fresh attachment: the stale selectivity of an index made
-    // over an empty table is computed again.
+    // over an empty table is computed again, whatever the index's name holds.
     void indexarAgora_data() {
         QTest::addColumn<int>("resposta");
+        QTest::addColumn<QString>("indice");
         QTest::addColumn<bool>("rodou");
-        QTest::newRow("sim") << 6 << true;
-        QTest::newRow("não") << 7 << false;
+        QTest::newRow("sim") << 6 << "IDX_AMOSTRA_VALOR" << true;
+        QTest::newRow("não") << 7 << "IDX_AMOSTRA_VALOR" << false;
+        QTest::newRow("nome com minúsculas, espaço e aspas") << 6 << "Idx \"amostra\"" << true;
     }
     void indexarAgora() {
         QFETCH(int, resposta);
+        QFETCH(QString, indice);
         QFETCH(bool, rodou);
-        ServidorFirebirdTeste::configuraImplantacao();
-        BancoTeste banco;
-        banco.executa(QStringLiteral("CREATE TABLE AMOSTRA (VALOR INTEGER)"));
-        banco.executa(QStringLiteral("CREATE INDEX IDX_AMOSTRA_VALOR ON AMOSTRA (VALOR)"));
-        banco.executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < "
-                                     "100) DO BEGIN INSERT INTO AMOSTRA VALUES (:I); I = I + 1; "
-                                     "END END"));
-        QCOMPARE(seletividade(banco), 0.0);
-        TSQLConnection conexao;
-        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+        BancoAmostra amostra(
+            {QStringLiteral("CREATE INDEX %1 ON AMOSTRA (VALOR)").arg(IdentificadorSQL(indice)),
+             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE "
+                            "(I < 100) DO BEGIN INSERT INTO AMOSTRA VALUES (:I); "
+                            "I = I + 1; END END")});
+        QCOMPARE(amostra.seletividade(indice), 0.0);
         GravadorMensagens gravador;
         gravador.enfileira(resposta);
         QStringList cursor;
         const bool executou = TIndexar::IndexarAgora(
-            conexao, [&](bool espera) { cursor << (espera ? "espera" : "normal"); });
+            amostra.conexao, [&](bool espera) { cursor << (espera ? "espera" : "normal"); });
         QCOMPARE(executou, rodou);
         QCOMPARE(gravador.mensagens().front().tipoMensagem, 36);
         if (!rodou) {
             QCOMPARE(gravador.mensagens().size(), std::size_t(1));
             QVERIFY(cursor.isEmpty());
-            QCOMPARE(seletividade(banco), 0.0);
+            QCOMPARE(amostra.seletividade(indice), 0.0);
             return;
         }
         QCOMPARE(gravador.textos().last(), QStringLiteral("Indexação concluída com sucesso!"));
         QCOMPARE(cursor, (QStringList{QStringLiteral("espera"), QStringLiteral("normal")}));
-        QVERIFY(qAbs(seletividade(banco) - 0.01) < 1e-6); // 1 / 100 distinct values
-        QVERIFY(conexao.Connected());
-        conexao.Close();
+        QVERIFY(qAbs(amostra.seletividade(indice) - 0.01) < 1e-6); // 1 / 100 distinct values
+        QVERIFY(amostra.conexao.Connected());
+        amostra.conexao.Close();
+    }
+
+    // A rebuild the database refuses: a unique index switched off while duplicates came in
+    // cannot be switched on again. The runner's text is shown, the cursor comes back, nothing
+    // of the rebuild stays, and the error goes on to the general error display.
+    void indexarAgoraQueFalha() {
+        const QString indice = QStringLiteral("IDX_AMOSTRA_UNICO");
+        BancoAmostra amostra(
+            {QStringLiteral("CREATE UNIQUE INDEX %1 ON AMOSTRA (VALOR)").arg(indice),
+             QStringLiteral("ALTER INDEX %1 INACTIVE").arg(indice),
+             QStringLiteral("INSERT INTO AMOSTRA VALUES (1)"),
+             QStringLiteral("INSERT INTO AMOSTRA VALUES (1)")});
+        GravadorMensagens gravador;
+        gravador.enfileira(6);
+        QStringList cursor;
+        QString erro;
+        try {
+            TIndexar::IndexarAgora(amostra.conexao,
+                                   [&](bool espera) { cursor << (espera ? "espera" : "normal"); });
+        } catch (const ErroScript& e) {
+            erro = e.resultado();
+        }
+        QVERIFY2(erro.startsWith(QLatin1String("Erro ao executar Script")), qPrintable(erro));
+        QCOMPARE(gravador.textos().size(), 2);
+        QCOMPARE(gravador.textos().last(), erro);
+        QCOMPARE(gravador.mensagens().back().tipoMensagem, 64);
+        QCOMPARE(cursor, (QStringList{QStringLiteral("espera"), QStringLiteral("normal")}));
+        QCOMPARE(amostra.indice(QStringLiteral("RDB$INDEX_INACTIVE"), indice).toInt(), 1);
+        QCOMPARE(amostra.banco.valor(QStringLiteral("SELECT COUNT(*) FROM AMOSTRA")).toInt(), 2);
+        amostra.conexao.Close();
     }
 };
 

@@ -624,6 +624,81 @@ private slots:
         QVERIFY(gravador.textos().isEmpty());
     }
 
+    // Names the catalogue holds as they are, whatever their case or characters: each is dropped
+    // by itself, none is split into other statements, and one that cannot go is named while
+    // the others go.
+    void exclusaoPorNome_data() {
+        QTest::addColumn<QStringList>("preparo");
+        QTest::addColumn<bool>("resultado");
+        QTest::addColumn<QStringList>("restantes");
+        QTest::addColumn<QString>("falha");
+        const QString tabela = QStringLiteral("CREATE TABLE T (ID INTEGER)");
+        auto trigger = [](const char* nome) {
+            return QStringLiteral("CREATE TRIGGER %1 FOR T ACTIVE AFTER INSERT AS BEGIN END")
+                .arg(QString::fromUtf8(nome));
+        };
+        auto procedure = [](const char* nome) {
+            return QStringLiteral("CREATE PROCEDURE %1 AS BEGIN END").arg(QString::fromUtf8(nome));
+        };
+        QTest::newRow("trigger em caixa mista")
+            << QStringList{tabela, trigger("\"IBLM$TRt_lower\""), trigger("IBLM$TRT_U")} << true
+            << QStringList{"R:T"} << QString();
+        QTest::newRow("separador do script no nome")
+            << QStringList{tabela, QStringLiteral("CREATE TABLE V (ID INTEGER)"),
+                           trigger("IBLM$TR"), trigger("\"IBLM$TR |#|@|*|DROP TABLE V\"")}
+            << true << QStringList{"R:T", "R:V"} << QString();
+        QTest::newRow("tabulação no fim do nome")
+            << QStringList{tabela, trigger("\"IBLM$TR fim\t\"")} << true << QStringList{"R:T"}
+            << QString();
+        QTest::newRow("aspas no nome") << QStringList{tabela, trigger("\"IBLM$TR\"\"Q\"\"\"")}
+                                       << true << QStringList{"R:T"} << QString();
+        QTest::newRow("procedure com espaço")
+            << QStringList{procedure("\"SP_IBLM$x y\""), procedure("SP_IBLM$INSERTOPERATIONLOG")}
+            << true << QStringList() << QString();
+        QTest::newRow("procedure em uso fica, as outras saem")
+            << QStringList{procedure("\"SP_IBLM$antes\""), procedure("SP_IBLM$USADA"),
+                           QStringLiteral("CREATE PROCEDURE USA_A AS BEGIN EXECUTE PROCEDURE "
+                                          "SP_IBLM$USADA; END"),
+                           procedure("SP_IBLM$DEPOIS")}
+            << false << QStringList{"P:SP_IBLM$USADA"} << "SP_IBLM$USADA";
+    }
+    void exclusaoPorNome() {
+        QFETCH(QStringList, preparo);
+        QFETCH(bool, resultado);
+        QFETCH(QStringList, restantes);
+        QFETCH(QString, falha);
+        BancoTeste banco(BancoTeste::Esquema::Vazio);
+        for (const QString& sql : preparo)
+            banco.executa(sql);
+        TSQLConnection conexao;
+        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+        GravadorMensagens gravador;
+        PainelGravado painel;
+        TTrilhaAuditoriaBD trilha(conexao);
+        QCOMPARE(trilha.DesativaTrilhaAuditoria(painel), resultado);
+        QVERIFY(!painel.excedeu);
+        QCOMPARE(linhas(banco, QStringLiteral(
+                                   "SELECT 'T:' || TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
+                                   "RDB$TRIGGER_NAME LIKE 'IBLM$TR%' UNION ALL SELECT 'P:' || "
+                                   "TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE "
+                                   "RDB$PROCEDURE_NAME LIKE 'SP\\_IBLM$%' ESCAPE '\\' UNION ALL "
+                                   "SELECT 'R:' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")),
+                 restantes);
+        QCOMPARE(trilha.TrilhaAtiva(), false);
+        if (falha.isEmpty()) {
+            QVERIFY(gravador.textos().isEmpty());
+            return;
+        }
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+        QCOMPARE(gravador.mensagens().front().tipoMensagem, 16);
+        const QString texto = gravador.textos().first();
+        QVERIFY2(texto.contains(falha), qPrintable(texto));
+        QVERIFY2(!texto.contains(QLatin1String("DEPOIS")) &&
+                     !texto.contains(QLatin1String("antes")),
+                 qPrintable(texto));
+    }
+
     // An activation that stops half-way says so; applying again completes it.
     void ativacaoIncompleta() {
         BancoTeste banco;

@@ -137,6 +137,10 @@ QString TextoSQL(const QString& p_Valor) {
     return u'\'' + QString(p_Valor).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
+QString IdentificadorSQL(const QString& p_Nome) {
+    return u'"' + QString(p_Nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 QString FormataDataHoraBanco(const QDateTime& p_DataHora) {
     return p_DataHora.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
 }

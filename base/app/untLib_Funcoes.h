@@ -25,6 +25,9 @@ QString TipoSistemaDaPasta(const QString& p_Pasta);
 
 // The value as an SQL string literal: single quotes doubled, the whole enclosed in quotes.
 QString TextoSQL(const QString& p_Valor);
+// A name from the catalogue as an SQL identifier: double quotes doubled, the whole enclosed in
+// double quotes, so the name is taken exactly as the server keeps it.
+QString IdentificadorSQL(const QString& p_Nome);
 
 // "yyyy/mm/dd hh:mm:ss", the form the suite's SQL statements take.
 QString FormataDataHoraBanco(const QDateTime& p_DataHora);

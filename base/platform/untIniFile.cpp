@@ -49,6 +49,19 @@ bool ehChave(const QString& linha, QString* chave, QString* valor) {
 }
 } // namespace
 
+bool BooleanoDoTextoIni(const QString& p_Texto, bool p_Padrao) {
+    const QString texto = p_Texto.trimmed();
+    bool numero = false;
+    const qlonglong valor = texto.toLongLong(&numero);
+    if (numero)
+        return valor != 0;
+    if (texto.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (texto.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    return p_Padrao;
+}
+
 TIniFile::TIniFile(QString caminho) : TIniFile(caminho, LeArquivoRegular(caminho)) {}
 
 TIniFile::TIniFile(QString caminho, const TArquivoLido& lido)
@@ -191,6 +204,10 @@ int TIniFile::ReadInteger(const QString& secao, const QString& chave, int padrao
                           ? texto.mid(2).toInt(&ok, 16)
                           : texto.toInt(&ok);
     return ok ? valor : padrao;
+}
+
+bool TIniFile::ReadBool(const QString& secao, const QString& chave, bool padrao) const {
+    return BooleanoDoTextoIni(ReadString(secao, chave, QString()), padrao);
 }
 
 QStringList TIniFile::ReadSection(const QString& secao) const {

@@ -8,6 +8,11 @@
 #include <utility>
 #include <vector>
 
+// A Boolean as the program's INI files keep it: "0" is false and any other integer true; the
+// words True and False (in any case) count too; anything else, an empty text included, gives
+// p_Padrao.
+bool BooleanoDoTextoIni(const QString& p_Texto, bool p_Padrao);
+
 // An INI file with the Windows profile semantics that the suite's files rely on:
 // section and key names compared without regard to case (accented letters too), values kept
 // as written (backslashes, ";" and quotes inside them), Windows-1252 on disk unless the file
@@ -28,6 +33,8 @@ public:
 
     QString ReadString(const QString& secao, const QString& chave, const QString& padrao) const;
     int ReadInteger(const QString& secao, const QString& chave, int padrao) const;
+    // By BooleanoDoTextoIni.
+    bool ReadBool(const QString& secao, const QString& chave, bool padrao) const;
     QStringList ReadSection(const QString& secao) const;
     // Every key of the section with its value, in file order; a repeated key counts once, with
     // its first value, as ReadString reads it.

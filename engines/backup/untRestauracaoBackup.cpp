@@ -1,5 +1,6 @@
 #include "backup/untRestauracaoBackup.h"
 
+#include "app/untLib_Funcoes.h"
 #include "database/untFbCliente.h"
 
 #include <QCryptographicHash>
@@ -73,10 +74,6 @@ qint64 numero(fb::Anexo& p_Anexo, fb::Transacao& p_Transacao, const QString& p_S
     return comando.campo(0).toLongLong();
 }
 
-QString identificadorSQL(const QString& p_Nome) {
-    return u'"' + QString(p_Nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 // gbak puts the database online only as its last step: one left in maintenance is a restore
 // that stopped early, as with a truncated file.
 void exigeOnline(fb::Anexo& p_Anexo, fb::Transacao& p_Transacao) {
@@ -106,7 +103,7 @@ void contaRegistros(fb::Anexo& p_Anexo, TVerificacaoBackup& p_Verificacao) {
         try {
             p_Verificacao.Registros +=
                 numero(p_Anexo, transacao,
-                       QStringLiteral("SELECT COUNT(*) FROM ") + identificadorSQL(tabela));
+                       QStringLiteral("SELECT COUNT(*) FROM ") + IdentificadorSQL(tabela));
         } catch (const fb::ErroBanco& e) {
             throw TFalhaVerificacao(
                 QStringLiteral("a contagem dos registros da tabela %1 falhou.\r\n").arg(tabela) +

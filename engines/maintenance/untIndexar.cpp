@@ -15,6 +15,12 @@ QMutex gMutex;
 QString gArquivo;
 TConfigIndexar gConfig;
 
+// The time edit's empty mask, or nothing at all as the file keeps it.
+bool semHora(const QString& p_Hora) {
+    const QString hora = p_Hora.trimmed();
+    return hora.isEmpty() || hora == kMascaraVazia;
+}
+
 QString codigoDa(const QString& p_Linha) {
     return p_Linha.section(QStringLiteral(" | "), 0, 0).trimmed();
 }
@@ -60,7 +66,7 @@ void TIndexar::CarregaConfigIndexar() {
     c.MesDia = ini.ReadInteger(kSecao, QStringLiteral("MES_DIA"), 0);
     c.SemDia = ini.ReadString(kSecao, QStringLiteral("SEM_DIA"), QString());
     c.Hora = ini.ReadString(kSecao, QStringLiteral("HORA"), QString());
-    c.Desligar = ini.ReadInteger(kSecao, QStringLiteral("DESLIGAR"), 0) != 0;
+    c.Desligar = ini.ReadBool(kSecao, QStringLiteral("DESLIGAR"), false);
 }
 
 void TIndexar::GravaConfigIndexar() {
@@ -69,8 +75,7 @@ void TIndexar::GravaConfigIndexar() {
     ini.WriteString(kSecao, QStringLiteral("FREQUENCIA"), c.Frequencia);
     ini.WriteInteger(kSecao, QStringLiteral("MES_DIA"), c.MesDia);
     ini.WriteString(kSecao, QStringLiteral("SEM_DIA"), c.SemDia);
-    ini.WriteString(kSecao, QStringLiteral("HORA"),
-                    c.Hora.trimmed() == kMascaraVazia ? QString() : c.Hora);
+    ini.WriteString(kSecao, QStringLiteral("HORA"), semHora(c.Hora) ? QString() : c.Hora);
     ini.WriteInteger(kSecao, QStringLiteral("DESLIGAR"), c.Desligar ? 1 : 0);
 }
 
@@ -97,15 +102,22 @@ int TIndexar::IndiceDia(int p_Frequencia, const QString& p_Codigo) {
 }
 
 TTelaIndexar TIndexar::TelaDaConfig(const TConfigIndexar& p_Config, int p_FrequenciaAtual) {
-    if (p_Config.Frequencia == QLatin1String("S"))
+    const bool semanal = p_Config.Frequencia == QLatin1String("S");
+    const bool mensal = p_Config.Frequencia == QLatin1String("M");
+    // A weekly or monthly schedule without its hour is none the user gave: the defaults of a
+    // terminal that never saved, or what the hidden tab of another terminal saved. Shown as
+    // such, it would refuse the first save of a tab nobody touched.
+    if ((semanal || mensal) && semHora(p_Config.Hora))
+        return {Nenhuma, QString()};
+    if (semanal)
         return {Semanal, p_Config.SemDia};
-    if (p_Config.Frequencia == QLatin1String("M"))
+    if (mensal)
         return {Mensal, QString::number(p_Config.MesDia)};
     return {p_FrequenciaAtual, QString()};
 }
 
 bool TIndexar::FaltaHora(int p_Frequencia, const QString& p_Hora) {
-    return (p_Frequencia == Semanal || p_Frequencia == Mensal) && p_Hora.trimmed() == kMascaraVazia;
+    return (p_Frequencia == Semanal || p_Frequencia == Mensal) && semHora(p_Hora);
 }
 
 TConfigIndexar TIndexar::ConfigDaTela(int p_Frequencia, const QString& p_CodigoDia,

@@ -42,9 +42,10 @@ public:
     static QStringList ItensDia(int p_Frequencia);
     // The line whose code is p_Codigo, the first when none is; -1 without a list.
     static int IndiceDia(int p_Frequencia, const QString& p_Codigo);
-    // The tab as the stored values select it; another frequency keeps p_FrequenciaAtual.
+    // The tab as the stored values select it: "S" or "M" with an hour selects that schedule,
+    // without one "Nenhuma"; another frequency keeps p_FrequenciaAtual.
     static TTelaIndexar TelaDaConfig(const TConfigIndexar& p_Config, int p_FrequenciaAtual);
-    // Saving stops while a weekly or monthly schedule has no hour (the empty mask ":").
+    // Saving stops while a weekly or monthly schedule has no hour (the empty mask, or nothing).
     static bool FaltaHora(int p_Frequencia, const QString& p_Hora);
     // The values the Save button stores; no frequency counts as "Nenhuma".
     static TConfigIndexar ConfigDaTela(int p_Frequencia, const QString& p_CodigoDia,

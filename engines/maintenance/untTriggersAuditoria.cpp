@@ -2,6 +2,7 @@
 
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
+#include "database/untComandoParametrizado.h"
 #include "database/untTransacoesBancoDados.h"
 
 #include <QCoreApplication>
@@ -11,8 +12,13 @@ const QString kTabelasUsuario =
     QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
                    "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL)");
 
+// The catalogue pads its names with blanks at the end; anything else belongs to the name.
 QString texto(const TSQLQuery& p_Consulta, const QString& p_Campo) {
-    return p_Consulta.FieldByName(p_Campo).toString().trimmed();
+    const QString valor = p_Consulta.FieldByName(p_Campo).toString();
+    qsizetype fim = valor.size();
+    while (fim > 0 && valor[fim - 1] == u' ')
+        --fim;
+    return valor.left(fim);
 }
 
 // The first column of every row.
@@ -305,24 +311,31 @@ TSituacaoTrilha TTriggersAuditoria::Situacao() {
     return situacao;
 }
 
+// Each name is dropped by a statement of its own, quoted as the catalogue holds it: a name in
+// mixed case, with blanks or with the script separator inside is still that one object, and one
+// that cannot be dropped leaves the others to go.
 bool TTriggersAuditoria::excluiObjetos(TPainelTrilha& p_Painel, const QString& p_Texto,
                                        const QString& p_SQL, const QString& p_Comando) {
     p_Painel.Texto(p_Texto);
     p_Painel.Posicao(0);
     const QStringList nomes = coluna(FConexao, p_SQL, QStringLiteral("NOME"));
     p_Painel.Maximo(static_cast<int>(nomes.size()));
-    QString script;
+    QStringList falhas;
     int posicao = 0;
     for (const QString& nome : nomes) {
         p_Painel.Posicao(++posicao);
-        script += p_Comando + nome + QStringLiteral(";") + SeparadorScript();
+        try {
+            ExecutaComandoNoBanco(p_Comando + IdentificadorSQL(nome), {}, FConexao);
+        } catch (const ErroScript& erro) {
+            falhas << nome + QStringLiteral(": ") + erro.mensagem();
+        }
     }
-    if (script.isEmpty())
+    if (falhas.isEmpty())
         return true;
-    const QString resultado = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(script, FConexao);
-    if (resultado == QLatin1String("OK"))
-        return true;
-    MostraMensagem(0, resultado, 16);
+    MostraMensagem(0,
+                   QStringLiteral("Não foi possível excluir da trilha de auditoria:\r\n") +
+                       falhas.join(QStringLiteral("\r\n")),
+                   16);
     return false;
 }
 

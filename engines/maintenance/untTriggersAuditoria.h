@@ -48,6 +48,8 @@ public:
     bool TrilhaAtiva();
     bool CriaTriggers(TPainelTrilha& p_Painel);
     bool CriaTriggersTabela(const QString& p_Tabela);
+    // Drop the trail's triggers, or its procedures, one by one; a name that cannot be dropped
+    // is shown with the server's reason once all were tried, and the answer is false.
     bool ExcluiTriggers(TPainelTrilha& p_Painel);
     bool ExcluiProcedures(TPainelTrilha& p_Painel);
 

@@ -116,10 +116,11 @@ BEGIN
     SUSPEND;
 END^
 
-/* Rebuilds every user index: deactivating and reactivating an index rebuilds it. */
+/* Rebuilds every user index: deactivating and reactivating an index rebuilds it. The name
+   goes into the statement quoted, its own double quotes doubled, as the catalogue holds it. */
 CREATE PROCEDURE SP_INDEXAR
 AS
-DECLARE VARIABLE INDICE VARCHAR(63);
+DECLARE VARIABLE INDICE VARCHAR(128);
 BEGIN
     FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES
         WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0
@@ -129,8 +130,9 @@ BEGIN
         INTO :INDICE
     DO
     BEGIN
-        EXECUTE STATEMENT 'ALTER INDEX "' || INDICE || '" INACTIVE';
-        EXECUTE STATEMENT 'ALTER INDEX "' || INDICE || '" ACTIVE';
+        INDICE = '"' || REPLACE(INDICE, '"', '""') || '"';
+        EXECUTE STATEMENT 'ALTER INDEX ' || INDICE || ' INACTIVE';
+        EXECUTE STATEMENT 'ALTER INDEX ' || INDICE || ' ACTIVE';
     END
 END^
 

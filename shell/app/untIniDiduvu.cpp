@@ -19,21 +19,8 @@ QString TextoBooleanoIni(bool p_Valor) {
     return p_Valor ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-bool BooleanoDoTextoIni(const QString& p_Texto, bool p_Padrao) {
-    const QString texto = p_Texto.trimmed();
-    bool numero = false;
-    const qlonglong valor = texto.toLongLong(&numero);
-    if (numero)
-        return valor != 0;
-    if (texto.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (texto.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    return p_Padrao;
-}
-
 bool LeBooleanoIniDiduvu(const QString& p_Secao, const QString& p_Chave, bool p_Padrao) {
-    return BooleanoDoTextoIni(LeIniDiduvu(p_Secao, p_Chave), p_Padrao);
+    return TIniFile(ArquivoIniDiduvu()).ReadBool(p_Secao, p_Chave, p_Padrao);
 }
 
 void GravaBooleanoIniDiduvu(const QString& p_Secao, const QString& p_Chave, bool p_Valor) {

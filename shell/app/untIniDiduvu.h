@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/untIniFile.h"
+
 #include <QString>
 
 // "MIRAX_DIDUVU.INI" of the program folder: this terminal's own settings.
@@ -13,9 +15,6 @@ QString LeIniDiduvu(const QString& p_Secao, const QString& p_Chave);
 
 // Booleans as the file keeps them: "-1" for true, "0" for false.
 QString TextoBooleanoIni(bool p_Valor);
-// "0" is false and any other integer true; the words True and False (in any case) count too;
-// anything else, an empty text included, gives p_Padrao.
-bool BooleanoDoTextoIni(const QString& p_Texto, bool p_Padrao);
-
+// Read by BooleanoDoTextoIni.
 bool LeBooleanoIniDiduvu(const QString& p_Secao, const QString& p_Chave, bool p_Padrao);
 void GravaBooleanoIniDiduvu(const QString& p_Secao, const QString& p_Chave, bool p_Valor);
