@@ -350,6 +350,45 @@ private slots:
         QVERIFY(FServidor->log().isEmpty());
     }
 
+    // A NORVEL installation without its legacy module table: the page names the file above its
+    // sub-pages after each search, and on opening after the background check found it so; with
+    // the table there is no notice.
+    void avisoSemTabelaDeModulosLegados_data() {
+        QTest::addColumn<bool>("comTabela");
+        QTest::addColumn<bool>("deFundo");
+        QTest::newRow("sem tabela, pesquisa") << false << false;
+        QTest::newRow("sem tabela, verificação de fundo") << false << true;
+        QTest::newRow("com tabela") << true << false;
+    }
+
+    void avisoSemTabelaDeModulosLegados() {
+        QFETCH(bool, comTabela);
+        QFETCH(bool, deFundo);
+        const QString tabela =
+            FAmbiente->suite().pasta() + QStringLiteral("MIRAX_MODULOS_LEGADOS.INI");
+        const auto remove = qScopeGuard([&] { QFile::remove(tabela); });
+        if (comTabela) {
+            QFile arquivo(tabela);
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+            arquivo.write("[MODULO1]\r\nNOME=ESCRITURA\r\nCOLUNA_VERSAOBD=VERSAO_ESCRITURA\r\n"
+                          "EXECUTAVEL=ESCRITURA.EXE\r\n");
+        }
+        if (deFundo) {
+            {
+                GravadorMensagens alerta;
+                FFluxo->TimerUpdateTimer();
+            }
+            abrePagina();
+        } else {
+            pesquisaComSucesso();
+        }
+
+        QCOMPARE(FPagina->LblAvisoModulosLegados->isVisible(), !comTabela);
+        if (!comTabela)
+            QVERIFY2(FPagina->LblAvisoModulosLegados->text().contains(tabela),
+                     qPrintable(FPagina->LblAvisoModulosLegados->text()));
+    }
+
     // A search asked for while the background check transfers waits for it, then runs: one
     // transfer at a time, no refusal shown.
     void pesquisaAguardaVerificacaoDeFundo() {

@@ -166,4 +166,5 @@ void TMIRAXUpdate::LimpaAtualizacoes() {
     FARRAY_ID_VERSAO.fill(0);
     FARRAY_ATUALIZACOES_LEGADO.fill(QString());
     FARRAY_VERSOESMODULOS_LEGADO.fill(QString());
+    FAVISO_MODULOS_LEGADOS.clear();
 }
