@@ -531,6 +531,45 @@ private slots:
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
     }
 
+    // The database refuses the block: users may be working, so going on is asked, and only
+    // "Sim" leads to the backup notice; "Não" goes back home.
+    void bloqueioFalhou_data() {
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<QString>("pagina");
+        QTest::newRow("Não") << 7 << "TbShtInicial";
+        QTest::newRow("Sim") << 6 << "TbShtAtualizacoes";
+    }
+
+    void bloqueioFalhou() {
+        QFETCH(int, resposta);
+        QFETCH(QString, pagina);
+        pesquisaComSucesso();
+        principal().executa(QStringLiteral("CREATE EXCEPTION PAG_RECUSA 'bloqueio recusado'"));
+        principal().executa(QStringLiteral("CREATE TRIGGER PAG_RECUSA_TR FOR UC_RESTRICAO_IP "
+                                           "BEFORE INSERT AS BEGIN IF (NEW.IP = '%1') THEN "
+                                           "EXCEPTION PAG_RECUSA; END")
+                                .arg(IPBloqueioAtualizacao()));
+        const auto remove = qScopeGuard([this] {
+            principal().executa(QStringLiteral("DROP TRIGGER PAG_RECUSA_TR"));
+            principal().executa(QStringLiteral("DROP EXCEPTION PAG_RECUSA"));
+        });
+        GravadorMensagens gravador;
+        gravador.enfileira(resposta);
+
+        QTest::mouseClick(FPagina->BtnIniciarAtualizacao, Qt::LeftButton);
+
+        QCOMPARE(gravador.textos(),
+                 QStringList{QStringLiteral("Não foi possível bloquear o acesso ao sistema\r\npara "
+                                            "que se possa fazer as atualizações.\r\nDeseja "
+                                            "continuar assim mesmo?")});
+        QCOMPARE(gravador.mensagens()[0].tipoMensagem, 36);
+        QCOMPARE(restricoes(), QStringList());
+        QCOMPARE(paginaAtual(), pagina);
+        if (resposta == 6)
+            QCOMPARE(subPaginaAtual(), QStringLiteral("TbShtAtualizacoes_InfoBackup"));
+        QVERIFY(FAmbiente->log().contains(QStringLiteral("bloqueio recusado")));
+    }
+
     // The whole run: the backup first, named after the version it starts from, then the script
     // walk; the success message with every step done, then back home with the suite released.
     void atualizaOBanco() {
