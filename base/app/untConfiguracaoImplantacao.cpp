@@ -81,6 +81,8 @@ TConfiguracaoImplantacao valoresDe(const TIniFile& ini) {
     c.HorasLimiteBackupVerificado = ini.ReadInteger(
         s, QStringLiteral("HorasLimiteBackupVerificado"), c.HorasLimiteBackupVerificado);
     le("TempoLimiteBackupIncremental", c.TempoLimiteBackupIncremental);
+    c.BackupsAntesAtualizacao =
+        ini.ReadInteger(s, QStringLiteral("BackupsAntesAtualizacao"), c.BackupsAntesAtualizacao);
     return c;
 }
 
