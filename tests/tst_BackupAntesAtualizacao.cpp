@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -126,6 +127,31 @@ private slots:
             if (!ficam.contains(e))
                 QVERIFY(FAmbiente->log().contains(
                     QStringLiteral("Backup anterior à atualização removido: ") + pasta + e));
+    }
+
+    // How many stay is a deployment setting: 3 unless the file gives a number.
+    void quantosFicam_data() {
+        QTest::addColumn<QByteArray>("linha");
+        QTest::addColumn<int>("manter");
+        QTest::newRow("ausente") << QByteArray() << 3;
+        QTest::newRow("5") << QByteArray("BackupsAntesAtualizacao=5\r\n") << 5;
+        QTest::newRow("não é número") << QByteArray("BackupsAntesAtualizacao=tres\r\n") << 3;
+    }
+
+    void quantosFicam() {
+        QFETCH(QByteArray, linha);
+        QFETCH(int, manter);
+        const TConfiguracaoImplantacao anterior = TConfiguracaoImplantacao::Atual();
+        const auto volta = qScopeGuard([&] { TConfiguracaoImplantacao::Define(anterior); });
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("implantacao.ini"));
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[IMPLANTACAO]\r\n" + linha);
+        f.close();
+        QVERIFY(QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        TConfiguracaoImplantacao::Carrega(caminho);
+        QCOMPARE(TConfiguracaoImplantacao::Atual().BackupsAntesAtualizacao, manter);
     }
 
     // Without a history the newest backup of the folder is the size to make room for: the run
