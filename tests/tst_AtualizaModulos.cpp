@@ -327,6 +327,99 @@ private slots:
         QCOMPARE(FServidor->le(clienteServidor()), le(clienteLocal()));
     }
 
+    // A legacy module whose version cannot be recorded (here one the table does not know) ends
+    // the legacy loop: the modules after it are not even fetched, so none is replaced without
+    // its version in VERSAOBD.
+    void legadoParaAposFalhaDeVersao() {
+        update().FTEM_ATUALIZACAO_MODULO_LEGADO = true;
+        update().FARRAY_ATUALIZACOES_LEGADO[0] = QStringLiteral("OUTRO.EXE");
+        update().FARRAY_VERSOESMODULOS_LEGADO[0] = QStringLiteral("1.0.0.1");
+        update().FARRAY_ATUALIZACOES_LEGADO[1] = QStringLiteral("ESCRITURA.EXE");
+        update().FARRAY_VERSOESMODULOS_LEGADO[1] = QStringLiteral("2.1.0.8");
+        FServidor->grava(
+            kPasta + QStringLiteral("outro.zip"),
+            ArquivosModuloTeste::zip(
+                {{QStringLiteral("OUTRO.EXE"), FArquivos->executavel(QStringLiteral("1.0.0.1"))}}));
+        FServidor->grava(kPasta + QStringLiteral("escritura.zip"),
+                         ArquivosModuloTeste::zip({{QStringLiteral("ESCRITURA.EXE"), FEscritura}}));
+        FServidor->limpaLog();
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+
+        atualiza(false, log);
+
+        QCOMPARE(mensagens.textos(), QStringList{QStringLiteral(
+                                         "Não foi possível atualizar Versões dos Módulos.\rEntre "
+                                         "em contato com o suporte da QUORVANTE.")});
+        QVERIFY(!update().ATUALIZACAO_MODULOS_COMPLETA());
+        QVERIFY(FAmbiente->log().contains(QStringLiteral(
+            "O arquivo outro.zip não é de um módulo da tabela de módulos legados.")));
+        QCOMPARE(le(pastaModulos() + QStringLiteral("ESCRITURA.EXE")), QByteArray("anterior"));
+        QCOMPARE(banco().valor(QStringLiteral("SELECT VERSAO_ESCRITURA FROM VERSAOBD")).toString(),
+                 QStringLiteral("2.1.0.7"));
+        QVERIFY(!FServidor->log().contains(QStringLiteral("escritura.zip")));
+        QCOMPARE(arquivos(pastaModulos()), (QStringList{"ESCRITURA.EXE", "OUTRO.EXE"}));
+    }
+
+    // Local mode that stored no archive sends nothing: the server's client file stays as it was
+    // and the server is not even contacted.
+    void localSemArquivoNaoEnvia() {
+        defineSlot(0, QStringLiteral("ESTOQUE.EXE"), QStringLiteral("1.0.0.0"), 20);
+        FServidor->limpaLog();
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+
+        QVERIFY(!atualiza(true, log));
+
+        QVERIFY(!update().ATUALIZACAO_MODULOS_COMPLETA());
+        QCOMPARE(versaoGuardada(20), QStringLiteral("0.0.0.1:-"));
+        QCOMPARE(FServidor->le(clienteServidor()), QByteArray("[CLIENTE]\r\nNOME=anterior\r\n"));
+        QCOMPARE(FServidor->log(), QString());
+        QVERIFY(mensagens.mensagens().empty());
+    }
+
+    // The log list keeps room: before each download line, a list of exactly 10 lines loses its
+    // two oldest. Two lines a module keep it at 10; after a module that left one line (an
+    // empty archive on the server) the count is odd and the list simply grows.
+    void listaDeLogLimitada_data() {
+        QTest::addColumn<bool>("primeiroVazio");
+        QTest::addColumn<QStringList>("linhas");
+        const auto linhasDe = [](int p_De, int p_Ate) {
+            QStringList l;
+            for (int n = p_De; n <= p_Ate; ++n)
+                l << QStringLiteral("1 Fazendo download do arquivo m%1.zip").arg(n)
+                  << QStringLiteral("1 Gravando arquivo m%1.zip no Banco de Dados").arg(n);
+            return l;
+        };
+        QTest::newRow("duas linhas por módulo") << false << linhasDe(2, 6);
+        QTest::newRow("um módulo de uma linha")
+            << true << (QStringList{"0 Fazendo download do arquivo m0.zip"} + linhasDe(1, 6));
+    }
+
+    void listaDeLogLimitada() {
+        QFETCH(bool, primeiroVazio);
+        QFETCH(QStringList, linhas);
+        int slot = 0;
+        if (primeiroVazio) {
+            registra(100, QStringLiteral("M0"), QStringLiteral("M0.EXE"), 200);
+            FServidor->grava(kPasta + QStringLiteral("m0.zip"), QByteArray());
+            defineSlot(slot++, QStringLiteral("M0.EXE"), QStringLiteral("1.0.0.0"), 200);
+        }
+        for (int n = 1; n <= 6; ++n) {
+            const QString executavel = QStringLiteral("M%1.EXE").arg(n);
+            registra(100 + n, QStringLiteral("M%1").arg(n), executavel, 200 + n);
+            FServidor->grava(kPasta + QStringLiteral("m%1.zip").arg(n),
+                             ArquivosModuloTeste::zip({{executavel, QByteArray(100, 'm')}}));
+            defineSlot(slot++, executavel, QStringLiteral("1.0.0.0"), 200 + n);
+        }
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+
+        QVERIFY(atualiza(false, log));
+
+        QCOMPARE(LinhasLog(log), linhas);
+    }
+
     // The client file goes up whole or not at all: an upload cut short leaves the server's
     // copy as it was; a local file this run did not write is never sent.
     void envioInterrompido() {

@@ -1144,7 +1144,7 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(a.quando, QFileDevice::FileModificationTime));
         }
-        QCOMPARE(TamanhoMaisRecente({destino.path(), old, QString()}, filtro), tamanho);
+        QCOMPARE(TamanhoMaisRecente({destino.path(), old, QString()}, {filtro}), tamanho);
     }
 
     void tamanhoLegivel_data() {

@@ -350,6 +350,45 @@ private slots:
         QVERIFY(FServidor->log().isEmpty());
     }
 
+    // A NORVEL installation without its legacy module table: the page names the file above its
+    // sub-pages after each search, and on opening after the background check found it so; with
+    // the table there is no notice.
+    void avisoSemTabelaDeModulosLegados_data() {
+        QTest::addColumn<bool>("comTabela");
+        QTest::addColumn<bool>("deFundo");
+        QTest::newRow("sem tabela, pesquisa") << false << false;
+        QTest::newRow("sem tabela, verificação de fundo") << false << true;
+        QTest::newRow("com tabela") << true << false;
+    }
+
+    void avisoSemTabelaDeModulosLegados() {
+        QFETCH(bool, comTabela);
+        QFETCH(bool, deFundo);
+        const QString tabela =
+            FAmbiente->suite().pasta() + QStringLiteral("MIRAX_MODULOS_LEGADOS.INI");
+        const auto remove = qScopeGuard([&] { QFile::remove(tabela); });
+        if (comTabela) {
+            QFile arquivo(tabela);
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+            arquivo.write("[MODULO1]\r\nNOME=ESCRITURA\r\nCOLUNA_VERSAOBD=VERSAO_ESCRITURA\r\n"
+                          "EXECUTAVEL=ESCRITURA.EXE\r\n");
+        }
+        if (deFundo) {
+            {
+                GravadorMensagens alerta;
+                FFluxo->TimerUpdateTimer();
+            }
+            abrePagina();
+        } else {
+            pesquisaComSucesso();
+        }
+
+        QCOMPARE(FPagina->LblAvisoModulosLegados->isVisible(), !comTabela);
+        if (!comTabela)
+            QVERIFY2(FPagina->LblAvisoModulosLegados->text().contains(tabela),
+                     qPrintable(FPagina->LblAvisoModulosLegados->text()));
+    }
+
     // A search asked for while the background check transfers waits for it, then runs: one
     // transfer at a time, no refusal shown.
     void pesquisaAguardaVerificacaoDeFundo() {
@@ -490,6 +529,45 @@ private slots:
         QCOMPARE(restricoes(), QStringList{QStringLiteral("192.168.0.10")});
         QVERIFY(!FFluxo->gv_BloqueouIP_Para_Atualizacao);
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+    }
+
+    // The database refuses the block: users may be working, so going on is asked, and only
+    // "Sim" leads to the backup notice; "Não" goes back home.
+    void bloqueioFalhou_data() {
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<QString>("pagina");
+        QTest::newRow("Não") << 7 << "TbShtInicial";
+        QTest::newRow("Sim") << 6 << "TbShtAtualizacoes";
+    }
+
+    void bloqueioFalhou() {
+        QFETCH(int, resposta);
+        QFETCH(QString, pagina);
+        pesquisaComSucesso();
+        principal().executa(QStringLiteral("CREATE EXCEPTION PAG_RECUSA 'bloqueio recusado'"));
+        principal().executa(QStringLiteral("CREATE TRIGGER PAG_RECUSA_TR FOR UC_RESTRICAO_IP "
+                                           "BEFORE INSERT AS BEGIN IF (NEW.IP = '%1') THEN "
+                                           "EXCEPTION PAG_RECUSA; END")
+                                .arg(IPBloqueioAtualizacao()));
+        const auto remove = qScopeGuard([this] {
+            principal().executa(QStringLiteral("DROP TRIGGER PAG_RECUSA_TR"));
+            principal().executa(QStringLiteral("DROP EXCEPTION PAG_RECUSA"));
+        });
+        GravadorMensagens gravador;
+        gravador.enfileira(resposta);
+
+        QTest::mouseClick(FPagina->BtnIniciarAtualizacao, Qt::LeftButton);
+
+        QCOMPARE(gravador.textos(),
+                 QStringList{QStringLiteral("Não foi possível bloquear o acesso ao sistema\r\npara "
+                                            "que se possa fazer as atualizações.\r\nDeseja "
+                                            "continuar assim mesmo?")});
+        QCOMPARE(gravador.mensagens()[0].tipoMensagem, 36);
+        QCOMPARE(restricoes(), QStringList());
+        QCOMPARE(paginaAtual(), pagina);
+        if (resposta == 6)
+            QCOMPARE(subPaginaAtual(), QStringLiteral("TbShtAtualizacoes_InfoBackup"));
+        QVERIFY(FAmbiente->log().contains(QStringLiteral("bloqueio recusado")));
     }
 
     // The whole run: the backup first, named after the version it starts from, then the script

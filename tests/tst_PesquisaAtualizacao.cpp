@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -180,15 +181,22 @@ class TstPesquisaAtualizacao : public QObject {
         QCOMPARE(update().FARRAY_ATUALIZACOES_LEGADO[0], QString());
     }
 
+    QString arquivoTabela() const {
+        return FAmbiente->suite().pasta() + QStringLiteral("MIRAX_MODULOS_LEGADOS.INI");
+    }
+
+    void escreveTabela(const QByteArray& p_Conteudo) {
+        QFile tabela(arquivoTabela());
+        QVERIFY(tabela.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(tabela.write(p_Conteudo), p_Conteudo.size());
+    }
+
 private slots:
     void initTestCase() {
         FServidor = std::make_unique<ServidorFtpTeste>();
         FServidor->inicia();
         FAmbiente = std::make_unique<AmbienteAtualizacaoTeste>(*FServidor);
-        QFile tabela(FAmbiente->suite().pasta() + QStringLiteral("MIRAX_MODULOS_LEGADOS.INI"));
-        QVERIFY(tabela.open(QIODevice::WriteOnly));
-        tabela.write(kModulosLegados);
-        tabela.close();
+        escreveTabela(kModulosLegados);
         TIniFile(FAmbiente->suite().pasta() + QStringLiteral("dbxconnections.ini"))
             .WriteString(QStringLiteral("NORVEL"), QStringLiteral("Servidor Aplica\u00E7\u00E3o"),
                          pastaModulos());
@@ -495,6 +503,57 @@ private slots:
         QCOMPARE(secoesModulos(clienteLocal()), secoes);
         if (!logado.isEmpty())
             QVERIFY2(FAmbiente->log().contains(logado), qPrintable(FAmbiente->log()));
+    }
+
+    // Without a usable legacy module table no name of the list can be matched: none is offered
+    // (each would fail at its version write), the rest of the discovery goes on, and each
+    // search says why once, naming the file, in the log and for the Updates page.
+    void semTabelaDeModulosLegados_data() {
+        QTest::addColumn<QByteArray>("tabela");
+        QTest::addColumn<bool>("interativo");
+        const QByteArray invalida = "[MODULO1]\r\nNOME=..\\ESCRITURA\r\nCOLUNA_VERSAOBD=VERSAO_"
+                                    "ESCRITURA\r\nEXECUTAVEL=ESCRITURA.EXE\r\n";
+        for (const bool interativo : {true, false}) {
+            const char* modo = interativo ? "interativo" : "segundo plano";
+            QTest::addRow("ausente, %s", modo) << QByteArray() << interativo;
+            QTest::addRow("sem módulo válido, %s", modo) << invalida << interativo;
+        }
+    }
+
+    void semTabelaDeModulosLegados() {
+        QFETCH(QByteArray, tabela);
+        QFETCH(bool, interativo);
+        const auto restaura = qScopeGuard([this] { escreveTabela(kModulosLegados); });
+        if (tabela.isEmpty())
+            QVERIFY(QFile::remove(arquivoTabela()));
+        else
+            escreveTabela(tabela);
+        defineModulosLegados(
+            {QStringLiteral("Escrituras|escrit.exe"), QStringLiteral("Caixa|caixa.exe")});
+        defineExecutaveis({});
+        publica(
+            arquivoVersoes(QStringLiteral("1.5.0"),
+                           {"ESCRITURA.EXE=2.1.0.8", "escrit.EXE=2.1.0.8", "CAIXA.EXE=4.0.0.0"}));
+        GravadorMensagens mensagens;
+
+        const Resultado r = pesquisa(interativo);
+
+        QVERIFY(r.achou);
+        QCOMPARE(r.linhas, (QStringList{"Existem atualizações de Banco de Dados - NORVEL:",
+                                        "Atualizar da versão: 1.4.27 para: 1.5.0", " "}));
+        QVERIFY(!update().TEM_ATUALIZACAO_MODULO_LEGADO());
+        QCOMPARE(update().FARRAY_ATUALIZACOES_LEGADO[0], QString());
+        const QString aviso = update().FAVISO_MODULOS_LEGADOS;
+        QVERIFY2(aviso.contains(arquivoTabela()), qPrintable(aviso));
+        QCOMPARE(FAmbiente->log().count(aviso), 1);
+        QVERIFY(mensagens.mensagens().empty());
+        QCOMPARE(secoesModulos(clienteLocal()), QStringList());
+
+        // The next search with the table says nothing of it.
+        escreveTabela(kModulosLegados);
+        pesquisa(interativo);
+        QCOMPARE(update().FAVISO_MODULOS_LEGADOS, QString());
+        QCOMPARE(FAmbiente->log().count(aviso), 1);
     }
 
     // More modules to update than the object holds: the discovery stops with a log line and,

@@ -84,6 +84,8 @@ TConfiguracaoImplantacao valoresDe(const TIniFile& ini) {
     for (int i = 0; i < TConfiguracaoImplantacao::kChavesPublicasAtualizacao; ++i)
         c.ChavePublicaAtualizacao[static_cast<std::size_t>(i)] =
             ini.ReadString(s, QStringLiteral("ChavePublicaAtualizacao%1").arg(i + 1), QString());
+    c.BackupsAntesAtualizacao =
+        ini.ReadInteger(s, QStringLiteral("BackupsAntesAtualizacao"), c.BackupsAntesAtualizacao);
     return c;
 }
 

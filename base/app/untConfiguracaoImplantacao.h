@@ -29,6 +29,9 @@ struct TConfiguracaoImplantacao {
     QString MapeamentoCaminhos;
     // The update terminal warns when the site's newest verified full backup is older than this.
     int HorasLimiteBackupVerificado = 26;
+    // The full backups made before database updates that the download folder keeps, the
+    // newest ones; at least the one just made stays.
+    int BackupsAntesAtualizacao = 3;
     // Seconds an incremental backup's service tool may run before it is ended.
     QString TempoLimiteBackupIncremental = QStringLiteral("7200");
     // The maker's Ed25519 public keys (base64 of the raw 32 bytes), ChavePublicaAtualizacao1 to

@@ -322,8 +322,8 @@ void registraExecucao(const TExecucaoBackup& p_Registro) {
     }
 }
 
-// The last backup of the database by the history, else the newest weekday file of it in the
-// destination; 0 when neither knows one.
+// The last backup of the database by the history, else the newest weekday file or other backup
+// of it in the destination; 0 when neither knows one.
 qint64 tamanhoEsperado(const QString& p_Banco, const QString& p_NomeBase,
                        const TPastasBackup& p_Pastas) {
     try {
@@ -332,7 +332,8 @@ qint64 tamanhoEsperado(const QString& p_Banco, const QString& p_NomeBase,
     } catch (const fb::ErroBanco&) {
     }
     return TamanhoMaisRecente({p_Pastas.Destino.LocalOuVazio()},
-                              p_NomeBase + QStringLiteral("_???.FBK"));
+                              QStringList{p_NomeBase + QStringLiteral("_???.FBK")} +
+                                  p_Pastas.OutrosBackupsNoDestino);
 }
 
 // The restore needs room for the database beside its backup; its allocated size bounds it.

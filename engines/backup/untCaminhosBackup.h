@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // The names a full backup is written and copied under: weekday rotation, the file's base
 // name by product line, and the two forms of its path (as the server writes it and as this
@@ -67,8 +68,12 @@ private:
 struct TPastasBackup {
     TPastaMapeada Destino;
     TPastaMapeada PastaServidor;
+    // Masks of the names under which earlier backups of the database lie in the destination
+    // besides the weekday files: the newest of them all is the size to make room for when the
+    // history knows none.
+    QStringList OutrosBackupsNoDestino;
 
     static TPastasBackup Mapeia(const QString& p_Destino, const QString& p_PastaServidor) {
-        return {TPastaMapeada::Mapeia(p_Destino), TPastaMapeada::Mapeia(p_PastaServidor)};
+        return {TPastaMapeada::Mapeia(p_Destino), TPastaMapeada::Mapeia(p_PastaServidor), {}};
     }
 };

@@ -74,13 +74,12 @@ std::optional<QString> FaltaEspacoAntesDoBackup(const std::vector<TEspacoExigido
     return MensagemFaltaEspaco(*falta);
 }
 
-qint64 TamanhoMaisRecente(const QStringList& p_Pastas, const QString& p_Filtro) {
+qint64 TamanhoMaisRecente(const QStringList& p_Pastas, const QStringList& p_Filtros) {
     QFileInfo maisRecente;
     for (const QString& pasta : p_Pastas) {
         if (pasta.isEmpty())
             continue;
-        const QFileInfoList achados =
-            QDir(pasta).entryInfoList({p_Filtro}, QDir::Files, QDir::Time);
+        const QFileInfoList achados = QDir(pasta).entryInfoList(p_Filtros, QDir::Files, QDir::Time);
         if (!achados.isEmpty() &&
             (!maisRecente.exists() || achados.first().lastModified() > maisRecente.lastModified()))
             maisRecente = achados.first();

@@ -40,9 +40,9 @@ QString MensagemFaltaEspaco(const TFaltaEspaco& p_Falta);
 // the first folder short of room, nothing when all have it.
 std::optional<QString> FaltaEspacoAntesDoBackup(const std::vector<TEspacoExigido>& p_Pastas);
 
-// The size of the newest file matching p_Filtro (a name pattern, "ZUQA_???.FBK") in any of
-// p_Pastas, the best guess of the next one; 0 when there is none.
-qint64 TamanhoMaisRecente(const QStringList& p_Pastas, const QString& p_Filtro);
+// The size of the newest file matching any of p_Filtros (name patterns, "ZUQA_???.FBK") in
+// any of p_Pastas, the best guess of the next one; 0 when there is none.
+qint64 TamanhoMaisRecente(const QStringList& p_Pastas, const QStringList& p_Filtros);
 
 // A size for people: "512 bytes", "1,5 KiB", "63,2 MiB", "1,57 GiB".
 QString TamanhoLegivel(qint64 p_Bytes);

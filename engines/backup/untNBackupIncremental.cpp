@@ -278,9 +278,9 @@ private:
     // The newest file of this level of any day, the chain kept in OLD included (a level 0 of a
     // new day has none of today); with none at all, a level 0 is as big as the database.
     qint64 tamanhoEsperado(TBancoIncremental& p_Banco) const {
-        const qint64 ultimo = TamanhoMaisRecente({FPastaDestino, pastaOld()},
-                                                 TNBackUpIncremental::NomeBase +
-                                                     QStringLiteral("_%1_*.nbk").arg(FNivel));
+        const qint64 ultimo = TamanhoMaisRecente(
+            {FPastaDestino, pastaOld()},
+            {TNBackUpIncremental::NomeBase + QStringLiteral("_%1_*.nbk").arg(FNivel)});
         return ultimo == 0 && FNivel == 0 ? p_Banco.TamanhoAlocado() : ultimo;
     }
 

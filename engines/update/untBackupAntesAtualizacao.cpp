@@ -1,17 +1,39 @@
 #include "update/untBackupAntesAtualizacao.h"
 
+#include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "backup/untBackUp.h"
 #include "platform/untArquivoSistema.h"
 #include "update/untLib_Arquivos.h"
+#include "update/untRegrasAtualizacao.h"
+#include "update/untVersao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 namespace {
+const QString kPrefixo = QStringLiteral("MIRAX_ANTES_ATUALIZACAO_");
+const QString kExtensao = QStringLiteral(".FBK");
+
 // The engine's name for the file, from the server-side path it reports (either separator).
 QString nomeGerado(const QString& p_ArquivoServidor) {
     const qsizetype barra =
         qMax(p_ArquivoServidor.lastIndexOf(u'/'), p_ArquivoServidor.lastIndexOf(u'\\'));
     return p_ArquivoServidor.mid(barra + 1);
+}
+
+// The version a backup's name carries; empty when the name is not one of these backups'.
+QString versaoDoNome(const QString& p_Nome) {
+    if (!p_Nome.startsWith(kPrefixo) || !p_Nome.endsWith(kExtensao))
+        return QString();
+    const QString versao =
+        p_Nome.mid(kPrefixo.size(), p_Nome.size() - kPrefixo.size() - kExtensao.size())
+            .replace(u'_', u'.');
+    return EhVersaoValida(versao) ? versao : QString();
 }
 
 QString falha(TListaLogAtualizacao& p_Log, const QString& p_Motivo) {
@@ -24,11 +46,53 @@ QString falha(TListaLogAtualizacao& p_Log, const QString& p_Motivo) {
     MostraMensagem(0, texto, 16);
     return QString();
 }
+
+// The older backups go only once the new one is proven by its restore.
+void removeExcedentes(const QString& p_Novo) {
+    if (!TBackUp::Configuracao.VerificarRestauracao) {
+        GravaLog(QStringLiteral("Backups anteriores à atualização mantidos: a restauração de "
+                                "teste está desligada neste terminal."));
+        return;
+    }
+    for (const QString& antigo : BackupsAntesDaAtualizacaoExcedentes(
+             QFileInfo(p_Novo).path(), p_Novo,
+             TConfiguracaoImplantacao::Atual().BackupsAntesAtualizacao))
+        GravaLog(QFile::remove(antigo)
+                     ? QStringLiteral("Backup anterior à atualização removido: ") + antigo
+                     : QStringLiteral("Não foi possível remover o backup anterior à "
+                                      "atualização ") +
+                           antigo);
+}
 } // namespace
 
 QString NomeBackupAntesDaAtualizacao(const QString& p_VersaoAtual) {
-    return QStringLiteral("MIRAX_ANTES_ATUALIZACAO_") + QString(p_VersaoAtual).replace(u'.', u'_') +
-           QStringLiteral(".FBK");
+    return kPrefixo + QString(p_VersaoAtual).replace(u'.', u'_') + kExtensao;
+}
+
+QStringList BackupsAntesDaAtualizacaoExcedentes(const QString& p_Pasta, const QString& p_Novo,
+                                                int p_Manter) {
+    struct TBackupAnterior {
+        QString Caminho;
+        QString Versao;
+    };
+    const QDir pasta(p_Pasta);
+    const QString novo = QFileInfo(p_Novo).fileName();
+    std::vector<TBackupAnterior> outros;
+    for (const QString& nome :
+         pasta.entryList({kPrefixo + u'*' + kExtensao}, QDir::Files, QDir::Name)) {
+        const QString versao = versaoDoNome(nome);
+        if (!versao.isEmpty() && nome != novo)
+            outros.push_back({pasta.filePath(nome), versao});
+    }
+    std::stable_sort(outros.begin(), outros.end(),
+                     [](const TBackupAnterior& a, const TBackupAnterior& b) {
+                         return ComparaVersao(b.Versao, a.Versao);
+                     });
+    QStringList excedentes;
+    const std::size_t outrosMantidos = static_cast<std::size_t>(std::max(p_Manter, 1) - 1);
+    for (std::size_t i = outrosMantidos; i < outros.size(); ++i)
+        excedentes << outros[i].Caminho;
+    return excedentes;
 }
 
 QString BackupAntesDaAtualizacao(const QString& p_VersaoAtual, const QString& p_PastaUpdate,
@@ -37,7 +101,9 @@ QString BackupAntesDaAtualizacao(const QString& p_VersaoAtual, const QString& p_
     TMemoLista relatorio;
     QString destino;
     try {
-        const TPastasBackup pastas = TPastasBackup::Mapeia(p_PastaUpdate, TBackUp::PastaServidor);
+        TPastasBackup pastas = TPastasBackup::Mapeia(p_PastaUpdate, TBackUp::PastaServidor);
+        // The folder's earlier ones tell the size to make room for where the history cannot.
+        pastas.OutrosBackupsNoDestino = {kPrefixo + u'*' + kExtensao};
         if (!TBackUp::BackupBanco(QStringLiteral("MIRAX"), pastas, QStringLiteral("AVULSO"),
                                   &relatorio, false))
             return falha(p_Log, TBackUp::MensagemBackup);
@@ -53,5 +119,6 @@ QString BackupAntesDaAtualizacao(const QString& p_VersaoAtual, const QString& p_
                             NomeBackupAntesDaAtualizacao(p_VersaoAtual));
     p_Log.DefineImagemUltima(TImagemLog::Concluido);
     GravaLog(QStringLiteral("Backup do banco de dados antes da atualização: ") + destino);
+    removeExcedentes(destino);
     return destino;
 }

@@ -167,4 +167,5 @@ void TMIRAXUpdate::LimpaAtualizacoes() {
     FARRAY_ATUALIZACOES_LEGADO.fill(QString());
     FARRAY_VERSOESMODULOS_LEGADO.fill(QString());
     FMANIFESTO.reset();
+    FAVISO_MODULOS_LEGADOS.clear();
 }

@@ -65,6 +65,9 @@ public:
     bool FTEM_ATUALIZACAO_MODULO_LEGADO = false;
     std::array<QString, kSlotsLegados> FARRAY_ATUALIZACOES_LEGADO;
     std::array<QString, kSlotsLegados> FARRAY_VERSOESMODULOS_LEGADO;
+    // Set by the discovery of a NORVEL installation without a usable legacy module table: why
+    // no legacy module was examined, for the Updates page. Empty otherwise.
+    QString FAVISO_MODULOS_LEGADOS;
 
     bool TEM_ATUALIZACAO_MODULO() const { return FTEM_ATUALIZACAO_MODULO; }
     bool TEM_ATUALIZACAO_MODULO_LEGADO() const { return FTEM_ATUALIZACAO_MODULO_LEGADO; }
@@ -142,7 +145,7 @@ public:
     static bool UploadVersaoCliente(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
                                     quint32& p_BytesToTransfer);
 
-    // Clears the flags and every slot, as each discovery starts.
+    // Clears the flags, every slot and the legacy table's notice, as each discovery starts.
     void LimpaAtualizacoes();
 
     // The local client version file was downloaded or written by this run of the program.

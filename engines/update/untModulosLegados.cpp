@@ -41,6 +41,7 @@ QString TTabelaModulosLegados::ArquivoPadrao() {
 
 TTabelaModulosLegados TTabelaModulosLegados::Carrega(const QString& p_Arquivo) {
     TTabelaModulosLegados tabela;
+    tabela.FArquivo = p_Arquivo;
     const TIniFile ini(p_Arquivo);
     for (int n = 1;; ++n) {
         const QString secao = QStringLiteral("MODULO%1").arg(n);
@@ -66,6 +67,13 @@ TTabelaModulosLegados TTabelaModulosLegados::Carrega(const QString& p_Arquivo) {
         tabela.FModulos.push_back(modulo);
     }
     return tabela;
+}
+
+QString TTabelaModulosLegados::AvisoVazia() const {
+    return QStringLiteral("A tabela de módulos legados %1 não existe ou não tem módulos válidos: "
+                          "nenhum módulo legado é verificado nem atualizado. Entre em contato "
+                          "com o suporte da QUORVANTE.")
+        .arg(FArquivo);
 }
 
 QString TTabelaModulosLegados::Normaliza(const QString& p_Nome) const {

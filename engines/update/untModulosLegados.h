@@ -29,6 +29,10 @@ public:
     static TTabelaModulosLegados Carrega(const QString& p_Arquivo);
 
     const std::vector<TModuloLegado>& Modulos() const { return FModulos; }
+    // The file is missing or holds no usable entry: no name of the module list can be matched,
+    // so no legacy module can be updated, and this text (naming the file) says why.
+    bool Vazia() const { return FModulos.empty(); }
+    QString AvisoVazia() const;
     // The name as the keywords leave it: entry by entry in table order, each looking at the name
     // the earlier ones left, a hit puts the entry's name in its place. Case is ignored.
     QString Normaliza(const QString& p_Nome) const;
@@ -39,6 +43,7 @@ public:
     const TModuloLegado* SempreVerificado() const;
 
 private:
+    QString FArquivo;
     std::vector<TModuloLegado> FModulos;
 };
 

@@ -115,6 +115,10 @@ public:
           FTabela(TTabelaModulosLegados::Carrega(TTabelaModulosLegados::ArquivoPadrao())) {}
 
     bool Executa() {
+        if (FTabela.Vazia()) {
+            semTabela();
+            return false;
+        }
         const std::vector<TLinhaModulo> linhas = listaModulosLegados();
         TSQLConnection& principal = ConexoesAtualizacao::Principal();
         if (!principal.Connected())
@@ -144,6 +148,13 @@ public:
     }
 
 private:
+    // Every name of the list would go unmatched: offered at each search, and each install would
+    // fail at the version write. None is offered, and the page and the log say why.
+    void semTabela() {
+        FObjeto.FAVISO_MODULOS_LEGADOS = FTabela.AvisoVazia();
+        GravaLog(FObjeto.FAVISO_MODULOS_LEGADOS);
+    }
+
     void examina(const TModuloLegado& p_Modulo, int p_Linha) {
         if (!FColunas.contains(p_Modulo.ColunaVersaoBD)) {
             GravaLog(QStringLiteral("Módulo legado %1 não verificado: a coluna %2 não existe em "

@@ -31,8 +31,9 @@ QPushButton.Acao:pressed { background: #006C80; }
 QPushButton.Acao:disabled { background: #9FC4CC; border-color: #8AB3BC; color: #EEF5F7; }
 #MmAtualizacoes, #ImgLstBxLog { background: white; border: 1px solid #C9D6DE; color: #1E2A33; }
 #LblHistoricoAtualizacoes { color: #1373A9; text-decoration: underline; }
-#TxtInfoBackup { color: #1E2A33; background: #FFF8E6; border: 1px solid #F0D48A;
-    border-radius: 4px; padding: 10px; }
+#TxtInfoBackup, #LblAvisoModulosLegados { color: #1E2A33; background: #FFF8E6;
+    border: 1px solid #F0D48A; border-radius: 4px; padding: 10px; }
+#LblAvisoModulosLegados { margin: 10px 16px 0 16px; }
 #PnlRodape { border-top: 1px solid #D6E3EE; }
 #GgAtualizacao { border: 1px solid #B7C7D6; border-radius: 3px; background: #EEF4F9;
     text-align: center; color: #1E2A33; max-height: 16px; }
@@ -118,11 +119,17 @@ TPaginaAtualizacoes::TPaginaAtualizacoes(QWidget* p_Pai) : QWidget(p_Pai) {
     criaAtualizacoes();
     criaInfoBackup();
     criaLog();
+    LblAvisoModulosLegados = new QLabel;
+    LblAvisoModulosLegados->setObjectName(QStringLiteral("LblAvisoModulosLegados"));
+    LblAvisoModulosLegados->setWordWrap(true);
+    LblAvisoModulosLegados->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LblAvisoModulosLegados->hide();
 
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->setSpacing(0);
     coluna->addWidget(criaCabecalho());
+    coluna->addWidget(LblAvisoModulosLegados);
     coluna->addWidget(pgcPgCntrlAtualizacao, 1);
     coluna->addWidget(criaRodape());
     Reinicia();
@@ -323,4 +330,9 @@ void TPaginaAtualizacoes::MostraLog(const TListaLogAtualizacao& p_Log) {
     if (QListWidgetItem* item = ImgLstBxLog->item(selecionada))
         ImgLstBxLog->scrollToItem(item);
     ImgLstBxLog->repaint();
+}
+
+void TPaginaAtualizacoes::MostraAvisoModulosLegados(const QString& p_Aviso) {
+    LblAvisoModulosLegados->setText(p_Aviso);
+    LblAvisoModulosLegados->setVisible(!p_Aviso.isEmpty());
 }

@@ -58,6 +58,9 @@ public:
     void MostraImagemPasso(TImagemPasso* p_Passo, int p_Indice);
     // The log sub-page shows the update steps' lines, the selected one in view.
     void MostraLog(const TListaLogAtualizacao& p_Log);
+    // The notice above the sub-pages of why the legacy modules were not examined; hidden when
+    // p_Aviso is empty.
+    void MostraAvisoModulosLegados(const QString& p_Aviso);
 
     TImagemPasso* ImgAtualizacaoInicio;
     TImagemPasso* imgImgAtualizacaoBancoDados;
@@ -68,6 +71,7 @@ public:
     QWidget* TbShtAtualizacoes_Atualizacoes;
     QWidget* TbShtAtualizacoes_InfoBackup;
     QWidget* TbShtAtualizacoes_Log;
+    QLabel* LblAvisoModulosLegados;
     QLabel* LblVersaoBanco;
     QPushButton* btnBtnProcurarNovasAtualizacoes;
     QWidget* PnlStatusConexaoAtualizacao;

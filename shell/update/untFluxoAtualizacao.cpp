@@ -158,6 +158,8 @@ void TFluxoAtualizacao::BtBtnAtualizacoesClick() {
     ReiniciaTelaAtualizacao();
     FLigacoes.MostraPagina();
     FPagina->MostraSubPagina(FPagina->TbShtAtualizacao_Procurar);
+    // What the last discovery, the background check's too, found missing.
+    FPagina->MostraAvisoModulosLegados(update().FAVISO_MODULOS_LEGADOS);
     const ConexoesAtualizacao::TFechamento fecha(false);
     FPagina->LblVersaoBanco->setText(QStringLiteral("Versão Banco de Dados: ") +
                                      TMIRAXUpdate::RetornaVersaoBanco());
@@ -204,10 +206,12 @@ void TFluxoAtualizacao::pesquisa() {
         paraTimers();
         FPagina->PnlStatusConexaoAtualizacao->show();
         QStringList lista;
-        if (!TMIRAXUpdate::ExisteAtualizacaoDisponivel(
-                IdFTPMIRAX, update(), lista, true, FPagina->ImgConectandoServidor,
-                FPagina->ImgVerificandoAtualizacoes, TMIRAXUpdate::kImagensConexao,
-                Progresso.gv_BytesToTransfer)) {
+        const bool encontrou = TMIRAXUpdate::ExisteAtualizacaoDisponivel(
+            IdFTPMIRAX, update(), lista, true, FPagina->ImgConectandoServidor,
+            FPagina->ImgVerificandoAtualizacoes, TMIRAXUpdate::kImagensConexao,
+            Progresso.gv_BytesToTransfer);
+        FPagina->MostraAvisoModulosLegados(update().FAVISO_MODULOS_LEGADOS);
+        if (!encontrou) {
             FPagina->MostraEtapa(TEtapaAtualizacao::NadaEncontrado);
             MostraMensagem(0, QStringLiteral("Nenhuma atualização disponível no momento."), 64);
             return true;
