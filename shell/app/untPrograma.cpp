@@ -15,12 +15,45 @@
 #include "platform/untTravaPasta.h"
 #include "update/untAtualizaDiduvu.h"
 
+#include <QCoreApplication>
+#include <cstring>
+
+namespace {
+// Told through the log and the standard error stream, as the windowless program tells its
+// messages: there is no display for a box.
+int RecusaSemTela(int argc, char* argv[]) {
+    QCoreApplication aplicacao(argc, argv);
+    InstalaMensagensLog();
+    MensagemSistema(MensagemSemTela(), IconeSistema::Erro);
+    return 1;
+}
+} // namespace
+
+bool TelaDisponivel(const QProcessEnvironment& p_Ambiente, int argc, char* argv[]) {
+    for (const char* variavel : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!p_Ambiente.value(QString::fromLatin1(variavel)).isEmpty())
+            return true;
+    // Qt reads the option with one dash or two.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    return false;
+}
+
+QString MensagemSemTela() {
+    return QStringLiteral("O MIRAX DIDUVU não encontrou uma área de trabalho onde abrir sua janela "
+                          "(DISPLAY e WAYLAND_DISPLAY vazias).\rSem área de trabalho, execute-o "
+                          "com a opção --sem-janela.");
+}
+
 int ExecutaPrograma(int argc, char* argv[]) {
     if (const std::optional<int> codigo = TrataOpcaoAtualizacao(argc, argv))
         return *codigo;
     // Decided before any application object: without windows, nothing of the desktop loads.
     if (PedeSemJanela(argc, argv))
         return ExecutaSemJanela(argc, argv);
+    if (!TelaDisponivel(QProcessEnvironment::systemEnvironment(), argc, argv))
+        return RecusaSemTela(argc, argv);
     TAplicacao aplicacao(argc, argv);
     InstalaJanelasMensagem();
     TInstanciaUnica instancia;
