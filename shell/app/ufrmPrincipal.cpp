@@ -642,8 +642,7 @@ void TFrmPrincipal::Sair1Click() {
 }
 
 void TFrmPrincipal::Encerra() {
-    FEncerrando = true;
-    close();
+    Finaliza(0);
 }
 
 void TFrmPrincipal::TimerHideTimer() {
@@ -688,10 +687,7 @@ void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento) {
         hide();
         return;
     }
-    FAtualizacoes->LiberaBloqueio();
-    FBandeja->hide();
     p_Evento->accept();
-    QCoreApplication::quit();
 }
 
 void TFrmPrincipal::showEvent(QShowEvent* p_Evento) {
@@ -709,9 +705,20 @@ void TFrmPrincipal::DesisteSemServidor() {
 }
 
 void TFrmPrincipal::EncerraNaInicializacao() {
+    Finaliza(1);
+}
+
+// Not through the window's close: Qt's quit asks every window to close first, which a message
+// dialog refuses without an answer, and a window once closed is not asked again. The loop's end
+// also ends the loops of the dialogs still open.
+void TFrmPrincipal::Finaliza(int p_Codigo) {
+    if (FEncerrando)
+        return;
     FEncerrando = true;
-    QCoreApplication::exit(1);
-    close();
+    FAtualizacoes->LiberaBloqueio();
+    FBandeja->hide();
+    hide();
+    QCoreApplication::exit(p_Codigo);
 }
 
 QString TFrmPrincipal::NomeArquivoPrograma() {

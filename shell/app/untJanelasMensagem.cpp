@@ -4,14 +4,18 @@
 #include "app/ufrmMensagem.h"
 #include "app/ufrmProcessando.h"
 #include "app/untLib_Mensagem.h"
+#include "app/untMensagensLog.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 
 namespace {
+bool gEncerrando = false;
+
 QMessageBox::Icon iconeQt(IconeSistema icone) {
     switch (icone) {
     case IconeSistema::Erro:
@@ -56,6 +60,8 @@ private:
 class TJanelasMensagem : public TExibidorMensagens {
 public:
     int Exibe(const MensagemExibida& p_Mensagem) override {
+        if (gEncerrando)
+            return TMensagensLog().Exibe(p_Mensagem);
         switch (p_Mensagem.tipo) {
         case MensagemExibida::Tipo::Dialogo:
             return ExibeDialogoMensagem(p_Mensagem);
@@ -78,6 +84,8 @@ public:
     }
 
     std::unique_ptr<TProgressoExibido> Processando(const MensagemExibida& p_Mensagem) override {
+        if (gEncerrando)
+            return TMensagensLog().Processando(p_Mensagem);
         TfrmProcessando* janela = MostraProcessando(nullptr, p_Mensagem.texto,
                                                     p_Mensagem.mostraPercentual, p_Mensagem.maximo);
         if (!janela)
@@ -88,5 +96,24 @@ public:
 } // namespace
 
 void InstalaJanelasMensagem() {
+    gEncerrando = false;
     DefineExibidorMensagens(std::make_unique<TJanelasMensagem>());
+}
+
+void EncerraJanelasMensagem() {
+    gEncerrando = true;
+    // Closing one may delete another.
+    QList<QPointer<QDialog>> abertos;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (auto* dialogo = qobject_cast<QDialog*>(janela);
+            dialogo && dialogo->isVisible() && dialogo->isModal())
+            abertos << dialogo;
+    for (const QPointer<QDialog>& dialogo : abertos) {
+        if (!dialogo)
+            continue;
+        if (auto* mensagem = qobject_cast<TFrmMensagem*>(dialogo.data()))
+            mensagem->RespondePadrao();
+        else
+            dialogo->reject();
+    }
 }

@@ -73,6 +73,8 @@ int ExecutaPrograma(int argc, char* argv[]) {
     TDMLocal_Server servidor;
     TDMLocal_Server_Usuario servidorUsuario;
     instancia.DefineAcao([&principal] { return principal.ConfigurarExecutar1Click(); });
+    // Nobody may be there to answer: a dialog open, or a backup's message, would hold the end.
+    QObject::connect(&sinais, &TSinaisEncerramento::Recebido, [] { EncerraJanelasMensagem(); });
     TEncerramentoPorSinal encerramento(sinais, [&principal] { principal.Encerra(); });
     principal.show();
     return aplicacao.exec();
