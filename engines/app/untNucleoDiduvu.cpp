@@ -32,6 +32,7 @@ TNucleoDiduvu::TNucleoDiduvu(QObject* p_Pai) : QObject(p_Pai) {
         [] { return ProcessoAtivo(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird); }, this);
     connect(FEsperaServidor, &TEsperaServidor::Encontrado, this, &TNucleoDiduvu::ServidorAtivo);
     connect(FEsperaServidor, &TEsperaServidor::Desistiu, this, &TNucleoDiduvu::ServidorAusente);
+    connect(FEsperaServidor, &TEsperaServidor::Atrasado, this, &TNucleoDiduvu::ServidorAtrasado);
     FTimerBackup = criaTimer("TimerBackup", AgendaBackup::kIntervaloNormal, this);
     connect(FTimerBackup, &QTimer::timeout, this, &TNucleoDiduvu::TimerBackupTimer);
     FTimerAlertaBackup = criaTimer("TimerAlertaBackup", kIntervaloAlertaBackupMs, this);
@@ -48,8 +49,9 @@ bool TNucleoDiduvu::TemBancoUsuario(const QString& p_Pasta) {
     return !pasta.contains(QLatin1String("/ZUQA")) && !pasta.contains(QLatin1String("/TABRIM"));
 }
 
-void TNucleoDiduvu::EsperaServidor(int p_PausaMs) {
-    FEsperaServidor->Inicia(p_PausaMs);
+void TNucleoDiduvu::EsperaServidor(int p_PausaMs, bool p_ComLimite) {
+    FEsperaServidor->Inicia(p_PausaMs, p_ComLimite ? TEsperaServidor::Limite::Verificacao91
+                                                   : TEsperaServidor::Limite::Nenhum);
 }
 
 bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario) {

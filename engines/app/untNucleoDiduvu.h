@@ -28,8 +28,9 @@ public:
     static bool TemBancoUsuario(const QString& p_Pasta);
 
     // Checks for the database server's process at once and after each pause; ends with
-    // ServidorAtivo or, after the last check, ServidorAusente.
-    void EsperaServidor(int p_PausaMs);
+    // ServidorAtivo or, with p_ComLimite, after the last check with ServidorAusente. Without
+    // limit the 91st failed check gives ServidorAtrasado and the wait goes on.
+    void EsperaServidor(int p_PausaMs, bool p_ComLimite);
     // Configures and tests the main connection and, with p_TemBancoUsuario, the user one. False
     // when one cannot be opened; the connection factory has told the user.
     bool AbreBancos(bool p_TemBancoUsuario);
@@ -56,6 +57,7 @@ public:
 signals:
     void ServidorAtivo();
     void ServidorAusente();
+    void ServidorAtrasado();
     void MonitorIniciado();
 
 private:

@@ -205,7 +205,7 @@ void TFrmPrincipal::FormCreate() {
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
     TimerUpdate->setInterval(120000);
     connect(FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TFrmPrincipal::IniciaSistema);
-    connect(FNucleo, &TNucleoDiduvu::ServidorAusente, this, &TFrmPrincipal::DesisteSemServidor);
+    connect(FNucleo, &TNucleoDiduvu::ServidorAtrasado, this, &TFrmPrincipal::AvisaSemServidor);
     connect(FNucleo, &TNucleoDiduvu::MonitorIniciado, this,
             [this] { gv_MonitorandoConexaoPerdida = true; });
 
@@ -699,9 +699,8 @@ void TFrmPrincipal::showEvent(QShowEvent* p_Evento) {
     QTimer::singleShot(0, this, &TFrmPrincipal::FormShow);
 }
 
-void TFrmPrincipal::DesisteSemServidor() {
+void TFrmPrincipal::AvisaSemServidor() {
     MensagemSistema(MensagemSemServidorFirebird(), IconeSistema::Informacao);
-    EncerraNaInicializacao();
 }
 
 void TFrmPrincipal::EncerraNaInicializacao() {
@@ -728,7 +727,9 @@ QString TFrmPrincipal::NomeArquivoPrograma() {
 void TFrmPrincipal::FormShow() {
     // Painted while it waits, but not usable before the start-up has run.
     setEnabled(false);
-    FNucleo->EsperaServidor(PausaEsperaServidorMs);
+    // Without limit: nothing restarts a desktop program that gave up, and the backups would stop
+    // with it.
+    FNucleo->EsperaServidor(PausaEsperaServidorMs, false);
 }
 
 void TFrmPrincipal::IniciaSistema() {

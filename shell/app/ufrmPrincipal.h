@@ -95,7 +95,8 @@ private:
     void FormShow();
     // The start-up from the moment the database server runs.
     void IniciaSistema();
-    void DesisteSemServidor();
+    // Once, when the server is late; the wait goes on behind the box.
+    void AvisaSemServidor();
     void EncerraNaInicializacao();
     // The way out of the program with p_Codigo; the first one asked for gives the code.
     void Finaliza(int p_Codigo);
