@@ -1,7 +1,6 @@
 #include "app/untNucleoDiduvu.h"
 
 #include "app/untConfiguracaoImplantacao.h"
-#include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
 #include "backup/untAgendaBackup.h"
 #include "backup/untInicioBackup.h"
@@ -49,9 +48,8 @@ bool TNucleoDiduvu::TemBancoUsuario(const QString& p_Pasta) {
     return !pasta.contains(QLatin1String("/ZUQA")) && !pasta.contains(QLatin1String("/TABRIM"));
 }
 
-void TNucleoDiduvu::EsperaServidor(int p_PausaMs, bool p_ComLimite) {
-    FEsperaServidor->Inicia(p_PausaMs, p_ComLimite ? TEsperaServidor::Limite::Verificacao91
-                                                   : TEsperaServidor::Limite::Nenhum);
+void TNucleoDiduvu::EsperaServidor(int p_PausaMs, TEsperaServidor::Limite p_Limite) {
+    FEsperaServidor->Inicia(p_PausaMs, p_Limite);
 }
 
 bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario) {

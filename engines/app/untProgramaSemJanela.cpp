@@ -61,7 +61,7 @@ TProgramaSemJanela::~TProgramaSemJanela() = default;
 
 void TProgramaSemJanela::Inicia(int p_PausaEsperaServidorMs) {
     // The service manager restarts a program that ended: its limit and exit code tell it to.
-    FNucleo.EsperaServidor(p_PausaEsperaServidorMs, true);
+    FNucleo.EsperaServidor(p_PausaEsperaServidorMs, TEsperaServidor::Limite::Verificacao91);
 }
 
 void TProgramaSemJanela::DesisteSemServidor() {

@@ -729,7 +729,7 @@ void TFrmPrincipal::FormShow() {
     setEnabled(false);
     // Without limit: nothing restarts a desktop program that gave up, and the backups would stop
     // with it.
-    FNucleo->EsperaServidor(PausaEsperaServidorMs, false);
+    FNucleo->EsperaServidor(PausaEsperaServidorMs, TEsperaServidor::Limite::Nenhum);
 }
 
 void TFrmPrincipal::IniciaSistema() {
