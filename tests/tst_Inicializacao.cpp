@@ -2,7 +2,9 @@
 #include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
+#include "app/untRelogio.h"
 #include "database/untFirebird.h"
+#include "platform/Windows1252.h"
 #include "platform/untInstanciaUnica.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untPastaSuiteTeste.h"
@@ -10,7 +12,9 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -23,41 +27,110 @@ private slots:
     void init() { TFirebird::SetCaminhoBancoAtual(QString()); }
 
     // One check at once, one after each pause while the process is absent, and a further pause
-    // once it is found; the 91st failed check gives up.
+    // once it is found; the 91st failed check gives up, or, without limit, tells of it once and
+    // checks on.
     void esperaPeloServidor_data() {
+        QTest::addColumn<bool>("semLimite");
         QTest::addColumn<int>("aparece"); // the check that finds the process; 0: none does
         QTest::addColumn<int>("verificacoes");
         QTest::addColumn<bool>("encontrado");
-        QTest::newRow("já ativo") << 1 << 1 << true;
-        QTest::newRow("na segunda") << 2 << 2 << true;
-        QTest::newRow("na última") << 91 << 91 << true;
-        QTest::newRow("nunca") << 0 << 91 << false;
+        QTest::addColumn<int>("atrasos");
+        QTest::newRow("já ativo") << false << 1 << 1 << true << 0;
+        QTest::newRow("na segunda") << false << 2 << 2 << true << 0;
+        QTest::newRow("na última") << false << 91 << 91 << true << 0;
+        QTest::newRow("nunca") << false << 0 << 91 << false << 0;
+        QTest::newRow("sem limite, na última") << true << 91 << 91 << true << 0;
+        QTest::newRow("sem limite, na seguinte") << true << 92 << 92 << true << 1;
+        QTest::newRow("sem limite, muito depois") << true << 250 << 250 << true << 1;
     }
 
     void esperaPeloServidor() {
+        QFETCH(bool, semLimite);
         QFETCH(int, aparece);
         QFETCH(int, verificacoes);
         QFETCH(bool, encontrado);
+        QFETCH(int, atrasos);
         constexpr int kPausaMs = 10;
         int feitas = 0;
         TEsperaServidor espera([&] { return ++feitas == aparece; });
         QSignalSpy achou(&espera, &TEsperaServidor::Encontrado);
         QSignalSpy desistiu(&espera, &TEsperaServidor::Desistiu);
+        QSignalSpy atrasou(&espera, &TEsperaServidor::Atrasado);
         QElapsedTimer tempo;
         tempo.start();
 
-        espera.Inicia(kPausaMs);
+        espera.Inicia(kPausaMs, semLimite ? TEsperaServidor::Limite::Nenhum
+                                          : TEsperaServidor::Limite::Verificacao91);
         QCOMPARE(feitas, 1);
         QVERIFY(achou.isEmpty() && desistiu.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(achou.count() + desistiu.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(achou.count() + desistiu.count(), 1, 20000);
         const qint64 decorrido = tempo.elapsed();
         QTest::qWait(5 * kPausaMs);
 
         QCOMPARE(feitas, verificacoes);
         QCOMPARE(achou.count(), encontrado ? 1 : 0);
         QCOMPARE(desistiu.count(), encontrado ? 0 : 1);
+        QCOMPARE(atrasou.count(), atrasos);
         const int pausas = encontrado ? verificacoes : verificacoes - 1;
         QVERIFY2(decorrido >= pausas * kPausaMs * 9 / 10, qPrintable(QString::number(decorrido)));
+    }
+
+    // The notice of a late server may hold the thread in a box: the checks go on behind it.
+    void esperaSegueAtrasDoAviso() {
+        int feitas = 0;
+        TEsperaServidor espera([&] { return ++feitas == 95; });
+        QSignalSpy achou(&espera, &TEsperaServidor::Encontrado);
+        bool achouNoAviso = false;
+        connect(&espera, &TEsperaServidor::Atrasado, this,
+                [&] { achouNoAviso = QTest::qWaitFor([&] { return !achou.isEmpty(); }, 10000); });
+        espera.Inicia(1, TEsperaServidor::Limite::Nenhum);
+        QTRY_COMPARE_WITH_TIMEOUT(achou.count(), 1, 20000);
+        QVERIFY(achouNoAviso);
+    }
+
+    // A log line at each five minutes of the program's clock without the process, one at most
+    // per check: a clock that jumped gives one line, and the next at the following mark.
+    void esperaRegistraACadaCincoMinutos() {
+        QTemporaryDir pasta;
+        DefinePastaAplicacao(pasta.path());
+        const QDateTime inicio(QDate(2024, 3, 4), QTime(8, 0));
+        Relogio::define(inicio);
+        const auto restaura = qScopeGuard([] {
+            Relogio::define(QDateTime());
+            DefinePastaAplicacao(QString());
+        });
+        int feitas = 0;
+        TEsperaServidor espera([&] {
+            ++feitas;
+            return false;
+        });
+        const auto linhas = [&pasta] {
+            QStringList encontradas;
+            const QString log =
+                QString::fromLatin1(TodosOsArquivos(pasta.filePath(QStringLiteral("LOG"))));
+            for (const QString& linha : log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                encontradas << linha.mid(10);
+            return encontradas;
+        };
+        // Each moment of the clock for a few checks.
+        const auto aos = [&](int p_Segundos) {
+            Relogio::define(inicio.addSecs(p_Segundos));
+            const int ate = feitas + 3;
+            QTRY_VERIFY(feitas >= ate);
+        };
+
+        espera.Inicia(1, TEsperaServidor::Limite::Nenhum);
+        aos(4 * 60 + 59);
+        QCOMPARE(linhas(), QStringList{});
+        aos(5 * 60);
+        aos(9 * 60);
+        QCOMPARE(linhas(), QStringList{TEsperaServidor::LinhaEspera(5)});
+        aos(31 * 60 + 30);
+        aos(34 * 60);
+        aos(35 * 60);
+        QCOMPARE(linhas(),
+                 (QStringList{TEsperaServidor::LinhaEspera(5), TEsperaServidor::LinhaEspera(31),
+                              TEsperaServidor::LinhaEspera(35)}));
     }
 
     void esperaOServidorEDepoisSegue() {
@@ -94,22 +167,46 @@ private slots:
         QVERIFY(!p.usuario.SQLCon_Local_Server_Usuario.Connected());
     }
 
-    void semServidorDesisteNaVerificacao91() {
+    // The windowed program tells once that the server is late and goes on waiting, with a log
+    // line every five minutes; when the server comes, the start-up goes on.
+    void semServidorAvisaUmaVezEContinuaEsperando() {
         PastaSuiteTeste suite(QStringLiteral("NORVEL"));
         DefinePastaAplicacao(suite.pasta());
-        ProgramaTeste::configura(
-            QStringLiteral("processo_que_nao_existe_%1").arg(QCoreApplication::applicationPid()));
+        QTemporaryDir pasta;
+        const QString nome = QStringLiteral("fbtarde_%1").arg(QCoreApplication::applicationPid());
+        const QString executavel = pasta.filePath(nome);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), executavel));
+        ProgramaTeste::configura(nome);
+        const QDateTime inicio = QDateTime::currentDateTime();
+        Relogio::define(inicio);
+        const auto restaura = qScopeGuard([] { Relogio::define(QDateTime()); });
         GravadorMensagens gravador;
         ProgramaTeste p;
-        QVERIFY(p.iniciaAteOFim());
-        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
+        p.principal.show();
+
+        QTRY_COMPARE_WITH_TIMEOUT(gravador.mensagens().size(), std::size_t(1), 30000);
         QCOMPARE(gravador.mensagens().front().tipo, MensagemExibida::Tipo::CaixaSistema);
         QCOMPARE(gravador.mensagens().front().texto,
                  QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD "
                                 "SERVER não está ativo neste computador."));
-        QTRY_VERIFY(!p.principal.isVisible());
-        QVERIFY(p.painel("PainelBancoDados").isEmpty());
+        Relogio::define(inicio.addSecs(5 * 60));
+        const QByteArray linha = Windows1252::codifica(TEsperaServidor::LinhaEspera(5));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TodosOsArquivos(suite.pasta() + QStringLiteral("LOG")).contains(linha), 30000);
+        QVERIFY(p.principal.isVisible());
+        QVERIFY(!p.principal.isEnabled());
         QVERIFY(!p.timerHide()->isActive());
+        QVERIFY(p.painel("PainelBancoDados").isEmpty());
+
+        qint64 pid = 0;
+        QVERIFY(QProcess::startDetached(executavel, {QStringLiteral("60")}, QString(), &pid));
+        const auto terminaServidor =
+            qScopeGuard([pid] { ::kill(static_cast<pid_t>(pid), SIGKILL); });
+        QTRY_VERIFY_WITH_TIMEOUT(p.timerHide()->isActive(), 30000);
+        QVERIFY(p.principal.isEnabled());
+        QCOMPARE(p.painel("PainelBancoDados"),
+                 QStringLiteral("Banco de Dados: ") + suite.principal().textoConexao());
+        QCOMPARE(gravador.mensagens().size(), std::size_t(1));
     }
 
     void linhaSemBancoUsuarioNaoAbreOutro() {

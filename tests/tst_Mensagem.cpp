@@ -1,9 +1,12 @@
 #include "app/ufrmMensagem.h"
 #include "app/untConfiguracaoImplantacao.h"
+#include "app/untJanelasMensagem.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Imagens.h"
+#include "platform/Windows1252.h"
 #include "platform/untShell.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untProgramaTeste.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +76,39 @@ QString linhas(int quantidade, const QString& separador = QStringLiteral("\r\n")
         l << QStringLiteral("Linha %1").arg(i);
     return l.join(separador);
 }
+
+// The classes of the modal windows visible now.
+QStringList modaisAbertos() {
+    QStringList nomes;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (janela->isVisible() && janela->isModal())
+            nomes << QString::fromLatin1(janela->metaObject()->className());
+    return nomes;
+}
+
+// A test that would hang on a modal window left open answers it itself every few seconds, and
+// notes each one it found.
+class GuardaModais {
+public:
+    GuardaModais() {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            FDeixados << modaisAbertos();
+            for (QWidget* janela : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(janela); d && d->isVisible() && d->isModal()) {
+                    if (auto* m = qobject_cast<TFrmMensagem*>(d))
+                        m->RespondePadrao();
+                    else
+                        d->reject();
+                }
+        });
+        FTimer.start(5000);
+    }
+    const QStringList& deixados() const { return FDeixados; }
+
+private:
+    QTimer FTimer;
+    QStringList FDeixados;
+};
 
 // Records what the desktop would have opened.
 class GravadorShell {
@@ -674,6 +711,70 @@ private slots:
         QCOMPARE(controle<QPlainTextEdit>(*dialogo, "MmMensagem")->focusPolicy(), Qt::ClickFocus);
         QVERIFY(controle<QPlainTextEdit>(*dialogo, "MmMensagem")->isReadOnly());
         QVERIFY(dialogo->findChild<QTimer*>(QStringLiteral("TmrTempoEspera")));
+    }
+
+    // A stop signal closes the open dialog with its default button's answer, and the messages
+    // after it go to the log, answered the same way, without a window.
+    void encerramentoRespondeOPadrao_data() {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("seletor");
+        QTest::addColumn<QString>("confirmacao");
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<QString>("linha");
+        QTest::newRow("36 sim padrão") << 36 << 0 << QString() << 6 << " - Resposta: Sim";
+        QTest::newRow("36 não padrão") << 36 << 256 << QString() << 7 << " - Resposta: Não";
+        QTest::newRow("36 sim retido pela confirmação")
+            << 36 << 0 << QStringLiteral("Confirmo.") << 7 << " - Resposta: Não";
+        QTest::newRow("64 ok retido pela confirmação")
+            << 64 << 0 << QStringLiteral("Li a mensagem.") << 0 << "";
+    }
+
+    void encerramentoRespondeOPadrao() {
+        QFETCH(int, tipo);
+        QFETCH(int, seletor);
+        QFETCH(QString, confirmacao);
+        QFETCH(int, resposta);
+        QFETCH(QString, linha);
+        QTemporaryDir pasta;
+        DefinePastaAplicacao(pasta.path());
+        const auto reinstala = qScopeGuard([] { InstalaJanelasMensagem(); });
+        const auto mostra = [&] {
+            return MostraMensagem(0, kTexto, tipo, confirmacao, QString(), 0, QStringList(),
+                                  seletor);
+        };
+        QStringList aberta;
+        QTimer::singleShot(50, [&aberta] {
+            aberta = modaisAbertos();
+            EncerraJanelasMensagem();
+        });
+        const GuardaModais guarda;
+
+        QCOMPARE(mostra(), resposta);
+        QCOMPARE(aberta, QStringList{"TFrmMensagem"});
+        QVERIFY(modaisAbertos().isEmpty());
+
+        QCOMPARE(mostra(), resposta);
+        QVERIFY2(guarda.deixados().isEmpty(), qPrintable(guarda.deixados().join(u',')));
+        QVERIFY(TodosOsArquivos(pasta.filePath(QStringLiteral("LOG")))
+                    .contains(Windows1252::codifica(QStringLiteral("  MENSAGEM: ") + kTexto +
+                                                    linha + QStringLiteral("\r\n"))));
+    }
+
+    // Any other modal window is closed as cancelled: the plain box of an early message too.
+    void encerramentoFechaACaixaDoSistema() {
+        const auto reinstala = qScopeGuard([] { InstalaJanelasMensagem(); });
+        QTemporaryDir pasta;
+        DefinePastaAplicacao(pasta.path());
+        QStringList aberta;
+        QTimer::singleShot(50, [&aberta] {
+            aberta = modaisAbertos();
+            EncerraJanelasMensagem();
+        });
+        const GuardaModais guarda;
+        MensagemSistema(kTexto, IconeSistema::Aviso);
+        QCOMPARE(aberta, QStringList{"QMessageBox"});
+        QVERIFY(modaisAbertos().isEmpty());
+        QVERIFY(guarda.deixados().isEmpty());
     }
 
     void passaPeloGravador() {

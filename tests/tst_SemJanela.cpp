@@ -1,6 +1,7 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
 #include "app/untNucleoDiduvu.h"
+#include "app/untPrograma.h"
 #include "platform/Windows1252.h"
 #include "platform/untTravaPasta.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -290,6 +292,92 @@ private slots:
                                          .contains(Windows1252::codifica(recusa)),
                                      30000);
         }
+    }
+
+    // Where no display is named, Qt's platform plugin would abort the windowed program; a
+    // platform named in the environment or on the command line decides for itself.
+    void telaDisponivel_data() {
+        QTest::addColumn<QStringList>("variaveis"); // NOME=valor
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<bool>("disponivel");
+        QTest::newRow("nada") << QStringList{} << QStringList{} << false;
+        QTest::newRow("X11") << QStringList{"DISPLAY=:0"} << QStringList{} << true;
+        QTest::newRow("Wayland") << QStringList{"WAYLAND_DISPLAY=wayland-0"} << QStringList{}
+                                 << true;
+        QTest::newRow("plataforma do Qt")
+            << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{} << true;
+        QTest::newRow("variáveis vazias")
+            << QStringList{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="} << QStringList{}
+            << false;
+        QTest::newRow("-platform")
+            << QStringList{} << QStringList{"-platform", "offscreen"} << true;
+        QTest::newRow("--platform")
+            << QStringList{} << QStringList{"--platform", "offscreen"} << true;
+        QTest::newRow("-platform sem nome") << QStringList{} << QStringList{"-platform"} << false;
+        QTest::newRow("outras opções")
+            << QStringList{} << QStringList{"--reinicio", "1", "2"} << false;
+    }
+
+    void telaDisponivel() {
+        QFETCH(QStringList, variaveis);
+        QFETCH(QStringList, argumentos);
+        QFETCH(bool, disponivel);
+        QProcessEnvironment ambiente;
+        ambiente.insert(QStringLiteral("HOME"), QStringLiteral("/home/teste"));
+        for (const QString& v : variaveis)
+            ambiente.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+        std::vector<QByteArray> textos{QByteArrayLiteral("MIRAX_DIDUVU")};
+        for (const QString& a : argumentos)
+            textos.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& t : textos)
+            argv.push_back(t.data());
+        QCOMPARE(TelaDisponivel(ambiente, static_cast<int>(argv.size()), argv.data()), disponivel);
+    }
+
+    // Started without a display and without --sem-janela, the windowed program ends with a
+    // message naming the option instead of aborting; a platform on its command line is enough.
+    void semTelaPedeASemJanela_data() {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<bool>("recusa");
+        QTest::newRow("sem tela") << QStringList{} << true;
+        QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << false;
+    }
+
+    void semTelaPedeASemJanela() {
+        QFETCH(QStringList, argumentos);
+        QFETCH(bool, recusa);
+        PastaSuiteTeste suite(QStringLiteral("ZUQA"), false);
+        QProcessEnvironment ambiente = suite.ambientePrograma();
+        for (const char* variavel : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            ambiente.remove(QString::fromLatin1(variavel));
+        QProcess programa;
+        programa.setProcessEnvironment(ambiente);
+        programa.setProcessChannelMode(QProcess::MergedChannels);
+        programa.start(suite.instalaPrograma(), argumentos);
+        QVERIFY(programa.waitForStarted());
+        const auto termina = qScopeGuard([&programa] {
+            programa.kill();
+            programa.waitForFinished();
+        });
+
+        if (!recusa) {
+            QTRY_VERIFY_WITH_TIMEOUT(pastaOcupada(suite.pasta()), 30000);
+            QCOMPARE(programa.state(), QProcess::Running);
+            return;
+        }
+        QVERIFY(programa.waitForFinished(30000));
+        const QByteArray saida = programa.readAll();
+        QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programa.exitCode(), 1);
+        const QString linha =
+            QStringLiteral("MENSAGEM: ") + QString(MensagemSemTela()).replace(u'\r', u' ');
+        QVERIFY2(saida.contains(linha.toUtf8()), saida.constData());
+        QVERIFY(linha.contains(QStringLiteral("--sem-janela")));
+        QVERIFY(!saida.contains("platform plugin"));
+        QVERIFY(TodosOsArquivos(suite.pasta() + QStringLiteral("LOG"))
+                    .contains(Windows1252::codifica(linha)));
+        QVERIFY(!pastaOcupada(suite.pasta()));
     }
 
     // Whichever starts first, a second copy for the same folder refuses with a message naming

@@ -19,6 +19,8 @@
 
 namespace {
 enum class Backup { Nenhum, Completo, Agendado, Incremental };
+// Where the program shows the message that waits for the user.
+enum class Caixa { NaPartida, NoBackupAgendado };
 
 void defineBackup(Backup b) {
     EstadoBackup::DefineFazendoBackup(b == Backup::Completo);
@@ -34,11 +36,19 @@ Tratador tratadorDe(int p_Sinal) {
     return acao.sa_handler;
 }
 
-// The program installed in a suite folder, run as a session runs it.
+// The program installed in a suite folder, run as a session runs it. With p_RoboAnota, the test
+// plugin notes each message window into p_RoboAnota and leaves it open.
 class ProgramaInstalado {
 public:
-    explicit ProgramaInstalado(const PastaSuiteTeste& p_Suite) {
-        FProcesso.setProcessEnvironment(p_Suite.ambientePrograma());
+    explicit ProgramaInstalado(const PastaSuiteTeste& p_Suite, const QString& p_RoboAnota = {}) {
+        QProcessEnvironment ambiente = p_Suite.ambientePrograma();
+        if (!p_RoboAnota.isEmpty()) {
+            ambiente.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(MIRAX_PLUGINS_TESTE));
+            ambiente.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("mirax_robo"));
+            ambiente.insert(QStringLiteral("MIRAX_ROBO_REGISTRO"), p_RoboAnota);
+            ambiente.insert(QStringLiteral("MIRAX_ROBO_RESPONDE"), QStringLiteral("N"));
+        }
+        FProcesso.setProcessEnvironment(ambiente);
         FProcesso.start(p_Suite.instalaPrograma(), {});
     }
     ~ProgramaInstalado() {
@@ -66,6 +76,28 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Backup)
+Q_DECLARE_METATYPE(Caixa)
+
+namespace {
+// This terminal's slot 1 at 00:01, due at any later hour of a day it has not run, into
+// p_Destino.
+void agendaBackup(const AmbienteBackupTeste& p_Ambiente, const QString& p_Destino) {
+    const QString pasta = p_Ambiente.suite().pasta();
+    p_Ambiente.suite().principal().executa(
+        QStringLiteral("UPDATE UC_BACKUP SET HORARIO_1 = '00:01:00', ATIVO_1 = 'S', "
+                       "PASTA_BACKUP_1 = %1, UNID_PASTA_LINUX = %2")
+            .arg(TextoSQL(p_Destino),
+                 TextoSQL(pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1))));
+    p_Ambiente.suite().principal().executa(
+        QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = %1 WHERE ID_PARAMETRO = 8")
+            .arg(TextoSQL(pasta)));
+}
+
+QByteArray conteudo(const QString& p_Arquivo) {
+    QFile arquivo(p_Arquivo);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+} // namespace
 
 class TstSinais : public QObject {
     Q_OBJECT
@@ -175,6 +207,45 @@ private slots:
         QVERIFY(programa.terminaCom(sinal, 10000));
     }
 
+    // A stop signal ends the program whatever it shows: the message that waits for the user is
+    // answered by its default button, a backup that waits for it ends, and the program ends as
+    // "Sair" ends it. At the start-up the window shows; the scheduled backup runs only while it
+    // is hidden.
+    void sinalComMensagemAberta_data() {
+        QTest::addColumn<Caixa>("caixa");
+        QTest::newRow("na partida, janela à vista") << Caixa::NaPartida;
+        QTest::newRow("no backup agendado, janela oculta") << Caixa::NoBackupAgendado;
+    }
+
+    void sinalComMensagemAberta() {
+        QFETCH(Caixa, caixa);
+        // The start-up's message: a NORVEL suite without its user database. The backup's: a
+        // destination that cannot be made, below a file.
+        std::unique_ptr<AmbienteBackupTeste> ambiente;
+        std::unique_ptr<PastaSuiteTeste> norvel;
+        QByteArray esperada = "USUARIO.FDB";
+        if (caixa == Caixa::NoBackupAgendado) {
+            ambiente = std::make_unique<AmbienteBackupTeste>(QStringLiteral("ZUQA"), false);
+            const QString arquivo = ambiente->novoDestino() + QStringLiteral("/arquivo");
+            QFile bloqueio(arquivo);
+            QVERIFY(bloqueio.open(QIODevice::WriteOnly));
+            agendaBackup(*ambiente, arquivo + QStringLiteral("/destino"));
+            esperada = "A pasta de destino do Backup n\xC3\xA3o foi encontrada.";
+        } else {
+            norvel = std::make_unique<PastaSuiteTeste>(QStringLiteral("NORVEL"), false);
+        }
+        const PastaSuiteTeste& suite = ambiente ? ambiente->suite() : *norvel;
+        const QString anotacoes = suite.pastaSessao() + QStringLiteral("/robo.txt");
+        ProgramaInstalado programa(suite, anotacoes);
+        QVERIFY(programa.processo().waitForStarted());
+
+        QTRY_VERIFY_WITH_TIMEOUT(conteudo(anotacoes).contains(esperada), 180000);
+        QVERIFY(programa.terminaCom(SIGTERM, 30000));
+        QCOMPARE(conteudo(anotacoes).count("MENSAGEM "), 1);
+        if (ambiente)
+            QVERIFY(!ambiente->log().contains(QStringLiteral("CONECTADO - INICIAR BACKUP")));
+    }
+
     // A scheduled full backup runs to its end and the program ends after it: every file it
     // leaves is whole.
     void sinalDuranteOBackupAgendado() {
@@ -182,14 +253,7 @@ private slots:
         const PastaSuiteTeste& suite = ambiente.suite();
         const QString pasta = suite.pasta();
         const QString destino = ambiente.novoDestino();
-        suite.principal().executa(
-            QStringLiteral("UPDATE UC_BACKUP SET HORARIO_1 = '00:01:00', ATIVO_1 = 'S', "
-                           "PASTA_BACKUP_1 = %1, UNID_PASTA_LINUX = %2")
-                .arg(TextoSQL(destino),
-                     TextoSQL(pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1))));
-        suite.principal().executa(
-            QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = %1 WHERE ID_PARAMETRO = 8")
-                .arg(TextoSQL(pasta)));
+        agendaBackup(ambiente, destino);
         const QString nome = QStringLiteral("ZUQA") + SufixoDiaSemana(QDate::currentDate());
         ProgramaInstalado programa(suite);
         QVERIFY(programa.processo().waitForStarted());

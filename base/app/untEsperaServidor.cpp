@@ -1,5 +1,8 @@
 #include "app/untEsperaServidor.h"
 
+#include "app/untLib_Funcoes.h"
+#include "app/untRelogio.h"
+
 QString MensagemSemServidorFirebird() {
     return QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD SERVER não "
                           "está ativo neste computador.");
@@ -11,10 +14,19 @@ TEsperaServidor::TEsperaServidor(Verificacao p_Verifica, QObject* p_Pai)
     connect(&FPausa, &QTimer::timeout, this, &TEsperaServidor::verifica);
 }
 
-void TEsperaServidor::Inicia(int p_PausaMs) {
+QString TEsperaServidor::LinhaEspera(qint64 p_Minutos) {
+    return QStringLiteral("Aguardando o FIREBIRD SERVER: não está ativo neste computador há %1 "
+                          "minutos.")
+        .arg(p_Minutos);
+}
+
+void TEsperaServidor::Inicia(int p_PausaMs, Limite p_Limite) {
     FPausa.setInterval(p_PausaMs);
+    FLimite = p_Limite;
     FFalhas = 0;
     FEncontrado = false;
+    FInicio = Relogio::agora();
+    FProximoRegistro = FInicio.addSecs(kMinutosEntreRegistros * 60);
     verifica();
 }
 
@@ -25,12 +37,29 @@ void TEsperaServidor::verifica() {
     }
     if (FVerifica()) {
         FEncontrado = true;
-    } else {
-        emit Falhou(++FFalhas);
-        if (FFalhas > kMaximoFalhas) {
-            emit Desistiu();
-            return;
-        }
+        FPausa.start();
+        return;
+    }
+    registraEspera();
+    emit Falhou(++FFalhas);
+    const bool ultima = FFalhas == kMaximoFalhas + 1;
+    if (ultima && FLimite == Limite::Verificacao91) {
+        emit Desistiu();
+        return;
     }
     FPausa.start();
+    if (ultima)
+        emit Atrasado();
+}
+
+// One line at most per check: after a box held the thread or the clock jumped, the next line
+// comes at the next five-minute mark of the wait.
+void TEsperaServidor::registraEspera() {
+    const QDateTime agora = Relogio::agora();
+    if (agora < FProximoRegistro)
+        return;
+    const qint64 minutos = FInicio.secsTo(agora) / 60;
+    GravaLog(LinhaEspera(minutos));
+    FProximoRegistro =
+        FInicio.addSecs((minutos / kMinutosEntreRegistros + 1) * kMinutosEntreRegistros * 60);
 }

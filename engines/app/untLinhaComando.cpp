@@ -117,7 +117,12 @@ TLinhaComando TLinhaComando::Le(int argc, char* argv[]) {
                                 QStringLiteral("Uso interno da atualização do programa."),
                                 QStringLiteral("PID"));
     reinicio.setFlags(QCommandLineOption::HiddenFromHelp);
-    leitor.addOptions({ajuda, versao, semJanela, estado, json, backupAgora, reinicio});
+    // Qt's own, for the windowed program's display.
+    QCommandLineOption plataforma(QStringLiteral("platform"),
+                                  QStringLiteral("A plataforma de janelas do Qt."),
+                                  QStringLiteral("NOME"));
+    plataforma.setFlags(QCommandLineOption::HiddenFromHelp);
+    leitor.addOptions({ajuda, versao, semJanela, estado, json, backupAgora, reinicio, plataforma});
     leitor.addPositionalArgument(QStringLiteral("N"),
                                  QStringLiteral("Com --backup-agora: o horário."),
                                  QStringLiteral("[N]"));

@@ -1,7 +1,6 @@
 #include "app/untNucleoDiduvu.h"
 
 #include "app/untConfiguracaoImplantacao.h"
-#include "app/untEsperaServidor.h"
 #include "app/untLib_Funcoes.h"
 #include "backup/untAgendaBackup.h"
 #include "backup/untInicioBackup.h"
@@ -32,6 +31,7 @@ TNucleoDiduvu::TNucleoDiduvu(QObject* p_Pai) : QObject(p_Pai) {
         [] { return ProcessoAtivo(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird); }, this);
     connect(FEsperaServidor, &TEsperaServidor::Encontrado, this, &TNucleoDiduvu::ServidorAtivo);
     connect(FEsperaServidor, &TEsperaServidor::Desistiu, this, &TNucleoDiduvu::ServidorAusente);
+    connect(FEsperaServidor, &TEsperaServidor::Atrasado, this, &TNucleoDiduvu::ServidorAtrasado);
     FTimerBackup = criaTimer("TimerBackup", AgendaBackup::kIntervaloNormal, this);
     connect(FTimerBackup, &QTimer::timeout, this, &TNucleoDiduvu::TimerBackupTimer);
     FTimerAlertaBackup = criaTimer("TimerAlertaBackup", kIntervaloAlertaBackupMs, this);
@@ -48,8 +48,8 @@ bool TNucleoDiduvu::TemBancoUsuario(const QString& p_Pasta) {
     return !pasta.contains(QLatin1String("/ZUQA")) && !pasta.contains(QLatin1String("/TABRIM"));
 }
 
-void TNucleoDiduvu::EsperaServidor(int p_PausaMs) {
-    FEsperaServidor->Inicia(p_PausaMs);
+void TNucleoDiduvu::EsperaServidor(int p_PausaMs, TEsperaServidor::Limite p_Limite) {
+    FEsperaServidor->Inicia(p_PausaMs, p_Limite);
 }
 
 bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario) {

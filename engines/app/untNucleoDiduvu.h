@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/untEsperaServidor.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QTimer;
-class TEsperaServidor;
 class TMonitoraBanco;
 
 // What the program runs by itself, with its window or without one: the start-up's wait for the
@@ -28,8 +29,9 @@ public:
     static bool TemBancoUsuario(const QString& p_Pasta);
 
     // Checks for the database server's process at once and after each pause; ends with
-    // ServidorAtivo or, after the last check, ServidorAusente.
-    void EsperaServidor(int p_PausaMs);
+    // ServidorAtivo or, limited, after the last check with ServidorAusente. Without limit the
+    // 91st failed check gives ServidorAtrasado and the wait goes on.
+    void EsperaServidor(int p_PausaMs, TEsperaServidor::Limite p_Limite);
     // Configures and tests the main connection and, with p_TemBancoUsuario, the user one. False
     // when one cannot be opened; the connection factory has told the user.
     bool AbreBancos(bool p_TemBancoUsuario);
@@ -56,6 +58,7 @@ public:
 signals:
     void ServidorAtivo();
     void ServidorAusente();
+    void ServidorAtrasado();
     void MonitorIniciado();
 
 private:

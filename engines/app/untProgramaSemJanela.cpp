@@ -59,7 +59,8 @@ TProgramaSemJanela::TProgramaSemJanela(QObject* p_Pai)
 TProgramaSemJanela::~TProgramaSemJanela() = default;
 
 void TProgramaSemJanela::Inicia(int p_PausaEsperaServidorMs) {
-    FNucleo.EsperaServidor(p_PausaEsperaServidorMs);
+    // The service manager restarts a program that ended: its limit and exit code tell it to.
+    FNucleo.EsperaServidor(p_PausaEsperaServidorMs, TEsperaServidor::Limite::Verificacao91);
 }
 
 void TProgramaSemJanela::DesisteSemServidor() {

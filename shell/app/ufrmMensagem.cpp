@@ -362,6 +362,7 @@ QFrame* TFrmMensagem::criaFaixaBotoes() {
 }
 
 void TFrmMensagem::Prepara(const MensagemExibida& p_Mensagem) {
+    FMensagem = p_Mensagem;
     const TTipoMensagem tipo = DecompoeTipo(p_Mensagem.tipoMensagem);
     const TBotoesMensagem botoes =
         MontaBotoes(tipo.codigoBotoes, p_Mensagem.legendas, p_Mensagem.botaoPadrao);
@@ -390,6 +391,12 @@ void TFrmMensagem::done(int p_Resultado) {
         return;
     FTmrTempoEspera->stop();
     QDialog::done(p_Resultado);
+}
+
+void TFrmMensagem::RespondePadrao() {
+    FResposta = RespostaPadrao(FMensagem);
+    FTmrTempoEspera->stop();
+    QDialog::done(QDialog::Accepted);
 }
 
 void TFrmMensagem::showEvent(QShowEvent* p_Evento) {

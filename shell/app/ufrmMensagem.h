@@ -46,6 +46,9 @@ public:
 
     // Closing without an answer is refused.
     void done(int p_Resultado) override;
+    // Closes with the answer of the default button, as a dialog nobody sees answers
+    // (RespostaPadrao): the program is ending and no one will press one.
+    void RespondePadrao();
 
 protected:
     void showEvent(QShowEvent* p_Evento) override;
@@ -69,6 +72,7 @@ private:
     void BtnAjudaClick();
     void Copia(const QString& p_Texto, const QString& p_Aviso);
 
+    MensagemExibida FMensagem;
     int FResposta = -1;
     std::array<int, 3> FRespostas{};
     std::array<QPushButton*, 3> FBtnOpcao{};

@@ -205,7 +205,7 @@ void TFrmPrincipal::FormCreate() {
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
     TimerUpdate->setInterval(120000);
     connect(FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TFrmPrincipal::IniciaSistema);
-    connect(FNucleo, &TNucleoDiduvu::ServidorAusente, this, &TFrmPrincipal::DesisteSemServidor);
+    connect(FNucleo, &TNucleoDiduvu::ServidorAtrasado, this, &TFrmPrincipal::AvisaSemServidor);
     connect(FNucleo, &TNucleoDiduvu::MonitorIniciado, this,
             [this] { gv_MonitorandoConexaoPerdida = true; });
 
@@ -642,8 +642,7 @@ void TFrmPrincipal::Sair1Click() {
 }
 
 void TFrmPrincipal::Encerra() {
-    FEncerrando = true;
-    close();
+    Finaliza(0);
 }
 
 void TFrmPrincipal::TimerHideTimer() {
@@ -688,10 +687,7 @@ void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento) {
         hide();
         return;
     }
-    FAtualizacoes->LiberaBloqueio();
-    FBandeja->hide();
     p_Evento->accept();
-    QCoreApplication::quit();
 }
 
 void TFrmPrincipal::showEvent(QShowEvent* p_Evento) {
@@ -703,15 +699,25 @@ void TFrmPrincipal::showEvent(QShowEvent* p_Evento) {
     QTimer::singleShot(0, this, &TFrmPrincipal::FormShow);
 }
 
-void TFrmPrincipal::DesisteSemServidor() {
+void TFrmPrincipal::AvisaSemServidor() {
     MensagemSistema(MensagemSemServidorFirebird(), IconeSistema::Informacao);
-    EncerraNaInicializacao();
 }
 
 void TFrmPrincipal::EncerraNaInicializacao() {
+    Finaliza(1);
+}
+
+// Not through the window's close: Qt's quit asks every window to close first, which a message
+// dialog refuses without an answer, and a window once closed is not asked again. The loop's end
+// also ends the loops of the dialogs still open.
+void TFrmPrincipal::Finaliza(int p_Codigo) {
+    if (FEncerrando)
+        return;
     FEncerrando = true;
-    QCoreApplication::exit(1);
-    close();
+    FAtualizacoes->LiberaBloqueio();
+    FBandeja->hide();
+    hide();
+    QCoreApplication::exit(p_Codigo);
 }
 
 QString TFrmPrincipal::NomeArquivoPrograma() {
@@ -721,7 +727,9 @@ QString TFrmPrincipal::NomeArquivoPrograma() {
 void TFrmPrincipal::FormShow() {
     // Painted while it waits, but not usable before the start-up has run.
     setEnabled(false);
-    FNucleo->EsperaServidor(PausaEsperaServidorMs);
+    // Without limit: nothing restarts a desktop program that gave up, and the backups would stop
+    // with it.
+    FNucleo->EsperaServidor(PausaEsperaServidorMs, TEsperaServidor::Limite::Nenhum);
 }
 
 void TFrmPrincipal::IniciaSistema() {

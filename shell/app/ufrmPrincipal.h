@@ -58,7 +58,8 @@ public:
     // Tray menu. "Abrir MIRAX Diduvu" answers whether the window was shown.
     bool ConfigurarExecutar1Click();
     void Sair1Click();
-    // Ends the program: what "Sair" does once no backup runs.
+    // Ends the program: what "Sair" does once no backup runs, also while a modal dialog is open
+    // or the window hidden.
     void Encerra();
     void TimerHideTimer();
     // Web links and the hidden support menu.
@@ -94,8 +95,11 @@ private:
     void FormShow();
     // The start-up from the moment the database server runs.
     void IniciaSistema();
-    void DesisteSemServidor();
+    // Once, when the server is late; the wait goes on behind the box.
+    void AvisaSemServidor();
     void EncerraNaInicializacao();
+    // The way out of the program with p_Codigo; the first one asked for gives the code.
+    void Finaliza(int p_Codigo);
 
     QWidget* criaMenuLateral();
     QWidget* criaBarraSuperior();

@@ -5,7 +5,10 @@
 #include "app/ufrmProcessando.h"
 #include "app/untLib_Imagens.h"
 #include "app/untLib_Mensagem.h"
+#include "app/untMensagensLog.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +17,8 @@
 #include <QPushButton>
 
 namespace {
+bool gEncerrando = false;
+
 TIconeMensagem iconeDoPrograma(IconeSistema p_Icone) {
     switch (p_Icone) {
     case IconeSistema::Erro:
@@ -67,6 +72,8 @@ private:
 class TJanelasMensagem : public TExibidorMensagens {
 public:
     int Exibe(const MensagemExibida& p_Mensagem) override {
+        if (gEncerrando)
+            return TMensagensLog().Exibe(p_Mensagem);
         switch (p_Mensagem.tipo) {
         case MensagemExibida::Tipo::Dialogo:
             return ExibeDialogoMensagem(p_Mensagem);
@@ -89,6 +96,8 @@ public:
     }
 
     std::unique_ptr<TProgressoExibido> Processando(const MensagemExibida& p_Mensagem) override {
+        if (gEncerrando)
+            return TMensagensLog().Processando(p_Mensagem);
         TfrmProcessando* janela = MostraProcessando(nullptr, p_Mensagem.texto,
                                                     p_Mensagem.mostraPercentual, p_Mensagem.maximo);
         if (!janela)
@@ -99,5 +108,24 @@ public:
 } // namespace
 
 void InstalaJanelasMensagem() {
+    gEncerrando = false;
     DefineExibidorMensagens(std::make_unique<TJanelasMensagem>());
+}
+
+void EncerraJanelasMensagem() {
+    gEncerrando = true;
+    // Closing one may delete another.
+    QList<QPointer<QDialog>> abertos;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (auto* dialogo = qobject_cast<QDialog*>(janela);
+            dialogo && dialogo->isVisible() && dialogo->isModal())
+            abertos << dialogo;
+    for (const QPointer<QDialog>& dialogo : abertos) {
+        if (!dialogo)
+            continue;
+        if (auto* mensagem = qobject_cast<TFrmMensagem*>(dialogo.data()))
+            mensagem->RespondePadrao();
+        else
+            dialogo->reject();
+    }
 }

@@ -16,6 +16,37 @@
 #include "platform/untTravaPasta.h"
 #include "update/untAtualizaDiduvu.h"
 
+#include <QCoreApplication>
+#include <cstring>
+
+namespace {
+// Told through the log and the standard error stream, as the windowless program tells its
+// messages: there is no display for a box.
+int RecusaSemTela(int argc, char* argv[]) {
+    QCoreApplication aplicacao(argc, argv);
+    InstalaMensagensLog();
+    MensagemSistema(MensagemSemTela(), IconeSistema::Erro);
+    return 1;
+}
+} // namespace
+
+bool TelaDisponivel(const QProcessEnvironment& p_Ambiente, int argc, char* argv[]) {
+    for (const char* variavel : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!p_Ambiente.value(QString::fromLatin1(variavel)).isEmpty())
+            return true;
+    // Qt reads the option with one dash or two.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    return false;
+}
+
+QString MensagemSemTela() {
+    return QStringLiteral("O MIRAX DIDUVU não encontrou uma área de trabalho onde abrir sua janela "
+                          "(DISPLAY e WAYLAND_DISPLAY vazias).\rSem área de trabalho, execute-o "
+                          "com a opção --sem-janela.");
+}
+
 int ExecutaPrograma(int argc, char* argv[]) {
     if (const std::optional<int> codigo = TrataOpcaoAtualizacao(argc, argv))
         return *codigo;
@@ -33,6 +64,8 @@ int ExecutaPrograma(int argc, char* argv[]) {
     case TLinhaComando::Modo::Janela:
         break;
     }
+    if (!TelaDisponivel(QProcessEnvironment::systemEnvironment(), argc, argv))
+        return RecusaSemTela(argc, argv);
     TAplicacao aplicacao(argc, argv);
     InstalaJanelasMensagem();
     TInstanciaUnica instancia;
@@ -52,6 +85,8 @@ int ExecutaPrograma(int argc, char* argv[]) {
     TDMLocal_Server servidor;
     TDMLocal_Server_Usuario servidorUsuario;
     instancia.DefineAcao([&principal] { return principal.ConfigurarExecutar1Click(); });
+    // Nobody may be there to answer: a dialog open, or a backup's message, would hold the end.
+    QObject::connect(&sinais, &TSinaisEncerramento::Recebido, [] { EncerraJanelasMensagem(); });
     TEncerramentoPorSinal encerramento(sinais, [&principal] { principal.Encerra(); });
     principal.show();
     return aplicacao.exec();

@@ -1,7 +1,9 @@
 // Loaded by Qt into the real program in the self-update tests (QT_QPA_GENERIC_PLUGINS): it
 // answers every message window as a user pressing its Ok button would, and writes a line into
 // the file MIRAX_ROBO_REGISTRO names for each start of the program ("INICIO"), each message
-// ("MENSAGEM" and its text) and the end of the start-up ("PRONTA": the hide timer runs).
+// ("MENSAGEM" and its text) and the end of the start-up ("PRONTA": the hide timer runs). With
+// MIRAX_ROBO_RESPONDE=N it only writes the line of each message and leaves the window open, as a
+// user away from the screen would.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,17 +46,33 @@ private:
             if (!janela->isVisible())
                 continue;
             if (auto* caixa = qobject_cast<QMessageBox*>(janela)) {
+                if (!FResponde) {
+                    registraUmaVez(janela, caixa->text());
+                    continue;
+                }
                 registra("MENSAGEM " + umaLinha(caixa->text()));
                 caixa->button(QMessageBox::Ok)->click();
             } else if (janela->objectName() == QLatin1String("FrmMensagem")) {
                 auto* ok = janela->findChild<QPushButton*>(QStringLiteral("BtnOpcao3"));
                 auto* texto = janela->findChild<QPlainTextEdit*>(QStringLiteral("MmMensagem"));
+                if (texto && !FResponde) {
+                    registraUmaVez(janela, texto->toPlainText());
+                    continue;
+                }
                 if (!ok || !texto || !ok->isVisible() || !ok->isEnabled())
                     continue;
                 registra("MENSAGEM " + umaLinha(texto->toPlainText()));
                 ok->click();
             }
         }
+    }
+
+    // Each message window is a new one: the mark stays with it.
+    static void registraUmaVez(QWidget* p_Janela, const QString& p_Texto) {
+        if (p_Janela->property("mirax_robo_visto").toBool())
+            return;
+        p_Janela->setProperty("mirax_robo_visto", true);
+        registra("MENSAGEM " + umaLinha(p_Texto));
     }
 
     // The start-up's last steps run right after the hide timer starts, and this timer's next
@@ -69,6 +87,7 @@ private:
 
     QTimer FRelogio;
     bool FPronta = false;
+    const bool FResponde = qEnvironmentVariable("MIRAX_ROBO_RESPONDE") != QLatin1String("N");
 };
 } // namespace
 
