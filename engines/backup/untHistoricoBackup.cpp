@@ -2,9 +2,7 @@
 
 #include "database/untComandoParametrizado.h"
 #include "database/untConexao.h"
-#include "database/untTransacoesBancoDados.h"
-
-#include <QThread>
+#include "database/untTabelaPrograma.h"
 
 namespace {
 const QString kTabela = QStringLiteral("UC_BACKUP_HISTORICO");
@@ -40,10 +38,6 @@ const QString kInsere = QStringLiteral(
     ":NUM_BACKUP, :INICIO, :FIM, :RESULTADO, :VERIFICADO, :TABELAS, :REGISTROS, :TAMANHO, "
     ":ARQUIVO, :DESTINO, :MENSAGEM)");
 
-// A creation that lost a race is tried again after the winner's commit had time to land.
-constexpr int kTentativasCriacao = 4;
-constexpr unsigned long kPausaCriacaoMs = 150;
-
 QVariant texto(const QString& p_Valor, int p_Tamanho) {
     return p_Valor.left(p_Tamanho);
 }
@@ -70,29 +64,11 @@ const QString& THistoricoBackup::NomeTabela() {
 }
 
 bool THistoricoBackup::Existe(TSQLConnection& p_Conexao) {
-    TSQLQuery consulta(
-        p_Conexao, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOME"));
-    consulta.ParamByName(QStringLiteral("NOME"), kTabela);
-    consulta.Open();
-    return !consulta.Eof();
+    return ExisteTabela(p_Conexao, kTabela);
 }
 
 void THistoricoBackup::GaranteTabela(TSQLConnection& p_Conexao) {
-    for (int tentativa = 1;; ++tentativa) {
-        if (Existe(p_Conexao))
-            return;
-        try {
-            ExecutaComandoNoBanco(kCriaTabela, {}, p_Conexao);
-            return;
-        } catch (const ErroScript&) {
-            if (tentativa == kTentativasCriacao) {
-                if (Existe(p_Conexao))
-                    return;
-                throw;
-            }
-            QThread::msleep(kPausaCriacaoMs * static_cast<unsigned long>(tentativa));
-        }
-    }
+    ::GaranteTabela(p_Conexao, kTabela, kCriaTabela);
 }
 
 void THistoricoBackup::Registra(TSQLConnection& p_Conexao, const TExecucaoBackup& p_Execucao) {
