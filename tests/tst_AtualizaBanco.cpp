@@ -385,6 +385,33 @@ private slots:
         QCOMPARE(progressoGravado(), QString());
     }
 
+    // The maker takes the failed last part out of the last version's script: the retry finds
+    // nothing after the record and takes the version as done, so the record no longer offers it.
+    void versaoRepublicadaSemAParteQueFalhou() {
+        criaTabelaTeste();
+        const auto versao = [](bool p_ComSegunda) {
+            std::vector<std::pair<QString, QString>> chaves{
+                {"S1_1", "INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (1, 'p1')" + kSep}};
+            if (p_ComSegunda)
+                chaves.push_back({"S2_1", "INSERT INTO NAO_EXISTE VALUES (1)" + kSep});
+            return std::map<QString, QByteArray>{
+                {QStringLiteral("1.4.99"), script(QStringLiteral("1.4.99"), chaves)}};
+        };
+        publica(versao(true), false);
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+        QVERIFY(!atualiza(QStringLiteral("1.4.98"), QStringLiteral("1.4.99"), false, log));
+        QCOMPARE(progressoGravado(), QStringLiteral("1.4.99:1"));
+
+        publica(versao(false), false);
+        mensagens.limpa();
+        QVERIFY(atualiza(QStringLiteral("1.4.99"), QStringLiteral("1.4.99"), false, log));
+        QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
+        QCOMPARE(versaoBanco(), QStringLiteral("1.4.99"));
+        QCOMPARE(linhasTeste(), QStringList{"1=p1"});
+        QCOMPARE(progressoGravado(), QString());
+    }
+
     // The last published version left half-applied: VERSAOBD already holds it, yet the next
     // discovery still offers the database update, wherever it runs, and the retry finishes it.
     void ultimaVersaoPelaMetade_data() {
