@@ -457,9 +457,10 @@ private slots:
     }
 
     // The update's program is killed at each seam between the parts of two versions, among
-    // them just after a part's commit, before anything else is done: the progress record the
-    // killed run leaves is the one its last commit wrote, and the next run, here or on another
-    // terminal, applies every part exactly once (each would fail if it ran again).
+    // them just before and just after a part's commit, before anything else is done: the
+    // progress record the killed run leaves is the one its last commit wrote (the server undoes
+    // the dead program's open transaction, part and record alike), and the next run, here or on
+    // another terminal, applies every part exactly once (each would fail if it ran again).
     void programaMortoEntreAsPartes_data() {
         QTest::addColumn<SeamAtualizaBanco::Etapa>("etapa");
         QTest::addColumn<QString>("versao");
@@ -475,6 +476,11 @@ private slots:
             << "1.4.99:1" << Retomada::OutroTerminal;
         QTest::newRow("entre as partes 1 e 2") << E::AntesDaParte << "1.4.99" << 2 << "1.4.99"
                                                << "1.4.99:1" << Retomada::PastaApagada;
+        QTest::newRow("antes do commit da parte 2") << E::AntesDoCommit << "1.4.99" << 2 << "1.4.99"
+                                                    << "1.4.99:1" << Retomada::OutroTerminal;
+        QTest::newRow("antes do commit da última parte da versão")
+            << E::AntesDoCommit << "1.4.99" << 3 << "1.4.99"
+            << "1.4.99:2" << Retomada::MesmoTerminal;
         QTest::newRow("depois do commit da parte 2")
             << E::ParteConfirmada << "1.4.99" << 2 << "1.4.99"
             << "1.4.99:2" << Retomada::MesmoTerminal;

@@ -307,6 +307,7 @@ private:
                 TProgressoAtualizacaoBanco::Remove(p_Conexao);
             else
                 p_Progresso.Grava(p_Conexao);
+            chamaGancho(SeamAtualizaBanco::Etapa::AntesDoCommit, versao, parte);
         };
         QString resultado;
         try {

@@ -37,9 +37,10 @@ struct TProgressoAtualizacaoBanco {
 };
 
 // Tests end the process at a point of a database update: just before a part's transaction
-// starts, and just after its commit, before anything else is done.
+// starts, inside it once the part and its record are written but not committed, and just after
+// its commit, before anything else is done.
 namespace SeamAtualizaBanco {
-enum class Etapa { AntesDaParte, ParteConfirmada };
+enum class Etapa { AntesDaParte, AntesDoCommit, ParteConfirmada };
 using Gancho = std::function<void(Etapa p_Etapa, const QString& p_Versao, int p_Parte)>;
 void instala(Gancho p_Gancho);
 void remove();
