@@ -3,15 +3,20 @@
 #include "platform/untIniFile.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untProcessoFilhoTeste.h"
 #include "update/untAtualizaBanco.h"
 #include "update/untConexoesAtualizacao.h"
 #include "update/untRestricaoIP.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <map>
 #include <memory>
+#include <sys/wait.h>
 
 namespace {
 const QString kPasta = QStringLiteral("/httpdocs/norvel_2012/");
@@ -77,7 +82,35 @@ std::map<QString, QByteArray> scriptsSimples(const QStringList& p_Versoes) {
                                              kSep}});
     return scripts;
 }
+
+// Two versions whose every part fails when it runs a second time: a table created, a procedure
+// created beside a row, rows under their keys.
+std::map<QString, QByteArray> scriptsQueNaoSeRepetem() {
+    return {
+        {QStringLiteral("1.4.99"),
+         script(QStringLiteral("1.4.99"),
+                {{"S1_1", "CREATE TABLE ATU_TESTE (ID INTEGER NOT NULL PRIMARY KEY, TEXTO "
+                          "VARCHAR(4000))" +
+                              kSep},
+                 {"S2_1", "INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (1, '1.4.99/2')" + kSep},
+                 {"S2_2", "CREATE PROCEDURE ATU_PROC RETURNS (N INTEGER) AS BEGIN N = 1; "
+                          "SUSPEND; END" +
+                              kSep},
+                 {"S3_1", "INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (2, '1.4.99/3')" + kSep}})},
+        {QStringLiteral("1.5.00"),
+         script(QStringLiteral("1.5.00"),
+                {{"S1_1", "INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (3, '1.5.00/1')" + kSep},
+                 {"S2_1", "INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (4, '1.5.00/2')" + kSep}})},
+    };
+}
+
+// Where a retry runs: on the terminal that failed, on it after its download folder was
+// emptied, or on another terminal with a download folder of its own.
+enum class Retomada { MesmoTerminal, PastaApagada, OutroTerminal };
 } // namespace
+
+Q_DECLARE_METATYPE(Retomada)
+Q_DECLARE_METATYPE(SeamAtualizaBanco::Etapa)
 
 class TstAtualizaBanco : public QObject {
     Q_OBJECT
@@ -134,6 +167,32 @@ class TstAtualizaBanco : public QObject {
                                        "TEXTO VARCHAR(4000))"));
     }
 
+    // The progress record as the database holds it, "version:part"; empty without one.
+    QString progressoGravado() const {
+        if (!banco()
+                 .valor(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                       "'UC_ATUALIZACAO_BANCO'"))
+                 .isValid())
+            return QString();
+        return banco()
+            .valor(QStringLiteral("SELECT LIST(VERSAO || ':' || PARTE, ' ') FROM "
+                                  "UC_ATUALIZACAO_BANCO"))
+            .toString();
+    }
+
+    // Runs p_Atualizacao where p_Retomada says; the terminal's own folder comes back after it.
+    bool retoma(Retomada p_Retomada, const std::function<bool()>& p_Atualizacao) {
+        if (p_Retomada == Retomada::PastaApagada)
+            QDir(update().FPASTA_UPDATE).removeRecursively();
+        if (p_Retomada != Retomada::OutroTerminal)
+            return p_Atualizacao();
+        const QTemporaryDir outro;
+        const QString propria = update().FPASTA_UPDATE;
+        const auto volta = qScopeGuard([&] { update().FPASTA_UPDATE = propria; });
+        update().FPASTA_UPDATE = outro.path() + QStringLiteral("/UPDATE/");
+        return p_Atualizacao();
+    }
+
 private slots:
     void initTestCase() {
         FServidor = std::make_unique<ServidorFtpTeste>();
@@ -152,7 +211,8 @@ private slots:
         FAmbiente->usaServidor(*FServidor);
         FAmbiente->ftp().OnWork = nullptr;
         FAmbiente->ftp().Disconnect();
-        for (const char* objeto : {"PROCEDURE ATU_PROC", "TABLE ATU_TESTE"})
+        for (const char* objeto :
+             {"PROCEDURE ATU_PROC", "TABLE ATU_TESTE", "TABLE UC_ATUALIZACAO_BANCO"})
             try {
                 banco().executa(QStringLiteral("DROP ") + QLatin1String(objeto));
             } catch (const std::exception&) {
@@ -161,8 +221,9 @@ private slots:
         banco().executa(QStringLiteral("DELETE FROM UC_RESTRICAO_IP"));
         QDir(update().FPASTA_UPDATE).removeRecursively();
         QDir().mkpath(update().FPASTA_UPDATE);
-        for (const char* v : {"1.4.99", "1.5.00", "1.5.1", "1.5.2"})
-            FServidor->remove(kPasta + arquivoScript(QLatin1String(v)));
+        for (const QString& arquivo :
+             QDir(FServidor->raiz() + kPasta).entryList({QStringLiteral("script_*")}, QDir::Files))
+            FServidor->remove(kPasta + arquivo);
         QFile::remove(FAmbiente->suite().pasta() + QStringLiteral("MIRAX_RESTRICAO_IP.JSON"));
         FAmbiente->limpaLogs();
     }
@@ -232,7 +293,7 @@ private slots:
         QCOMPARE(LinhasLog(log), esperadas);
         QVERIFY(alteracoes > esperadas.size());
         QVERIFY(arquivosUpdate().filter(QStringLiteral("script_")).isEmpty());
-        QVERIFY(!QFile::exists(TProgressoAtualizacaoBanco::Arquivo(update().FPASTA_UPDATE)));
+        QCOMPARE(progressoGravado(), QString());
         QVERIFY(!ConexoesAtualizacao::Principal().Connected());
         QCOMPARE(TIniFile(update().FPASTA_UPDATE + update().ARQUIVO_VERSAO_CLIENTE())
                      .ReadString(QStringLiteral("BDMIRAX"), QStringLiteral("versao"), QString()),
@@ -244,9 +305,33 @@ private slots:
                  QVariant(QStringLiteral("7:10.0.0.7:L 8:10.0.0.8:-")));
     }
 
-    // Part 2 of 3 fails: it is rolled back, the walk stops with the database's own error, and
-    // a retry resumes at part 2 (part 1 would fail on its key if it ran again) and goes on.
+    // Part 2 of 3 fails, by a statement or by a commit the server refuses: it is rolled back
+    // with its progress record, the walk stops with the database's own error, and a retry
+    // resumes at part 2 (part 1 would fail on its key if it ran again) wherever it runs, and
+    // goes on.
+    void parteComFalhaRetomada_data() {
+        QTest::addColumn<QString>("falha");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<Retomada>("retomada");
+        const QString comando = QStringLiteral("INSERT INTO NAO_EXISTE VALUES (1)");
+        // The index is built at the commit, over the row of part 1 and one of this part alike.
+        const QString noCommit =
+            QStringLiteral("INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (14, 'p1')") + kSep +
+            QStringLiteral("CREATE UNIQUE INDEX ATU_UNICO ON ATU_TESTE (TEXTO)");
+        QTest::newRow("comando, no mesmo terminal")
+            << comando << "NAO_EXISTE" << Retomada::MesmoTerminal;
+        QTest::newRow("comando, com a pasta de atualização apagada")
+            << comando << "NAO_EXISTE" << Retomada::PastaApagada;
+        QTest::newRow("comando, em outro terminal")
+            << comando << "NAO_EXISTE" << Retomada::OutroTerminal;
+        QTest::newRow("commit recusado, em outro terminal")
+            << noCommit << "ATU_UNICO" << Retomada::OutroTerminal;
+    }
+
     void parteComFalhaRetomada() {
+        QFETCH(QString, falha);
+        QFETCH(QString, erro);
+        QFETCH(Retomada, retomada);
         criaTabelaTeste();
         auto scripts = scriptsSimples({"1.5.00", "1.5.1"});
         const auto partes = [](const QString& p_Segunda) {
@@ -256,8 +341,7 @@ private slots:
                            {"S2_2", p_Segunda + kSep},
                            {"S3_1", "INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (13, 'p3')" + kSep}});
         };
-        scripts[QStringLiteral("1.4.99")] =
-            partes(QStringLiteral("INSERT INTO NAO_EXISTE VALUES (1)"));
+        scripts[QStringLiteral("1.4.99")] = partes(falha);
         publica(scripts, false);
         GravadorMensagens mensagens;
         TListaLogAtualizacao log;
@@ -266,8 +350,7 @@ private slots:
 
         QCOMPARE(mensagens.mensagens().size(), std::size_t(1));
         const QString texto = mensagens.mensagens()[0].texto;
-        QVERIFY2(texto.startsWith(kTextoFalhaParte) && texto.contains(QLatin1String("NAO_EXISTE")),
-                 qPrintable(texto));
+        QVERIFY2(texto.startsWith(kTextoFalhaParte) && texto.contains(erro), qPrintable(texto));
         QCOMPARE(versaoBanco(), QStringLiteral("1.4.99"));
         const QVariant p1 =
             banco().valor(QStringLiteral("SELECT COUNT(*) FROM ATU_TESTE WHERE ID = 11"));
@@ -276,20 +359,19 @@ private slots:
         QCOMPARE(LinhasLog(log).last(),
                  QStringLiteral("0 Aplicando atualização 1.4.99 - Banco de Dados: NORVEL "
                                 "(Atualização 2 de 3)"));
-        const TProgressoAtualizacaoBanco progresso =
-            TProgressoAtualizacaoBanco::Le(update().FPASTA_UPDATE);
-        QCOMPARE(progresso.Versao, QStringLiteral("1.4.99"));
-        QCOMPARE(progresso.UltimaParte, 1);
-        QVERIFY(FAmbiente->log().contains(QLatin1String("NAO_EXISTE")));
+        QCOMPARE(progressoGravado(), QStringLiteral("1.4.99:1"));
+        QVERIFY(FAmbiente->log().contains(erro));
         QVERIFY(arquivosUpdate().filter(QStringLiteral("script_")).isEmpty());
 
         scripts[QStringLiteral("1.4.99")] =
             partes(QStringLiteral("UPDATE ATU_TESTE SET TEXTO = 'p2b' WHERE ID = 12"));
         publica(scripts, false);
         mensagens.limpa();
-        TListaLogAtualizacao retomada;
+        TListaLogAtualizacao retomadaLog;
         // What the next discovery reads: the version the first part stamped.
-        QVERIFY(atualiza(QStringLiteral("1.4.99"), QStringLiteral("1.5.1"), false, retomada));
+        QVERIFY(retoma(retomada, [&] {
+            return atualiza(QStringLiteral("1.4.99"), QStringLiteral("1.5.1"), false, retomadaLog);
+        }));
 
         QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
         QCOMPARE(versaoBanco(), QStringLiteral("1.5.1"));
@@ -297,15 +379,50 @@ private slots:
         QCOMPARE(banco().valor(QStringLiteral("SELECT LIST(TEXTO, ',') FROM (SELECT TEXTO FROM "
                                               "ATU_TESTE WHERE ID > 10 ORDER BY ID)")),
                  QVariant(QStringLiteral("p1,p2b,p3")));
-        QCOMPARE(LinhasLog(retomada).at(1),
+        QCOMPARE(LinhasLog(retomadaLog).at(1),
                  QStringLiteral("1 Aplicando atualização 1.4.99 - Banco de Dados: NORVEL "
                                 "(Atualização 3 de 3)"));
-        QVERIFY(!QFile::exists(TProgressoAtualizacaoBanco::Arquivo(update().FPASTA_UPDATE)));
+        QCOMPARE(progressoGravado(), QString());
+    }
+
+    // The maker takes the failed last part out of the last version's script: the retry finds
+    // nothing after the record and takes the version as done, so the record no longer offers it.
+    void versaoRepublicadaSemAParteQueFalhou() {
+        criaTabelaTeste();
+        const auto versao = [](bool p_ComSegunda) {
+            std::vector<std::pair<QString, QString>> chaves{
+                {"S1_1", "INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (1, 'p1')" + kSep}};
+            if (p_ComSegunda)
+                chaves.push_back({"S2_1", "INSERT INTO NAO_EXISTE VALUES (1)" + kSep});
+            return std::map<QString, QByteArray>{
+                {QStringLiteral("1.4.99"), script(QStringLiteral("1.4.99"), chaves)}};
+        };
+        publica(versao(true), false);
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+        QVERIFY(!atualiza(QStringLiteral("1.4.98"), QStringLiteral("1.4.99"), false, log));
+        QCOMPARE(progressoGravado(), QStringLiteral("1.4.99:1"));
+
+        publica(versao(false), false);
+        mensagens.limpa();
+        QVERIFY(atualiza(QStringLiteral("1.4.99"), QStringLiteral("1.4.99"), false, log));
+        QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
+        QCOMPARE(versaoBanco(), QStringLiteral("1.4.99"));
+        QCOMPARE(linhasTeste(), QStringList{"1=p1"});
+        QCOMPARE(progressoGravado(), QString());
     }
 
     // The last published version left half-applied: VERSAOBD already holds it, yet the next
-    // discovery still offers the database update, and the retry finishes it.
+    // discovery still offers the database update, wherever it runs, and the retry finishes it.
+    void ultimaVersaoPelaMetade_data() {
+        QTest::addColumn<Retomada>("retomada");
+        QTest::newRow("no mesmo terminal") << Retomada::MesmoTerminal;
+        QTest::newRow("com a pasta de atualização apagada") << Retomada::PastaApagada;
+        QTest::newRow("em outro terminal") << Retomada::OutroTerminal;
+    }
+
     void ultimaVersaoPelaMetade() {
+        QFETCH(Retomada, retomada);
         criaTabelaTeste();
         const auto versao = [](const QString& p_Segunda) {
             return std::map<QString, QByteArray>{
@@ -322,23 +439,112 @@ private slots:
 
         FServidor->grava(kPasta + QStringLiteral("versao_e_modulos_norvel_2012.ini"),
                          "[NORVEL]\r\nID=MIRAX\r\n[BANCO_MIRAX]\r\n\xDAltimaVers\xE3o=1.4.99\r\n");
-        QStringList lista;
-        quint32 bytes = 0;
-        TMIRAXUpdate::ExisteAtualizacaoDisponivel(FAmbiente->ftp(), update(), lista, false, nullptr,
-                                                  nullptr, QString(), bytes);
-        QVERIFY(update().TEM_ATUALIZACAO_BANCO());
-        QCOMPARE(lista.mid(0, 2), (QStringList{"Existem atualizações de Banco de Dados - NORVEL:",
-                                               "Atualizar da versão: 1.4.99 para: 1.4.99"}));
-
         publica(versao(QStringLiteral("INSERT INTO ATU_TESTE (ID, TEXTO) VALUES (2, 'p2')")),
                 false);
-        QVERIFY(TMIRAXUpdate::AtualizaBancoDeDados(update(), FAmbiente->ftp(), log, false, bytes));
+        QStringList lista;
+        QVERIFY(retoma(retomada, [&] {
+            quint32 bytes = 0;
+            TMIRAXUpdate::ExisteAtualizacaoDisponivel(FAmbiente->ftp(), update(), lista, false,
+                                                      nullptr, nullptr, QString(), bytes);
+            return update().TEM_ATUALIZACAO_BANCO() &&
+                   TMIRAXUpdate::AtualizaBancoDeDados(update(), FAmbiente->ftp(), log, false,
+                                                      bytes);
+        }));
+        QCOMPARE(lista.mid(0, 2), (QStringList{"Existem atualizações de Banco de Dados - NORVEL:",
+                                               "Atualizar da versão: 1.4.99 para: 1.4.99"}));
         QCOMPARE(linhasTeste(), (QStringList{"1=p1", "2=p2"}));
-        QVERIFY(!QFile::exists(TProgressoAtualizacaoBanco::Arquivo(update().FPASTA_UPDATE)));
+        QCOMPARE(progressoGravado(), QString());
+    }
+
+    // The update's program is killed at each seam between the parts of two versions, among
+    // them just before and just after a part's commit, before anything else is done: the
+    // progress record the killed run leaves is the one its last commit wrote (the server undoes
+    // the dead program's open transaction, part and record alike), and the next run, here or on
+    // another terminal, applies every part exactly once (each would fail if it ran again).
+    void programaMortoEntreAsPartes_data() {
+        QTest::addColumn<SeamAtualizaBanco::Etapa>("etapa");
+        QTest::addColumn<QString>("versao");
+        QTest::addColumn<int>("parte");
+        QTest::addColumn<QString>("versaoDeixada");
+        QTest::addColumn<QString>("progressoDeixado");
+        QTest::addColumn<Retomada>("retomada");
+        using E = SeamAtualizaBanco::Etapa;
+        QTest::newRow("antes da primeira parte") << E::AntesDaParte << "1.4.99" << 1 << "1.4.98"
+                                                 << "" << Retomada::MesmoTerminal;
+        QTest::newRow("depois do commit da parte com CREATE TABLE")
+            << E::ParteConfirmada << "1.4.99" << 1 << "1.4.99"
+            << "1.4.99:1" << Retomada::OutroTerminal;
+        QTest::newRow("entre as partes 1 e 2") << E::AntesDaParte << "1.4.99" << 2 << "1.4.99"
+                                               << "1.4.99:1" << Retomada::PastaApagada;
+        QTest::newRow("antes do commit da parte 2") << E::AntesDoCommit << "1.4.99" << 2 << "1.4.99"
+                                                    << "1.4.99:1" << Retomada::OutroTerminal;
+        QTest::newRow("antes do commit da última parte da versão")
+            << E::AntesDoCommit << "1.4.99" << 3 << "1.4.99"
+            << "1.4.99:2" << Retomada::MesmoTerminal;
+        QTest::newRow("depois do commit da parte 2")
+            << E::ParteConfirmada << "1.4.99" << 2 << "1.4.99"
+            << "1.4.99:2" << Retomada::MesmoTerminal;
+        QTest::newRow("depois do commit da última parte da versão")
+            << E::ParteConfirmada << "1.4.99" << 3 << "1.4.99"
+            << "" << Retomada::OutroTerminal;
+        QTest::newRow("antes da primeira parte da versão seguinte")
+            << E::AntesDaParte << "1.5.00" << 1 << "1.4.99"
+            << "" << Retomada::MesmoTerminal;
+        QTest::newRow("depois do commit da primeira parte da versão seguinte")
+            << E::ParteConfirmada << "1.5.00" << 1 << "1.5.00"
+            << "1.5.00:1" << Retomada::PastaApagada;
+    }
+
+    void programaMortoEntreAsPartes() {
+        QFETCH(SeamAtualizaBanco::Etapa, etapa);
+        QFETCH(QString, versao);
+        QFETCH(int, parte);
+        QFETCH(QString, versaoDeixada);
+        QFETCH(QString, progressoDeixado);
+        QFETCH(Retomada, retomada);
+        publica(scriptsQueNaoSeRepetem(), false);
+        QVERIFY(!ConexoesAtualizacao::Principal().Connected());
+
+        const ProcessoFilhoTeste::Fim fim = ProcessoFilhoTeste::executa([&] {
+            GravadorMensagens mensagens;
+            SeamAtualizaBanco::instala(
+                [&](SeamAtualizaBanco::Etapa p_Etapa, const QString& p_Versao, int p_Parte) {
+                    if (p_Etapa == etapa && p_Versao == versao && p_Parte == parte)
+                        ProcessoFilhoTeste::morre();
+                });
+            TListaLogAtualizacao log;
+            atualiza(QStringLiteral("1.4.98"), QStringLiteral("1.5.00"), false, log);
+        });
+        QVERIFY2(fim.pid > 0 && WIFSIGNALED(fim.estado) && WTERMSIG(fim.estado) == SIGKILL,
+                 qPrintable(QStringLiteral("estado %1").arg(fim.estado)));
+        // The server ends the dead program's attachment once it sees the socket closed; until
+        // then the tables it used cannot be dropped.
+        QTRY_COMPARE_WITH_TIMEOUT(banco()
+                                      .valor(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                                                            "WHERE MON$REMOTE_PID = %1")
+                                                 .arg(fim.pid))
+                                      .toInt(),
+                                  0, 30000);
+        QCOMPARE(versaoBanco(), versaoDeixada);
+        QCOMPARE(progressoGravado(), progressoDeixado);
+
+        GravadorMensagens mensagens;
+        TListaLogAtualizacao log;
+        QVERIFY(retoma(retomada, [&] {
+            return atualiza(versaoDeixada, QStringLiteral("1.5.00"), false, log);
+        }));
+        QVERIFY2(mensagens.mensagens().empty(), qPrintable(mensagens.textos().join(u'\n')));
+        QCOMPARE(versaoBanco(), QStringLiteral("1.5.00"));
+        QCOMPARE(linhasTeste(),
+                 (QStringList{"1=1.4.99/2", "2=1.4.99/3", "3=1.5.00/1", "4=1.5.00/2"}));
+        QCOMPARE(banco().valor(QStringLiteral("SELECT N FROM ATU_PROC")).toInt(), 1);
+        QCOMPARE(progressoGravado(), QString());
     }
 
     // Walks that must stop: a target the increments never produce, a lower one, a gap in the
-    // local scripts. Nothing past the stop is applied, and each says why.
+    // local scripts, and steps or targets the version rules cannot order (past x.99.99 the
+    // increment gives x.100.00, ranked older; a third number of four digits goes back to three).
+    // Nothing past the stop is applied, even with its script published, and each says why.
     void caminhadaInterrompida_data() {
         QTest::addColumn<QString>("de");
         QTest::addColumn<QString>("para");
@@ -347,26 +553,60 @@ private slots:
         QTest::addColumn<bool>("resultado");
         QTest::addColumn<QString>("versaoFinal");
         QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QStringList>("publicadas");
+        const QStringList simples{"1.4.99", "1.5.00", "1.5.1", "1.5.2"};
         QTest::newRow("alvo inalcançável")
             << "1.4.98"
             << "1.4.100" << false << QStringList() << false << "1.4.99"
-            << "A versão 1.4.100 do banco de dados não é alcançada a partir da versão 1.4.99";
+            << "A versão 1.4.100 do banco de dados não é alcançada a partir da versão 1.4.99"
+            << simples;
         QTest::newRow("alvo anterior") << "1.5.1"
                                        << "1.4.99" << false << QStringList() << false << "1.5.1"
                                        << "A versão publicada do banco de dados (1.4.99) é "
-                                          "anterior à instalada (1.5.1)";
+                                          "anterior à instalada (1.5.1)"
+                                       << simples;
         QTest::newRow("alvo escrito de outro modo")
             << "1.4.98"
             << "1.5.01" << false << QStringList() << true << "1.5.1"
-            << "";
+            << "" << simples;
         QTest::newRow("versão instalada sem o terceiro número")
             << "1.5"
             << "1.5.1" << false << QStringList() << false << "1.5"
-            << "não é um número de versão";
+            << "não é um número de versão" << simples;
         QTest::newRow("script local ausente")
             << "1.4.98"
             << "1.5.1" << true << QStringList{"1.5.00"} << false << "1.4.99"
-            << "O script script_mirax_1_5_00.ini da versão 1.5.00 não está na pasta";
+            << "O script script_mirax_1_5_00.ini da versão 1.5.00 não está na pasta" << simples;
+        QTest::newRow("publicada depois de x.99.99")
+            << "1.99.99"
+            << "1.100.00" << false << QStringList() << false << "1.99.99"
+            << "As regras de versão não ordenam a versão 1.100.00 do banco de dados depois da "
+               "versão 1.99.99: a atualização parou na versão 1.99.99."
+            << QStringList{"1.100.00"};
+        QTest::newRow("passo de x.99.99 a x.100.00")
+            << "1.99.98"
+            << "2.0.0" << false << QStringList() << false << "1.99.99"
+            << "As regras de versão não ordenam a versão 1.100.00 do banco de dados depois da "
+               "versão 1.99.99: a atualização parou na versão 1.99.99."
+            << QStringList{"1.99.99", "1.100.00"};
+        QTest::newRow("alvo que a regra iguala a uma versão do caminho")
+            << "1.9.98"
+            << "1.100.03" << false << QStringList() << false << "1.10.2"
+            << "As regras de versão não ordenam a versão 1.100.03 do banco de dados depois da "
+               "versão 1.10.3: a atualização parou na versão 1.10.2."
+            << QStringList{"1.9.99", "1.10.00", "1.10.1", "1.10.2", "1.10.3"};
+        QTest::newRow("segundo número que a regra corta")
+            << "1.123.0"
+            << "1.124.0" << false << QStringList() << false << "1.123.0"
+            << "As regras de versão não ordenam a versão 1.124.0 do banco de dados depois da "
+               "versão 1.123.0"
+            << QStringList{"1.123.1", "1.124.0"};
+        QTest::newRow("terceiro número de nove dígitos")
+            << "1.4.999999999"
+            << "1.5.1" << false << QStringList() << false << "1.4.999999999"
+            << "As regras de versão não ordenam a versão 1.4.1000 do banco de dados depois da "
+               "versão 1.4.999999999"
+            << QStringList{"1.4.1000", "1.4.1001"};
     }
 
     void caminhadaInterrompida() {
@@ -377,9 +617,10 @@ private slots:
         QFETCH(bool, resultado);
         QFETCH(QString, versaoFinal);
         QFETCH(QString, mensagem);
+        QFETCH(QStringList, publicadas);
         criaTabelaTeste();
         banco().executa(QStringLiteral("UPDATE VERSAOBD SET VERSAOBANCO = ") + TextoSQL(de));
-        auto scripts = scriptsSimples({"1.4.99", "1.5.00", "1.5.1", "1.5.2"});
+        auto scripts = scriptsSimples(publicadas);
         for (const QString& v : faltando)
             scripts.erase(v);
         publica(scripts, local);

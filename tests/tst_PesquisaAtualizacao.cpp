@@ -343,6 +343,9 @@ private slots:
             {"versão que não é número",
              "O arquivo de versões publica uma versão inválida: [BANCO_MIRAX] "
              "\u00DAltimaVers\u00E3o=1.5.x"},
+            {"versão que as regras não ordenam depois da instalada",
+             "O arquivo de versões publica a versão 1.100.00 do banco de dados, que as regras de "
+             "versão não ordenam depois da instalada (1.99.99)."},
             {"módulo com versão que não é número",
              "O arquivo de versões publica uma versão inválida: [ESCRITURA.EXE] "
              "\u00DAltimaVers\u00E3o=2.1.0.8 beta"},
@@ -380,7 +383,10 @@ private slots:
             publica(arquivoVersoes(QStringLiteral("1.5.0"), kPublicados, QStringLiteral("OUTRO")));
         else if (caso == QStringLiteral("versão que não é número"))
             publica(arquivoVersoes(QStringLiteral("1.5.x"), kPublicados));
-        else if (caso == QStringLiteral("módulo com versão que não é número"))
+        else if (caso == QStringLiteral("versão que as regras não ordenam depois da instalada")) {
+            principal().executa(QStringLiteral("UPDATE VERSAOBD SET VERSAOBANCO = '1.99.99'"));
+            publica(arquivoVersoes(QStringLiteral("1.100.00"), kPublicados));
+        } else if (caso == QStringLiteral("módulo com versão que não é número"))
             publica(arquivoVersoes(QStringLiteral("1.5.0"), {"ESCRITURA.EXE=2.1.0.8 beta"}));
         else if (caso == QStringLiteral("arquivo UTF-8"))
             publica(arquivoVersoes(QStringLiteral("1.5.0"), {}), true);

@@ -62,6 +62,13 @@ Desfecho roda(const QString& p_Script, TSQLConnection& p_Conexao) {
     return d;
 }
 
+// Two rows a unique index over MAQUINA cannot hold, so the commit that builds it fails.
+void duasConfiguracoesIguais(const BancoTeste& p_Banco) {
+    for (int i = 0; i < 2; ++i)
+        p_Banco.executa(QStringLiteral("INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, "
+                                       "PARAMETRO) VALUES ('M', 'I', 'P')"));
+}
+
 bool tabelaExiste(const BancoTeste& p_Banco, const QString& p_Nome) {
     return p_Banco
                .valor(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
@@ -247,9 +254,7 @@ private slots:
     // Every statement passes, the commit does not: a failure, not "OK".
     void commitRecusadoEhFalha() {
         BancoTeste banco;
-        for (int i = 0; i < 2; ++i)
-            banco.executa(QStringLiteral("INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, "
-                                         "PARAMETRO) VALUES ('M', 'I', 'P')"));
+        duasConfiguracoesIguais(banco);
         TSQLConnection conexao;
         abre(conexao, banco);
         const QString script = atualiza(6, QStringLiteral("'A'")) + S +
@@ -271,6 +276,56 @@ private slots:
                                            "WHERE RDB$INDEX_NAME = 'IX_UNICO'"))
                      .toInt(),
                  0);
+    }
+
+    // What the caller writes just before the commit is kept or undone with the script: after
+    // statements that all pass, with a commit the server refuses, with a statement that fails
+    // (the action never runs), and when the action itself fails.
+    void acaoAntesDoCommit_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<bool>("levanta");
+        QTest::addColumn<bool>("acaoRodou");
+        const QString linha6 = atualiza(6, QStringLiteral("'A'")) + S;
+        const QString linha8 = atualiza(8, QStringLiteral(":VALOR"));
+        QTest::newRow("tudo passa") << linha6 << linha8 << false << true;
+        QTest::newRow("commit recusado")
+            << linha6 + QStringLiteral("CREATE UNIQUE INDEX IX_UNICO ON CONFIGURACAO (MAQUINA)") + S
+            << linha8 << true << true;
+        QTest::newRow("comando falha")
+            << linha6 + QStringLiteral("INSERT INTO NAO_EXISTE VALUES (1)") + S << linha8 << true
+            << false;
+        QTest::newRow("ação falha")
+            << linha6 << QStringLiteral("UPDATE NAO_EXISTE SET X = :VALOR") << true << true;
+    }
+
+    void acaoAntesDoCommit() {
+        QFETCH(QString, script);
+        QFETCH(QString, acao);
+        QFETCH(bool, levanta);
+        QFETCH(bool, acaoRodou);
+        BancoTeste banco;
+        duasConfiguracoesIguais(banco);
+        TSQLConnection conexao;
+        abre(conexao, banco);
+        bool rodou = false;
+        bool levantou = false;
+        try {
+            TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(script, conexao, nullptr, [&] {
+                rodou = true;
+                TSQLQuery comando(conexao, acao);
+                comando.ParamByName(QStringLiteral("VALOR"), QStringLiteral("B"));
+                comando.ExecSQL();
+            });
+        } catch (const ErroScript&) {
+            levantou = true;
+        }
+        QCOMPARE(levantou, levanta);
+        QCOMPARE(rodou, acaoRodou);
+        QVERIFY(!conexao.InTransaction());
+        conexao.Close();
+        QCOMPARE(valoresParametros(banco),
+                 levanta ? QStringList({"", "", ""}) : QStringList({"A", "B", ""}));
     }
 
     void conexaoFechadaLevantaComTexto() {

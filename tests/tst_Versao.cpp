@@ -1,3 +1,4 @@
+#include "update/untRegrasAtualizacao.h"
 #include "update/untVersao.h"
 #include "update/untVersaoExecutavel.h"
 #include "versao_programa.h"
@@ -36,6 +37,8 @@ QString blocoVersao(const QString& p_Numeros, int p_Id = 1) {
 const QString OutrosRecursos = QStringLiteral("2 RCDATA { \"abc\" }\n"
                                               "NOMEADO RCDATA { \"def\" }\n");
 } // namespace
+
+Q_DECLARE_METATYPE(TOrdemVersao)
 
 class TstVersao : public QObject {
     Q_OBJECT
@@ -160,6 +163,68 @@ private slots:
         QFETCH(QString, outra);
         QFETCH(bool, maisNova);
         QCOMPARE(ComparaVersao(atual, outra), maisNova);
+    }
+
+    // The rule's order where the numbers agree with it, none where they do not: the versions
+    // a walk by the rule cannot get through in order.
+    void ordemVersao_data() {
+        QTest::addColumn<QString>("atual");
+        QTest::addColumn<QString>("outra");
+        QTest::addColumn<TOrdemVersao>("ordem");
+        using O = TOrdemVersao;
+        QTest::newRow("terceiro número") << "1.4.27"
+                                         << "1.4.28" << O::Posterior;
+        QTest::newRow("de 99 a 00") << "1.4.99"
+                                    << "1.5.00" << O::Posterior;
+        QTest::newRow("anterior") << "1.5.1"
+                                  << "1.4.99" << O::Anterior;
+        QTest::newRow("iguais") << "1.5.1"
+                                << "1.5.1" << O::Igual;
+        QTest::newRow("zero à esquerda") << "1.5.1"
+                                         << "1.5.01" << O::Igual;
+        // The rule reads the second number of 1.5 as its last piece, as if it were 1.0.5.
+        QTest::newRow("dois números contra três") << "1.5"
+                                                  << "1.5.0" << O::SemOrdem;
+        QTest::newRow("quarto número") << "2.1.0.7"
+                                       << "2.1.0.8" << O::Posterior;
+        QTest::newRow("terceiro número de quatro dígitos") << "1.4.100"
+                                                           << "1.4.1000" << O::Posterior;
+        QTest::newRow("depois de x.99.99") << "1.99.99"
+                                           << "1.100.00" << O::SemOrdem;
+        QTest::newRow("antes de x.100.00") << "1.100.00"
+                                           << "1.99.99" << O::SemOrdem;
+        QTest::newRow("segundo número cortado") << "1.123.0"
+                                                << "1.124.0" << O::SemOrdem;
+        QTest::newRow("primeiro número mais largo") << "9.0.0"
+                                                    << "10.0.0" << O::SemOrdem;
+        QTest::newRow("x.100.03 igualado a x.10.3") << "1.10.3"
+                                                    << "1.100.03" << O::SemOrdem;
+        QTest::newRow("nove dígitos") << "1.4.999999999"
+                                      << "1.4.1000" << O::Anterior;
+    }
+
+    void ordemVersao() {
+        QFETCH(QString, atual);
+        QFETCH(QString, outra);
+        QFETCH(TOrdemVersao, ordem);
+        QCOMPARE(OrdemVersao(atual, outra), ordem);
+    }
+
+    void ordemVersaoInvalida_data() {
+        QTest::addColumn<QString>("atual");
+        QTest::addColumn<QString>("outra");
+        QTest::newRow("vazia") << ""
+                               << "1.2.3";
+        QTest::newRow("letra") << "1.2.3"
+                               << "1.2.x";
+        QTest::newRow("dez dígitos") << "1.2.3"
+                                     << "1.2.1234567890";
+    }
+
+    void ordemVersaoInvalida() {
+        QFETCH(QString, atual);
+        QFETCH(QString, outra);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, OrdemVersao(atual, outra));
     }
 
     void comparaVersaoSobraNaoNumerica_data() {

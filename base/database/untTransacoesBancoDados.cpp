@@ -23,15 +23,17 @@ public:
     ExecucaoScript(const ExecucaoScript&) = delete;
     ExecucaoScript& operator=(const ExecucaoScript&) = delete;
 
-    QString executa(const QString& p_Script) {
+    QString executa(const QString& p_Script, const std::function<void()>& p_AntesDoCommit) {
         const QStringList comandos = DivideScript(p_Script);
         iniciaTransacao();
         try {
             for (const QString& comando : comandos)
                 executaComando(comando);
-            if (FResultado == kOK)
+            if (FResultado == kOK) {
+                if (p_AntesDoCommit)
+                    p_AntesDoCommit();
                 FConexao.Commit();
-            else
+            } else
                 termina(); // nothing to run
         } catch (const fb::ErroBanco& erro) {
             // A commit the server refuses (deferred DDL, a unique index over duplicates) fails
@@ -119,11 +121,11 @@ QStringList DivideScript(const QString& p_Script) {
 ErroScript::ErroScript(const fb::ErroBanco& p_Erro, const QString& p_Resultado)
     : fb::ErroBanco(p_Erro.mensagem(), p_Erro.codigo()), FResultado(p_Resultado) {}
 
-QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript,
-                                                        TSQLConnection& p_SQLConnnection,
-                                                        QString* p_Resultado) {
+QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
+    const QString& AScript, TSQLConnection& p_SQLConnnection, QString* p_Resultado,
+    const std::function<void()>& p_AntesDoCommit) {
     ExecucaoScript execucao(p_SQLConnnection, p_Resultado);
-    return execucao.executa(AScript);
+    return execucao.executa(AScript, p_AntesDoCommit);
 }
 
 void TTransacoesBancoDados::ExecutaComando(const QString& p_Comando,

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The text that ends every statement of a script: " |#|@|*|".
 QString SeparadorScript();
@@ -32,9 +33,13 @@ public:
     // message; p_Resultado, when given, receives the result text before anything is raised.
     // A script with separators only runs nothing, is rolled back and answers
     // "Erro ao executar Script no banco de dados.\r\n" without raising.
+    // p_AntesDoCommit, when given, runs in the script's last transaction once every statement
+    // has run, so what it writes is committed with the script or not at all; a database error it
+    // raises fails the script like one of its statements.
     static QString TDB_ExecutaScriptNoBanco(const QString& AScript,
                                             TSQLConnection& p_SQLConnnection,
-                                            QString* p_Resultado = nullptr);
+                                            QString* p_Resultado = nullptr,
+                                            const std::function<void()>& p_AntesDoCommit = {});
 
     // Runs one statement as it stands (no parameters, so PSQL ":VAR" stays) in the
     // connection's open transaction; on failure stores the server's message into

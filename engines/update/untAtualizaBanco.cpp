@@ -4,8 +4,8 @@
 
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
+#include "database/untTabelaPropria.h"
 #include "database/untTransacoesBancoDados.h"
-#include "platform/untArquivoSistema.h"
 #include "platform/untIniFile.h"
 #include "update/untArquivoIniServidor.h"
 #include "update/untAtualizacaoAssinada.h"
@@ -21,7 +21,6 @@
 #include <QHash>
 #include <functional>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace {
 constexpr int kPartesMaximas = 100;
@@ -31,7 +30,12 @@ constexpr int kLimitePerfil = 2047;
 // No real walk comes near it; a target the walk cannot meet stops before.
 constexpr int kPassosMaximos = 1000;
 
-const QString kSecaoProgresso = QStringLiteral("PROGRESSO");
+const QString kTabelaProgresso = QStringLiteral("UC_ATUALIZACAO_BANCO");
+const QString kCriaTabelaProgresso =
+    QStringLiteral("CREATE TABLE UC_ATUALIZACAO_BANCO (\n"
+                   "    VERSAO VARCHAR(40) NOT NULL,\n"
+                   "    PARTE  INTEGER NOT NULL,\n"
+                   "    CONSTRAINT PK_UC_ATUALIZACAO_BANCO PRIMARY KEY (VERSAO))");
 const QString kTextoFalhaParte =
     QStringLiteral("Não foi possível atualizar o banco de dados. Verifique se existem usuários\r"
                    "conectados no sistema. Entre em contato com o suporte da QUORVANTE e informe  "
@@ -49,6 +53,24 @@ int numero(const QString& p_Texto) {
 void falha(const QString& p_Texto) {
     GravaLog(p_Texto);
     MensagemSistema(p_Texto, IconeSistema::Erro, QStringLiteral("MIRAX"));
+}
+
+// The walk stops rather than go where the version rules lose the order.
+bool semOrdem(const QString& p_Versao, const QString& p_Referencia, const QString& p_Parada) {
+    falha(QStringLiteral("As regras de versão não ordenam a versão %1 do banco de dados depois da "
+                         "versão %2: a atualização parou na versão %3.")
+              .arg(p_Versao, p_Referencia, p_Parada));
+    return false;
+}
+
+SeamAtualizaBanco::Gancho& gancho() {
+    static SeamAtualizaBanco::Gancho instalado;
+    return instalado;
+}
+
+void chamaGancho(SeamAtualizaBanco::Etapa p_Etapa, const QString& p_Versao, int p_Parte) {
+    if (gancho())
+        gancho()(p_Etapa, p_Versao, p_Parte);
 }
 
 // The parts of one script file, each a list of lines, read whole.
@@ -110,7 +132,8 @@ public:
     bool Executa() {
         const QString alvo = FObjeto.FVERSAOBANCOINTERNET.trimmed();
         QString atual;
-        if (!leVersaoInstalada(atual))
+        TProgressoAtualizacaoBanco pendente;
+        if (!leEstado(atual, pendente))
             return false;
         if (!EhVersaoValida(atual) || !EhVersaoValida(alvo)) {
             falha(QStringLiteral("Versões inválidas para a atualização do banco de dados: "
@@ -118,51 +141,69 @@ public:
                       .arg(atual, alvo));
             return false;
         }
-        const TProgressoAtualizacaoBanco pendente =
-            TProgressoAtualizacaoBanco::Le(FObjeto.FPASTA_UPDATE);
         if (pendente.Versao == atual && !aplica(atual, pendente.UltimaParte + 1))
             return false;
-        if (atual != alvo && ComparaVersao(alvo, atual)) {
+        return caminha(atual, alvo);
+    }
+
+private:
+    // One version after the other from p_Atual until the target, each a step the version rules
+    // order after the one before it.
+    bool caminha(QString p_Atual, const QString& p_Alvo) {
+        switch (OrdemVersao(p_Atual, p_Alvo)) {
+        case TOrdemVersao::Igual:
+            return true;
+        case TOrdemVersao::Anterior:
             falha(QStringLiteral("A versão publicada do banco de dados (%1) é anterior à "
                                  "instalada (%2): nada foi aplicado.")
-                      .arg(alvo, atual));
+                      .arg(p_Alvo, p_Atual));
             return false;
+        case TOrdemVersao::SemOrdem:
+            return semOrdem(p_Alvo, p_Atual, p_Atual);
+        case TOrdemVersao::Posterior:
+            break;
         }
-        for (int passos = 0; atual != alvo && ComparaVersao(atual, alvo); ++passos) {
+        for (int passos = 0;; ++passos) {
             QString proxima;
             try {
-                proxima = ProximaVersao(atual);
+                proxima = ProximaVersao(p_Atual);
             } catch (const std::invalid_argument& e) {
                 falha(QString::fromUtf8(e.what()));
                 return false;
             }
-            if (proxima != alvo && ComparaVersao(alvo, proxima)) {
+            if (OrdemVersao(p_Atual, proxima) != TOrdemVersao::Posterior)
+                return semOrdem(proxima, p_Atual, p_Atual);
+            const TOrdemVersao falta = OrdemVersao(proxima, p_Alvo);
+            if (falta == TOrdemVersao::SemOrdem)
+                return semOrdem(p_Alvo, proxima, p_Atual);
+            if (falta == TOrdemVersao::Anterior) {
                 falha(QStringLiteral("A versão %1 do banco de dados não é alcançada a partir da "
                                      "versão %2: a atualização parou na versão %2.")
-                          .arg(alvo, atual));
+                          .arg(p_Alvo, p_Atual));
                 return false;
             }
             if (passos >= kPassosMaximos) {
                 falha(QStringLiteral("A atualização do banco de dados parou na versão %1 depois de "
                                      "%2 versões, antes de chegar à versão %3.")
-                          .arg(atual)
+                          .arg(p_Atual)
                           .arg(kPassosMaximos)
-                          .arg(alvo));
+                          .arg(p_Alvo));
                 return false;
             }
             if (!aplica(proxima, 1))
                 return false;
-            atual = proxima;
+            if (falta == TOrdemVersao::Igual)
+                return true;
+            p_Atual = proxima;
         }
-        return true;
     }
 
-private:
-    bool leVersaoInstalada(QString& p_Versao) {
+    // The version VERSAOBD holds and the version an earlier run left half-applied.
+    bool leEstado(QString& p_Versao, TProgressoAtualizacaoBanco& p_Pendente) {
         try {
-            const TAberturaConexao abre(ConexoesAtualizacao::Principal(), TAberturaConexao::Nova);
-            TSQLQuery consulta(ConexoesAtualizacao::Principal(),
-                               QStringLiteral("SELECT COUNT(*) AS N FROM VERSAOBD"));
+            TSQLConnection& conexao = ConexoesAtualizacao::Principal();
+            const TAberturaConexao abre(conexao, TAberturaConexao::Nova);
+            TSQLQuery consulta(conexao, QStringLiteral("SELECT COUNT(*) AS N FROM VERSAOBD"));
             consulta.Open();
             if (consulta.FieldByName(QStringLiteral("N")).toInt() == 0) {
                 falha(QStringLiteral("A tabela VERSAOBD não tem registro: a versão do banco de "
@@ -170,7 +211,9 @@ private:
                 return false;
             }
             consulta.Close();
-            p_Versao = versaoRegistrada(ConexoesAtualizacao::Principal());
+            p_Versao = versaoRegistrada(conexao);
+            TProgressoAtualizacaoBanco::GaranteTabela(conexao);
+            p_Pendente = TProgressoAtualizacaoBanco::Le(conexao);
             return true;
         } catch (const fb::ErroBanco& e) {
             falha(kTextoFalhaParte + e.mensagem());
@@ -248,10 +291,8 @@ private:
         const int partes = script.Partes();
         TSQLConnection& conexao = ConexoesAtualizacao::Principal();
         const TAberturaConexao abre(conexao, TAberturaConexao::Nova);
-        TProgressoAtualizacaoBanco progresso{p_Versao, p_Desde - 1};
-        if (p_Desde <= partes)
-            progresso.Grava(FObjeto.FPASTA_UPDATE);
         for (int i = p_Desde; i <= partes; ++i) {
+            chamaGancho(SeamAtualizaBanco::Etapa::AntesDaParte, p_Versao, i);
             const QStringList linhas = script.Linhas(i);
             const QString texto = QStringLiteral("Aplicando atualização ") + rotulo(p_Versao) +
                                   QStringLiteral(" (Atualização %1 de %2)").arg(i).arg(partes);
@@ -260,35 +301,53 @@ private:
             else
                 FLog.DefineTextoUltima(texto);
             FLog.DefineImagemUltima(TImagemLog::Executando);
-            if (!aplicaParte(conexao, linhas, p_Versao, i))
+            if (!aplicaParte(conexao, linhas, TProgressoAtualizacaoBanco{p_Versao, i}, partes))
                 return false;
             FLog.DefineImagemUltima(TImagemLog::Concluido);
-            progresso.UltimaParte = i;
-            progresso.Grava(FObjeto.FPASTA_UPDATE);
             FObjeto.GravaVersaoCliente(FObjeto.FTAG_BD_AQUIVOCLIENTE, p_Versao);
         }
-        TProgressoAtualizacaoBanco::Remove(FObjeto.FPASTA_UPDATE);
+        // A resumed version whose script no longer has the parts after the record is done.
+        if (p_Desde > partes)
+            TProgressoAtualizacaoBanco::Remove(conexao);
         return true;
     }
 
+    // The part, its version stamp and its progress record in one transaction: the last part
+    // leaves no record, so a finished version is never taken for a half-applied one.
     static bool aplicaParte(TSQLConnection& p_Conexao, const QStringList& p_Linhas,
-                            const QString& p_Versao, int p_Parte) {
+                            const TProgressoAtualizacaoBanco& p_Progresso, int p_Partes) {
+        const QString& versao = p_Progresso.Versao;
+        const int parte = p_Progresso.UltimaParte;
         const QString script = p_Linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
                                SeparadorScript() +
                                QStringLiteral("UPDATE VERSAOBD SET VERSAOBANCO = ") +
-                               TextoSQL(p_Versao) + SeparadorScript();
+                               TextoSQL(versao) + SeparadorScript();
+        const auto registra = [&] {
+            if (parte == p_Partes)
+                TProgressoAtualizacaoBanco::Remove(p_Conexao);
+            else
+                p_Progresso.Grava(p_Conexao);
+            chamaGancho(SeamAtualizaBanco::Etapa::AntesDoCommit, versao, parte);
+        };
         QString resultado;
         try {
-            resultado = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(script, p_Conexao);
-            if (resultado == QLatin1String("OK") && versaoRegistrada(p_Conexao) != p_Versao)
-                resultado = QStringLiteral("A versão %1 não ficou registrada em VERSAOBD depois da "
-                                           "parte %2.")
-                                .arg(p_Versao)
-                                .arg(p_Parte);
+            resultado = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(script, p_Conexao, nullptr,
+                                                                        registra);
+            if (resultado != QLatin1String("OK")) {
+                falha(resultado);
+                return false;
+            }
+            chamaGancho(SeamAtualizaBanco::Etapa::ParteConfirmada, versao, parte);
+            if (versaoRegistrada(p_Conexao) == versao)
+                return true;
+            falha(QStringLiteral("A versão %1 não ficou registrada em VERSAOBD depois da parte %2.")
+                      .arg(versao)
+                      .arg(parte));
+            return false;
         } catch (const ErroScript& e) {
             GravaLog(QStringLiteral("Atualização %1, parte %2: %3")
-                         .arg(p_Versao)
-                         .arg(p_Parte)
+                         .arg(versao)
+                         .arg(parte)
                          .arg(e.resultado()));
             MensagemSistema(kTextoFalhaParte + e.mensagem(), IconeSistema::Erro,
                             QStringLiteral("MIRAX"));
@@ -297,10 +356,6 @@ private:
             falha(kTextoFalhaParte + e.mensagem());
             return false;
         }
-        if (resultado == QLatin1String("OK"))
-            return true;
-        falha(resultado);
-        return false;
     }
 
     TMIRAXUpdate& FObjeto;
@@ -333,38 +388,52 @@ QString NomeScriptVersao(const QString& p_Prefixo, const QString& p_Versao) {
     return (p_Prefixo + QString(p_Versao).replace(u'.', u'_') + QStringLiteral(".ini")).toLower();
 }
 
-QString TProgressoAtualizacaoBanco::Arquivo(const QString& p_PastaUpdate) {
-    return p_PastaUpdate + QStringLiteral("ATUALIZACAO_BANCO.INI");
+const QString& TProgressoAtualizacaoBanco::NomeTabela() {
+    return kTabelaProgresso;
 }
 
-TProgressoAtualizacaoBanco TProgressoAtualizacaoBanco::Le(const QString& p_PastaUpdate) {
-    const TIniFile ini(Arquivo(p_PastaUpdate));
+void TProgressoAtualizacaoBanco::GaranteTabela(TSQLConnection& p_Conexao) {
+    ::GaranteTabela(p_Conexao, kTabelaProgresso, kCriaTabelaProgresso);
+}
+
+TProgressoAtualizacaoBanco TProgressoAtualizacaoBanco::Le(TSQLConnection& p_Conexao) {
+    if (!ExisteTabela(p_Conexao, kTabelaProgresso))
+        return {};
+    TSQLQuery consulta(p_Conexao,
+                       QStringLiteral("SELECT FIRST 1 VERSAO, PARTE FROM UC_ATUALIZACAO_BANCO"));
+    consulta.Open();
+    if (consulta.Eof())
+        return {};
     TProgressoAtualizacaoBanco progresso;
-    progresso.Versao =
-        ini.ReadString(kSecaoProgresso, QStringLiteral("VERSAO"), QString()).trimmed();
-    progresso.UltimaParte = ini.ReadInteger(kSecaoProgresso, QStringLiteral("PARTE"), 0);
+    progresso.Versao = consulta.FieldByName(QStringLiteral("VERSAO")).toString().trimmed();
+    progresso.UltimaParte = consulta.FieldByName(QStringLiteral("PARTE")).toInt();
     if (!EhVersaoValida(progresso.Versao) || progresso.UltimaParte < 0)
         return {};
     return progresso;
 }
 
-void TProgressoAtualizacaoBanco::Grava(const QString& p_PastaUpdate) const {
-    const QByteArray texto = QStringLiteral("[%1]\r\nVERSAO=%2\r\nPARTE=%3\r\n")
-                                 .arg(kSecaoProgresso, Versao)
-                                 .arg(UltimaParte)
-                                 .toLatin1();
-    TGravacaoAtomica arquivo(Arquivo(p_PastaUpdate));
-    if (!arquivo.Aberta() || !arquivo.Escreve(texto.constData(), texto.size()) ||
-        !arquivo.Conclui(0644, timespec{0, UTIME_NOW}, true))
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o andamento da "
-                                                "atualização em %1.")
-                                     .arg(Arquivo(p_PastaUpdate))
-                                     .toStdString());
+void TProgressoAtualizacaoBanco::Grava(TSQLConnection& p_Conexao) const {
+    Remove(p_Conexao);
+    TSQLQuery insere(p_Conexao, QStringLiteral("INSERT INTO UC_ATUALIZACAO_BANCO (VERSAO, PARTE) "
+                                               "VALUES (:VERSAO, :PARTE)"));
+    insere.ParamByName(QStringLiteral("VERSAO"), Versao);
+    insere.ParamByName(QStringLiteral("PARTE"), UltimaParte);
+    insere.ExecSQL();
 }
 
-void TProgressoAtualizacaoBanco::Remove(const QString& p_PastaUpdate) {
-    QFile::remove(Arquivo(p_PastaUpdate));
+void TProgressoAtualizacaoBanco::Remove(TSQLConnection& p_Conexao) {
+    TSQLQuery(p_Conexao, QStringLiteral("DELETE FROM UC_ATUALIZACAO_BANCO")).ExecSQL();
 }
+
+namespace SeamAtualizaBanco {
+void instala(Gancho p_Gancho) {
+    gancho() = std::move(p_Gancho);
+}
+
+void remove() {
+    gancho() = nullptr;
+}
+} // namespace SeamAtualizaBanco
 
 bool TMIRAXUpdate::AtualizaBancoDeDados(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
                                         TListaLogAtualizacao& p_ImgLstBxLog,

@@ -51,6 +51,25 @@ QString versaoPublicada(const TIniFile& p_Arquivo, const QString& p_Secao,
     return versao;
 }
 
+// A published database version the rules cannot order after the installed one is a fault of
+// the server: no walk by the rules reaches it, so it is refused rather than left unoffered.
+void recusaVersaoSemOrdem(const QString& p_Instalada, const QString& p_Publicada) {
+    if (!EhVersaoValida(p_Instalada) || !EhVersaoValida(p_Publicada) ||
+        OrdemVersao(p_Instalada, p_Publicada) != TOrdemVersao::SemOrdem)
+        return;
+    throw ErroArquivoServidor(QStringLiteral("O arquivo de versões publica a versão %1 do banco de "
+                                             "dados, que as regras de versão não ordenam depois "
+                                             "da instalada (%2).")
+                                  .arg(p_Publicada, p_Instalada)
+                                  .toStdString());
+}
+
+// A version an earlier run left half-applied is still to be finished, whichever terminal ran it.
+bool versaoPelaMetade(const QString& p_Instalada) {
+    const QString versao = TProgressoAtualizacaoBanco::Le(ConexoesAtualizacao::Principal()).Versao;
+    return !versao.isEmpty() && versao == p_Instalada;
+}
+
 [[noreturn]] void excedeSlots(const QString& p_Tipo, const QString& p_Modulo, int p_Slots) {
     throw ErroPesquisa(QStringLiteral("A atualização comporta no máximo %1 módulos %2 a "
                                       "atualizar: o módulo %3 não coube.\rEntre em contato com o "
@@ -308,10 +327,9 @@ private:
         if (FInterativo)
             FObjeto.GravaVersaoCliente(FObjeto.FTAG_BD_AQUIVOCLIENTE, FObjeto.FVERSAOBANCOLOCAL);
         FObjeto.FVERSAOBANCOINTERNET = publicada;
-        // A version an earlier run left half-applied is still to be finished.
-        const QString pelaMetade = TProgressoAtualizacaoBanco::Le(FObjeto.FPASTA_UPDATE).Versao;
-        const bool pendente = !pelaMetade.isEmpty() && pelaMetade == FObjeto.FVERSAOBANCOLOCAL;
-        if (pendente || ComparaVersao(FObjeto.FVERSAOBANCOLOCAL, FObjeto.FVERSAOBANCOINTERNET)) {
+        recusaVersaoSemOrdem(FObjeto.FVERSAOBANCOLOCAL, publicada);
+        if (versaoPelaMetade(FObjeto.FVERSAOBANCOLOCAL) ||
+            ComparaVersao(FObjeto.FVERSAOBANCOLOCAL, FObjeto.FVERSAOBANCOINTERNET)) {
             FObjeto.FTEM_ATUALIZACAO_BANCO = true;
             FLista << QStringLiteral("Existem atualizações de Banco de Dados - ") +
                           FObjeto.FSISTEMA + u':'

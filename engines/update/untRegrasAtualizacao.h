@@ -13,6 +13,14 @@ bool EhNomeArquivoSimples(const QString& p_Nome);
 // compares without failing and the script and client version files can carry.
 bool EhVersaoValida(const QString& p_Versao);
 
+// Where p_Outra stands against p_Atual by ComparaVersao, the rule stored versions rely on, when
+// the versions' numbers, compared one by one (a missing one as 0, so 1.5.01 is 1.5.1), agree
+// with it; SemOrdem when they do not: the rule ranks 1.100.00 before 1.99.99, 10.0.0 before
+// 9.0.0 and 1.124.0 equal to 1.123.0, so no walk by the rule gets from one to the other.
+// Raises std::invalid_argument unless both versions are valid.
+enum class TOrdemVersao { Anterior, Igual, Posterior, SemOrdem };
+TOrdemVersao OrdemVersao(const QString& p_Atual, const QString& p_Outra);
+
 // The name with its extension (from the last "." on) replaced by p_Extensao, or p_Extensao
 // appended when it has none.
 QString TrocaExtensao(const QString& p_Nome, const QString& p_Extensao);
