@@ -391,7 +391,8 @@ private:
         if (FObjeto.FTEM_ATUALIZACAO_BANCO) {
             QString versao = FObjeto.FVERSAOBANCOLOCAL;
             const QString alvo = FObjeto.FVERSAOBANCOINTERNET;
-            if (TProgressoAtualizacaoBanco::Le(FObjeto.FPASTA_UPDATE).Versao == versao)
+            const TAberturaConexao abre(ConexoesAtualizacao::Principal());
+            if (versaoPelaMetade(versao))
                 arquivos << NomeScriptVersao(FObjeto.FNOME_SCRIPT_FTP, versao);
             try {
                 for (int passos = 0; passos < 1000 && versao != alvo && ComparaVersao(versao, alvo);
