@@ -115,6 +115,8 @@ private slots:
                                 << QByteArray(MIRAX_VERSAO_PROGRAMA "\n") << QByteArray();
         QTest::newRow("versao") << QStringList{"--versao"} << 0
                                 << QByteArray(MIRAX_VERSAO_PROGRAMA "\n") << QByteArray();
+        QTest::newRow("plataforma do Qt") << QStringList{"-platform", "offscreen", "--version"} << 0
+                                          << QByteArray(MIRAX_VERSAO_PROGRAMA "\n") << QByteArray();
         QTest::newRow("desconhecida")
             << QStringList{"--desconhecida"} << 2 << QByteArray() << QByteArray("desconhecida");
         QTest::newRow("argumento solto")

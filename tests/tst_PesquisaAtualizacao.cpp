@@ -511,6 +511,23 @@ private slots:
             QVERIFY2(FAmbiente->log().contains(logado), qPrintable(FAmbiente->log()));
     }
 
+    // A column the table names must be in the catalogue as written there: one created with a
+    // quoted mixed-case name is another column, which the version write could not reach.
+    void colunaDeCaixaMistaNaoCasa() {
+        principal().executa(QStringLiteral(
+            "ALTER TABLE VERSAOBD ADD \"Versao_De_Protesto\" VARCHAR(20) DEFAULT '1.0.0.0'"));
+        defineModulosLegados({QStringLiteral("PROTESTO|pr.exe")});
+        defineExecutaveis({QStringLiteral("CAIXA.EXE")});
+        publica(arquivoVersoes(QStringLiteral("1.4.27"), {QStringLiteral("PROTESTO.EXE=1.0.0.1")}));
+        FServidor->remove(kCliente);
+        const Resultado r = pesquisa(true);
+        QVERIFY(!update().TEM_ATUALIZACAO_MODULO_LEGADO());
+        QVERIFY2(FAmbiente->log().contains(
+                     QStringLiteral("a coluna VERSAO_DE_PROTESTO não existe em VERSAOBD")),
+                 qPrintable(FAmbiente->log()));
+        Q_UNUSED(r);
+    }
+
     // Without a usable legacy module table no name of the list can be matched: none is offered
     // (each would fail at its version write), the rest of the discovery goes on, and each
     // search says why once, naming the file, in the log and for the Updates page.

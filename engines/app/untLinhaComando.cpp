@@ -92,6 +92,8 @@ QString atualizacaoPrograma(TSQLConnection& p_Conexao) {
 
 TLinhaComando TLinhaComando::Le(int argc, char* argv[]) {
     QCommandLineParser leitor;
+    // "-platform NAME" is Qt's own form.
+    leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     leitor.setApplicationDescription(
         QStringLiteral("MIRAX DIDUVU: backups e atualizações da suíte MIRAX. Sem opções, roda com "
                        "janela, na área de notificação."));

@@ -99,8 +99,8 @@ void atualizaVersaoBD(TSQLConnection& p_Conexao, const QString& p_Coluna, const 
         if (contagem.FieldByName(QStringLiteral("N")).toInt() == 0)
             throw std::runtime_error("A tabela VERSAOBD não tem registro.");
         contagem.Close();
-        TSQLQuery comando(p_Conexao, QStringLiteral("UPDATE VERSAOBD SET ") + p_Coluna +
-                                         QStringLiteral(" = :VERSAO"));
+        TSQLQuery comando(p_Conexao, QStringLiteral("UPDATE VERSAOBD SET ") +
+                                         IdentificadorSQL(p_Coluna) + QStringLiteral(" = :VERSAO"));
         comando.ParamByName(QStringLiteral("VERSAO"), p_Versao);
         comando.ExecSQL();
     });

@@ -125,6 +125,6 @@ QSet<QString> ColunasVersaoBD(TSQLConnection& p_Conexao) {
     consulta.Open();
     QSet<QString> colunas;
     for (; !consulta.Eof(); consulta.Next())
-        colunas.insert(consulta.FieldByName(QStringLiteral("COLUNA")).toString().toUpper());
+        colunas.insert(consulta.FieldByName(QStringLiteral("COLUNA")).toString());
     return colunas;
 }

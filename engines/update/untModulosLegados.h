@@ -52,6 +52,6 @@ private:
 // std::runtime_error, naming the setting, when no mounted folder covers it.
 QString PastaModulos();
 
-// The columns the catalogue (RDB$RELATION_FIELDS) gives VERSAOBD, in upper case: a column
-// name reaches SQL only when it is among them. The connection must be open.
+// The columns the catalogue (RDB$RELATION_FIELDS) gives VERSAOBD, as written there: a column
+// name reaches SQL, quoted, only when it is among them exactly. The connection must be open.
 QSet<QString> ColunasVersaoBD(TSQLConnection& p_Conexao);
