@@ -43,12 +43,16 @@ struct ClienteTeste {
     qint64 ultimo = -1;
     int fins = 0;
 
+    // TLS with the server's certificate trusted, or plain FTP for a server without TLS.
     explicit ClienteTeste(const ServidorFtpTeste& p_Servidor, bool p_Passivo = true) {
         ftp.Host = QStringLiteral("127.0.0.1");
         ftp.Port = p_Servidor.porta();
         ftp.Username = ServidorFtpTeste::usuario();
         ftp.Password = ServidorFtpTeste::senha();
         ftp.Passive = p_Passivo;
+        ftp.SemTls = !p_Servidor.tls();
+        if (p_Servidor.tls())
+            ftp.ArquivoAutoridades = p_Servidor.certificado();
         ftp.OnStatus = [this](const QString& t) { textos << t; };
         ftp.OnWorkBegin = [this](TModoTransferencia, qint64 total) { inicios << total; };
         ftp.OnWork = [this](TModoTransferencia, qint64 feitos) { ultimo = feitos; };
@@ -65,14 +69,6 @@ struct ClienteTeste {
         }
         return QString();
     }
-};
-
-struct Cainfo {
-    explicit Cainfo(const QString& p_Arquivo) {
-        if (!p_Arquivo.isEmpty())
-            qputenv("MIRAX_FTP_CAINFO", p_Arquivo.toLocal8Bit());
-    }
-    ~Cainfo() { qunsetenv("MIRAX_FTP_CAINFO"); }
 };
 } // namespace
 
@@ -97,11 +93,19 @@ private slots:
         ServidorFtpTeste servidor(tls ? ServidorFtpTeste::Seguranca::TlsExigido
                                       : ServidorFtpTeste::Seguranca::SemTls);
         servidor.inicia();
-        const Cainfo cainfo(tls ? servidor.certificado() : QString());
         const QByteArray dados = aleatorio(3 * 1024 * 1024 + 17);
         servidor.grava(kPasta + QStringLiteral("/modulo.zip"), dados);
         QTemporaryDir local;
         ClienteTeste cliente(servidor, passivo);
+        if (tls && !passivo && !TClienteFtp::CifraDadosAtivos()) {
+            // This libcurl cannot encrypt active data connections: refused before any traffic.
+            const QString erro = cliente.falha([&] { cliente.ftp.Connect(); });
+            QVERIFY2(erro.startsWith(QStringLiteral("O modo ativo do FTP não pode ser usado")),
+                     qPrintable(erro));
+            QVERIFY(!cliente.ftp.Connected());
+            QVERIFY(!servidor.log().contains(QStringLiteral("CONNECT:")));
+            return;
+        }
 
         cliente.ftp.Connect();
         QVERIFY(cliente.ftp.Connected());
@@ -130,8 +134,10 @@ private slots:
         cliente.ftp.Disconnect();
         QVERIFY(!cliente.ftp.Connected());
 
-        // One login for the whole session, and nothing secret in what the client said.
+        // One login for the whole session, every data connection encrypted with TLS, and
+        // nothing secret in what the client said.
         QCOMPARE(servidor.log().count(QStringLiteral("OK LOGIN")), 1);
+        QCOMPARE(servidor.log().contains(QStringLiteral("\"PROT P\"")), tls);
         QVERIFY(!cliente.textos.join(u'\n').contains(ServidorFtpTeste::senha()));
         QVERIFY(temporarios(local.path()).isEmpty());
     }
@@ -171,6 +177,8 @@ private slots:
         ClienteTeste cliente(servidor);
         if (caso == QLatin1String("fora"))
             servidor.mata();
+        if (caso == QLatin1String("certificado"))
+            cliente.ftp.ArquivoAutoridades.clear();
         if (caso == QLatin1String("senha"))
             cliente.ftp.Password = QStringLiteral("Errada#123");
         QString erro = cliente.falha([&] { cliente.ftp.Connect(); });

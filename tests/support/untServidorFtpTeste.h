@@ -30,6 +30,8 @@ public:
     void mata();
     bool ativo() const;
     quint16 porta() const { return FPorta; }
+    // AUTH TLS is offered, with certificado().
+    bool tls() const { return FSeguranca != Seguranca::SemTls; }
 
     // The folder the account sees as "/".
     QString raiz() const;
