@@ -1,6 +1,7 @@
 #include "update/untClienteFtp.h"
 
 #include "app/untLib_Funcoes.h"
+#include "platform/untCurl.h"
 #include "platform/untDescritor.h"
 #include "update/untResumoSha256.h"
 
@@ -84,7 +85,7 @@ QString textoErro(CURLcode p_Codigo) {
 // The libcurl handle of one session: its cached connection is the session's control channel.
 class TClienteFtp::TSessao {
 public:
-    explicit TSessao(long p_NivelTls) : NivelTls(p_NivelTls), FCurl(curl_easy_init()) {
+    explicit TSessao(long p_NivelTls) : NivelTls(p_NivelTls), FCurl(NovoCurl()) {
         if (!FCurl)
             throw ErroFtp("Não foi possível iniciar o cliente FTP.");
     }
@@ -275,15 +276,17 @@ public:
         const qint64 recebidos = Arquivo.Recebidos();
         if (temEsperado()) {
             if (FEsperado.Tamanho >= 0 && recebidos != FEsperado.Tamanho)
-                return (FExcedeu ? QStringLiteral("O arquivo %1 recebido do servidor de "
-                                                  "atualizações passa do tamanho esperado, %3 "
-                                                  "bytes.")
-                                 : QStringLiteral("O arquivo %1 recebido do servidor de "
-                                                  "atualizações não tem o tamanho esperado: "
-                                                  "%2 bytes em vez de %3."))
-                    .arg(p_Arquivo)
-                    .arg(recebidos)
-                    .arg(FEsperado.Tamanho);
+                return FExcedeu ? QStringLiteral("O arquivo %1 recebido do servidor de "
+                                                 "atualizações passa do tamanho esperado, %2 "
+                                                 "bytes.")
+                                      .arg(p_Arquivo)
+                                      .arg(FEsperado.Tamanho)
+                                : QStringLiteral("O arquivo %1 recebido do servidor de "
+                                                 "atualizações não tem o tamanho esperado: %2 "
+                                                 "bytes em vez de %3.")
+                                      .arg(p_Arquivo)
+                                      .arg(recebidos)
+                                      .arg(FEsperado.Tamanho);
             if (!FEsperado.Sha256.isEmpty() && FResumo.Valor() != FEsperado.Sha256)
                 return QStringLiteral("O arquivo %1 recebido do servidor de atualizações não "
                                       "confere com o esperado (SHA-256 diferente).")
@@ -602,24 +605,23 @@ void TClienteFtp::ChangeDir(const QString& p_Pasta) {
     FPasta = pasta;
 }
 
+// SIZE sent as a command of the folder, its answer read here: libcurl's own reading of it runs
+// strtol past the end of its buffer.
 qint64 TClienteFtp::Size(const QString& p_Arquivo) {
     exigeConexao();
-    TPedido pedido(url(p_Arquivo, false), p_Arquivo);
-    qint64 tamanho = -1;
+    url(p_Arquivo, false);
+    TPedido pedido(url(QString(), true), p_Arquivo);
+    TAnuncioTamanho anuncio;
+    pedido.Respostas.Encaminha = [&anuncio](const QByteArray& l) { anuncio.Le(l); };
+    const TListaComandos tamanho({"TYPE I", (QStringLiteral("*SIZE ") + p_Arquivo).toUtf8()});
     pedido.Trabalho = [&tamanho](CURL* c) {
-        const CURLcode codigo = semCorpo(c);
-        curl_off_t anunciado = -1;
-        if (codigo == CURLE_OK &&
-            curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado) == CURLE_OK)
-            tamanho = anunciado;
-        return codigo;
+        opcao(c, CURLOPT_QUOTE, tamanho.lista());
+        return semCorpo(c);
     };
     executa(pedido);
-    if (pedido.Codigo == CURLE_REMOTE_FILE_NOT_FOUND)
-        return -1;
     if (pedido.Codigo != CURLE_OK)
         throw erro(pedido);
-    return tamanho;
+    return anuncio.Size();
 }
 
 void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p_Sobrescreve,
@@ -647,6 +649,9 @@ void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p
     };
     status(QStringLiteral("Baixando %1...").arg(p_Arquivo));
     executa(pedido);
+    // A connection lost once bytes came cut the file short, whichever channel libcurl read.
+    if (pedido.Codigo == CURLE_RECV_ERROR && recepcao.Arquivo.Recebidos() > 0)
+        pedido.Codigo = CURLE_PARTIAL_FILE;
     if (pedido.Codigo != CURLE_OK && !recepcao.Excedeu())
         throw erro(pedido);
     const QString recusa = recepcao.Recusa(p_Arquivo);

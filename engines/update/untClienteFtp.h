@@ -53,7 +53,8 @@ public:
     // whose certificate is not in the system's store; empty: the system's.
     QString ArquivoAutoridades;
     // A data connection that moves less than 1 KiB a second for this long is given up.
-    long SegundosLento = 60;
+    static constexpr long kSegundosLentoPadrao = 60;
+    long SegundosLento = kSegundosLentoPadrao;
 
     // Called on the calling thread. A status line for the user.
     std::function<void(const QString&)> OnStatus;
