@@ -222,6 +222,7 @@ public:
                 anota(FAbertura, m.captured(1).toLatin1());
         }
     }
+    void DefineSize(qint64 p_Tamanho) { FSize = p_Tamanho; }
     // What the server announced: -1 none.
     qint64 Tamanho() const { return qMax(FSize, FAbertura); }
     bool Divergente() const { return FSize >= 0 && FAbertura >= 0 && FSize != FAbertura; }
@@ -266,6 +267,12 @@ public:
         FAnuncio.Le(p_Linha);
         if (!temEsperado())
             FAndamento.Total = qMax<qint64>(FAnuncio.Tamanho(), 0);
+    }
+
+    // The server's answer to SIZE, asked for before the transfer (-1: none).
+    void DefineSize(qint64 p_Tamanho) {
+        FAnuncio.DefineSize(p_Tamanho);
+        FAndamento.Total = qMax<qint64>(p_Tamanho, 0);
     }
 
     // More came than the file may have: the transfer was stopped there.
@@ -635,13 +642,14 @@ void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p
         throw ErroFtp(QStringLiteral("Não foi possível criar o arquivo %1: %2.")
                           .arg(p_Destino, QString::fromLocal8Bit(std::strerror(errno)))
                           .toStdString());
+    // What the caller expects decides; otherwise the size the server gives, asked for in a
+    // request of its own: sent before RETR in the same one, libcurl stalls a second or two.
+    if (p_Esperado.Tamanho < 0 && p_Esperado.Sha256.isEmpty())
+        recepcao.DefineSize(Size(p_Arquivo));
     pedido.Transferencia = true;
     pedido.Modo = TModoTransferencia::Leitura;
     pedido.Respostas.Encaminha = [&recepcao](const QByteArray& l) { recepcao.Resposta(l); };
-    // Asked for after TYPE I, so the answer is the binary size; a server without SIZE goes on.
-    const TListaComandos tamanho({(QStringLiteral("*SIZE ") + p_Arquivo).toUtf8()});
-    pedido.Trabalho = [&recepcao, &tamanho](CURL* c) {
-        opcao(c, CURLOPT_PREQUOTE, tamanho.lista());
+    pedido.Trabalho = [&recepcao](CURL* c) {
         opcao(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         opcao(c, CURLOPT_WRITEFUNCTION, &recebe);
         opcao(c, CURLOPT_WRITEDATA, static_cast<void*>(&recepcao));
