@@ -1,6 +1,11 @@
+#include "app/untLib_Funcoes.h"
+#include "app/untRelogio.h"
+#include "platform/Windows1252.h"
+#include "tests/support/untServidorFtpFalhoTeste.h"
 #include "tests/support/untServidorFtpTeste.h"
 #include "update/untClienteFtp.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -31,6 +36,17 @@ void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
     f.write(p_Conteudo);
 }
 
+QByteArray sha256(const QByteArray& p_Dados) {
+    return QCryptographicHash::hash(p_Dados, QCryptographicHash::Sha256);
+}
+
+// Today's log of the program folder the tests set.
+QString logDoDia() {
+    QFile f(PastaAplicacao() + QStringLiteral("LOG/Log_") +
+            Relogio::agora().toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".txt"));
+    return f.open(QIODevice::ReadOnly) ? Windows1252::decodifica(f.readAll()) : QString();
+}
+
 QStringList temporarios(const QString& p_Pasta) {
     return QDir(p_Pasta).entryList({QStringLiteral(".mirax-*")}, QDir::Files | QDir::Hidden);
 }
@@ -43,12 +59,16 @@ struct ClienteTeste {
     qint64 ultimo = -1;
     int fins = 0;
 
+    // TLS with the server's certificate trusted, or plain FTP for a server without TLS.
     explicit ClienteTeste(const ServidorFtpTeste& p_Servidor, bool p_Passivo = true) {
         ftp.Host = QStringLiteral("127.0.0.1");
         ftp.Port = p_Servidor.porta();
         ftp.Username = ServidorFtpTeste::usuario();
         ftp.Password = ServidorFtpTeste::senha();
         ftp.Passive = p_Passivo;
+        ftp.SemTls = !p_Servidor.tls();
+        if (p_Servidor.tls())
+            ftp.ArquivoAutoridades = p_Servidor.certificado();
         ftp.OnStatus = [this](const QString& t) { textos << t; };
         ftp.OnWorkBegin = [this](TModoTransferencia, qint64 total) { inicios << total; };
         ftp.OnWork = [this](TModoTransferencia, qint64 feitos) { ultimo = feitos; };
@@ -66,20 +86,18 @@ struct ClienteTeste {
         return QString();
     }
 };
-
-struct Cainfo {
-    explicit Cainfo(const QString& p_Arquivo) {
-        if (!p_Arquivo.isEmpty())
-            qputenv("MIRAX_FTP_CAINFO", p_Arquivo.toLocal8Bit());
-    }
-    ~Cainfo() { qunsetenv("MIRAX_FTP_CAINFO"); }
-};
 } // namespace
 
 class TstClienteFtp : public QObject {
     Q_OBJECT
+    QTemporaryDir FPrograma;
 
 private slots:
+    // The log lines go to a program folder of the test's own.
+    void initTestCase() { DefinePastaAplicacao(FPrograma.path()); }
+    void cleanupTestCase() { DefinePastaAplicacao(QString()); }
+    void init() { QFile::remove(FPrograma.filePath(QStringLiteral("LOG"))); }
+
     // Each mode, in plain FTP and with TLS required by the server: the session logs in once,
     // sizes, downloads and uploads byte for byte and reports the transfers' progress.
     void transferencias_data() {
@@ -97,11 +115,19 @@ private slots:
         ServidorFtpTeste servidor(tls ? ServidorFtpTeste::Seguranca::TlsExigido
                                       : ServidorFtpTeste::Seguranca::SemTls);
         servidor.inicia();
-        const Cainfo cainfo(tls ? servidor.certificado() : QString());
         const QByteArray dados = aleatorio(3 * 1024 * 1024 + 17);
         servidor.grava(kPasta + QStringLiteral("/modulo.zip"), dados);
         QTemporaryDir local;
         ClienteTeste cliente(servidor, passivo);
+        if (tls && !passivo && !TClienteFtp::CifraDadosAtivos()) {
+            // This libcurl cannot encrypt active data connections: refused before any traffic.
+            const QString erro = cliente.falha([&] { cliente.ftp.Connect(); });
+            QVERIFY2(erro.startsWith(QStringLiteral("O modo ativo do FTP não pode ser usado")),
+                     qPrintable(erro));
+            QVERIFY(!cliente.ftp.Connected());
+            QVERIFY(!servidor.log().contains(QStringLiteral("CONNECT:")));
+            return;
+        }
 
         cliente.ftp.Connect();
         QVERIFY(cliente.ftp.Connected());
@@ -130,8 +156,16 @@ private slots:
         cliente.ftp.Disconnect();
         QVERIFY(!cliente.ftp.Connected());
 
-        // One login for the whole session, and nothing secret in what the client said.
+        // One login for the whole session, every data connection encrypted with TLS, and
+        // nothing secret in what the client said.
         QCOMPARE(servidor.log().count(QStringLiteral("OK LOGIN")), 1);
+        QCOMPARE(servidor.log().contains(QStringLiteral("\"PROT P\"")), tls);
+        QCOMPARE(logDoDia().count(QStringLiteral("Conexão sem TLS com o servidor de atualizações "
+                                                 "127.0.0.1:%1 (ServidorAtualizacaoSemTls=S): o "
+                                                 "usuário, a senha e os arquivos trafegaram sem "
+                                                 "criptografia.")
+                                      .arg(servidor.porta())),
+                 tls ? 0 : 1);
         QVERIFY(!cliente.textos.join(u'\n').contains(ServidorFtpTeste::senha()));
         QVERIFY(temporarios(local.path()).isEmpty());
     }
@@ -171,6 +205,8 @@ private slots:
         ClienteTeste cliente(servidor);
         if (caso == QLatin1String("fora"))
             servidor.mata();
+        if (caso == QLatin1String("certificado"))
+            cliente.ftp.ArquivoAutoridades.clear();
         if (caso == QLatin1String("senha"))
             cliente.ftp.Password = QStringLiteral("Errada#123");
         QString erro = cliente.falha([&] { cliente.ftp.Connect(); });
@@ -188,6 +224,162 @@ private slots:
         QVERIFY(temporarios(local.path()).isEmpty());
         QVERIFY(!erro.contains(ServidorFtpTeste::senha()));
         QVERIFY(!erro.contains(cliente.ftp.Password));
+    }
+
+    // A server of the tests' own that announces, cuts, lies or drips: each fault is refused
+    // with its reason, the file already there stays as it was and nothing is left behind; with
+    // the size and hash the caller expects, those decide whatever the server announces. The
+    // password never goes out in the clear, whatever the server answers to AUTH TLS.
+    void servidorQueFalha_data() {
+        QTest::addColumn<QStringList>("falhas");
+        QTest::addColumn<bool>("passivo");
+        QTest::addColumn<bool>("comEsperado");
+        QTest::addColumn<QString>("texto");
+        const QString recusaTls = QStringLiteral("O servidor FTP recusou a conexão segura (TLS)");
+        QTest::newRow("500 ao AUTH TLS, passivo")
+            << QStringList{"--auth", "recusa"} << true << false << recusaTls;
+        QTest::newRow("500 ao AUTH TLS, ativo")
+            << QStringList{"--auth", "recusa"} << false << false
+            << (TClienteFtp::CifraDadosAtivos()
+                    ? recusaTls
+                    : QStringLiteral("O modo ativo do FTP não pode ser usado com esta versão"));
+        QTest::newRow("TLS aceito e quebrado")
+            << QStringList{"--auth", "quebra"} << true << false
+            << "Falha na conexão segura (TLS) com o servidor FTP";
+        QTest::newRow("sem SIZE e 226 antes do fim")
+            << QStringList{"--size", "recusa", "--abertura", "sem", "--dados", "metade"} << true
+            << false
+            << "O servidor de atualizações não informou o tamanho de modulo.zip: sem ele não há "
+               "como saber se o arquivo chegou inteiro.";
+        QTest::newRow("SIZE que diminui o arquivo")
+            << QStringList{"--size", "metade", "--abertura", "sem"} << true << false
+            << "O arquivo modulo.zip recebido do servidor de atualizações passa do tamanho que "
+               "ele anunciou, 150000 bytes.";
+        QTest::newRow("SIZE e 150 que divergem")
+            << QStringList{"--size", "metade"} << true << false
+            << "O servidor de atualizações anunciou dois tamanhos para modulo.zip: 150000 e "
+               "300000 bytes.";
+        QTest::newRow("226 antes do fim")
+            << QStringList{"--dados", "metade"} << true << false
+            << "Transferência incompleta de modulo.zip: recebidos 150000 de 300000 bytes.";
+        QTest::newRow("gotejando") << QStringList{"--dados", "gotejando"} << true << false
+                                   << "O servidor FTP não respondeu a tempo ou transferiu devagar "
+                                      "demais: modulo.zip";
+        QTest::newRow("226 antes do fim, com o esperado")
+            << QStringList{"--size", "recusa", "--abertura", "sem", "--dados", "metade"} << true
+            << true
+            << "O arquivo modulo.zip recebido do servidor de atualizações não tem o tamanho "
+               "esperado: 150000 bytes em vez de 300000.";
+        QTest::newRow("SIZE que diminui o arquivo, com o esperado")
+            << QStringList{"--size", "metade", "--abertura", "sem"} << true << true << "";
+        QTest::newRow("sem anúncio, com o esperado")
+            << QStringList{"--size", "recusa", "--abertura", "sem"} << true << true << "";
+        QTest::newRow("tamanho só no SIZE")
+            << QStringList{"--abertura", "sem"} << true << false << "";
+        QTest::newRow("tamanho só no 150")
+            << QStringList{"--size", "recusa"} << true << false << "";
+    }
+
+    void servidorQueFalha() {
+        QFETCH(QStringList, falhas);
+        QFETCH(bool, passivo);
+        QFETCH(bool, comEsperado);
+        QFETCH(QString, texto);
+        ServidorFtpFalhoTeste servidor(falhas);
+        const QByteArray dados = aleatorio(300000);
+        servidor.grava(kPasta + QStringLiteral("/modulo.zip"), dados);
+        servidor.inicia();
+        QTemporaryDir local;
+        const QString destino = local.filePath(QStringLiteral("modulo.zip"));
+        escreve(destino, "anterior");
+        TClienteFtp ftp;
+        ftp.Host = QStringLiteral("127.0.0.1");
+        ftp.Port = servidor.porta();
+        ftp.Username = ServidorFtpTeste::usuario();
+        ftp.Password = ServidorFtpTeste::senha();
+        ftp.Passive = passivo;
+        ftp.ArquivoAutoridades = servidor.certificado();
+        ftp.SegundosLento = 2;
+        QList<qint64> inicios;
+        ftp.OnWorkBegin = [&](TModoTransferencia, qint64 total) { inicios << total; };
+        const TArquivoEsperado esperado =
+            comEsperado ? TArquivoEsperado{dados.size(), sha256(dados)} : TArquivoEsperado{};
+
+        QString erro;
+        try {
+            ftp.Connect();
+            ftp.ChangeDir(kPasta);
+            ftp.Get(QStringLiteral("modulo.zip"), destino, true, esperado);
+        } catch (const ErroFtp& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        ftp.Disconnect();
+
+        const QStringList comandos = servidor.comandos();
+        for (const QString& c : comandos)
+            QVERIFY2(c.startsWith(QLatin1String("TLS ")) ||
+                         !(c.contains(QLatin1String("USER")) || c.contains(QLatin1String("PASS")) ||
+                           c.contains(ServidorFtpTeste::senha())),
+                     qPrintable(c));
+        QVERIFY(temporarios(local.path()).isEmpty());
+        if (texto.isEmpty()) {
+            QVERIFY2(erro.isEmpty(), qPrintable(erro));
+            QVERIFY(conteudo(destino) == dados);
+            QCOMPARE(inicios, QList<qint64>{dados.size()});
+            return;
+        }
+        QVERIFY2(erro.startsWith(texto), qPrintable(erro));
+        QCOMPARE(conteudo(destino), QByteArray("anterior"));
+    }
+
+    // The size and hash the caller expects decide, against a server that announces the truth.
+    void arquivoEsperado_data() {
+        QTest::addColumn<qint64>("diferencaTamanho");
+        QTest::addColumn<bool>("outroResumo");
+        QTest::addColumn<bool>("semResumo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("tamanho e SHA-256 certos") << qint64(0) << false << false << "";
+        QTest::newRow("só o tamanho, certo") << qint64(0) << false << true << "";
+        QTest::newRow("tamanho menor que o arquivo")
+            << qint64(-1) << false << false
+            << "O arquivo modulo.zip recebido do servidor de atualizações passa do tamanho "
+               "esperado, 99999 bytes.";
+        QTest::newRow("tamanho maior que o arquivo")
+            << qint64(1) << false << true
+            << "O arquivo modulo.zip recebido do servidor de atualizações não tem o tamanho "
+               "esperado: 100000 bytes em vez de 100001.";
+        QTest::newRow("SHA-256 de outro arquivo")
+            << qint64(0) << true << false
+            << "O arquivo modulo.zip recebido do servidor de atualizações não confere com o "
+               "esperado (SHA-256 diferente).";
+    }
+
+    void arquivoEsperado() {
+        QFETCH(qint64, diferencaTamanho);
+        QFETCH(bool, outroResumo);
+        QFETCH(bool, semResumo);
+        QFETCH(QString, texto);
+        ServidorFtpTeste servidor;
+        servidor.inicia();
+        const QByteArray dados = aleatorio(100000);
+        servidor.grava(kPasta + QStringLiteral("/modulo.zip"), dados);
+        QTemporaryDir local;
+        const QString destino = local.filePath(QStringLiteral("modulo.zip"));
+        escreve(destino, "anterior");
+        ClienteTeste cliente(servidor);
+        TArquivoEsperado esperado{dados.size() + diferencaTamanho,
+                                  sha256(outroResumo ? dados.left(10) : dados)};
+        if (semResumo)
+            esperado.Sha256.clear();
+        cliente.ftp.Connect();
+        cliente.ftp.ChangeDir(kPasta);
+
+        const QString erro = cliente.falha(
+            [&] { cliente.ftp.Get(QStringLiteral("modulo.zip"), destino, true, esperado); });
+
+        QCOMPARE(erro, texto);
+        QCOMPARE(conteudo(destino), texto.isEmpty() ? dados : QByteArray("anterior"));
+        QVERIFY(temporarios(local.path()).isEmpty());
     }
 
     // The server dies mid-transfer: the download raises and the old file stays as it was.

@@ -1,4 +1,5 @@
 #include "app/ufrmPrincipal.h"
+#include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untRelogio.h"
 #include "backup/untBackUp.h"
@@ -186,6 +187,47 @@ private slots:
         FMotorBackup.reset();
         FAmbiente.reset();
         FServidor.reset();
+    }
+
+    // Reached without TLS, the page warns the first time it opens in a run, and each login
+    // leaves its line in the log; with TLS it says nothing of it.
+    void avisoSemTls_data() {
+        QTest::addColumn<QString>("semTls");
+        QTest::newRow("sem TLS") << "S";
+        QTest::newRow("com TLS") << "N";
+    }
+
+    void avisoSemTls() {
+        QFETCH(QString, semTls);
+        TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
+        c.ServidorAtualizacaoSemTls = semTls;
+        TConfiguracaoImplantacao::Define(c);
+        const auto restaura = qScopeGuard([this] { FAmbiente->usaServidor(*FServidor); });
+        QVERIFY(FFluxo->Inicia());
+        GravadorMensagens gravador;
+
+        for (int vez = 0; vez < 2; ++vez) {
+            abrePagina();
+            FFluxo->btnBtnProcurarNovasAtualizacoesClick();
+            QCOMPARE(subPaginaAtual(), QStringLiteral("TbShtAtualizacoes_Atualizacoes"));
+            QTest::mouseClick(filho<QAbstractButton>("BtBtnVoltar"), Qt::LeftButton);
+        }
+
+        const QStringList avisos =
+            semTls == QLatin1String("S")
+                ? QStringList{QStringLiteral("O servidor de atualizações está configurado sem "
+                                             "TLS (ServidorAtualizacaoSemTls=S): o usuário, a "
+                                             "senha e os arquivos das atualizações trafegam sem "
+                                             "criptografia, e quem estiver no caminho pode "
+                                             "lê-los ou trocá-los.")}
+                : QStringList();
+        QCOMPARE(gravador.textos(), avisos);
+        QCOMPARE(FAmbiente->log().count(QStringLiteral("Conexão sem TLS com o servidor de "
+                                                       "atualizações 127.0.0.1:%1")
+                                            .arg(FServidor->porta())),
+                 semTls == QLatin1String("S") ? 2 : 0);
+        QCOMPARE(FServidor->log().contains(QStringLiteral("\"AUTH TLS\"")),
+                 semTls == QLatin1String("N"));
     }
 
     void abreAPagina_data() {

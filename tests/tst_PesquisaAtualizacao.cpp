@@ -247,6 +247,8 @@ private slots:
         QFETCH(bool, interativo);
         registraModulos();
         FAmbiente->ftp().Passive = passivo;
+        // Where libcurl cannot encrypt active data connections, active mode goes without TLS.
+        FAmbiente->ftp().SemTls = !passivo && !TClienteFtp::CifraDadosAtivos();
         GravadorMensagens mensagens;
 
         const Resultado r = pesquisa(interativo);

@@ -71,6 +71,10 @@ TConfiguracaoImplantacao valoresDe(const TIniFile& ini) {
     le("HostServidorAtualizacao", c.HostServidorAtualizacao);
     le("UsuarioServidorAtualizacao", c.UsuarioServidorAtualizacao);
     le("SenhaServidorAtualizacao", c.SenhaServidorAtualizacao);
+    le("ServidorAtualizacaoSemTls", c.ServidorAtualizacaoSemTls);
+    le("ArquivoCAServidorAtualizacao", c.ArquivoCAServidorAtualizacao);
+    c.TempoLimiteServidorAtualizacao = ini.ReadInteger(
+        s, QStringLiteral("TempoLimiteServidorAtualizacao"), c.TempoLimiteServidorAtualizacao);
     le("ArquivoVersaoClientePesquisa", c.ArquivoVersaoClientePesquisa);
     le("SenhaTrilhaAuditoria", c.SenhaTrilhaAuditoria);
     le("EnderecoSiteAjuda", c.EnderecoSiteAjuda);

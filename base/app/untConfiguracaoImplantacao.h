@@ -18,6 +18,14 @@ struct TConfiguracaoImplantacao {
     QString HostServidorAtualizacao;
     QString UsuarioServidorAtualizacao;
     QString SenhaServidorAtualizacao;
+    // "S": plain FTP with the update server, for one that cannot speak TLS; the user name, the
+    // password and the files then travel unencrypted.
+    QString ServidorAtualizacaoSemTls = QStringLiteral("N");
+    // A PEM file of the authorities for the update server's certificate, when it is not signed
+    // by one of the system's.
+    QString ArquivoCAServidorAtualizacao;
+    // Seconds a transfer with the update server may move less than 1 KiB a second.
+    int TempoLimiteServidorAtualizacao = 60;
     QString ArquivoVersaoClientePesquisa;
     QString SenhaTrilhaAuditoria;
     QString EnderecoSiteAjuda;

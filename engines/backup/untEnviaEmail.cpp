@@ -1,6 +1,7 @@
 #include "backup/untEnviaEmail.h"
 
 #include "app/untRelogio.h"
+#include "platform/untCurl.h"
 
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -218,7 +219,7 @@ private:
     char FErro[CURL_ERROR_SIZE];
 };
 
-TEnviaEmail::TEnviaEmail() : FSmtp(curl_easy_init()) {
+TEnviaEmail::TEnviaEmail() : FSmtp(NovoCurl()) {
     if (!FSmtp)
         throw ErroEnviaEmail(QStringLiteral("Não foi possível iniciar o cliente SMTP."));
 }

@@ -1,10 +1,14 @@
 #include "update/untClienteFtp.h"
 
+#include "app/untLib_Funcoes.h"
+#include "platform/untCurl.h"
 #include "platform/untDescritor.h"
+#include "update/untResumoSha256.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
@@ -20,17 +24,10 @@
 namespace {
 constexpr long kSegundosConexao = 30;
 constexpr long kSegundosResposta = 60;
-// A data connection that moves nothing for this long is given up.
-constexpr long kSegundosSemProgresso = 60;
+// Bytes a second below which a data connection counts as stalled.
+constexpr long kVelocidadeMinima = 1024;
 constexpr long kMsAceiteAtivo = 30000;
 constexpr auto kIntervaloEventos = std::chrono::milliseconds(10);
-
-// libcurl 7.87.0 up to 8.0.0 leave TLS off an active data connection it was asked to encrypt,
-// and the transfer hangs: there an active session encrypts its control channel only.
-bool tlsDadosAtivos() {
-    const unsigned versao = curl_version_info(CURLVERSION_NOW)->version_num;
-    return versao < 0x075700 || versao >= 0x080000;
-}
 
 // Before 8.9.0 libcurl closes an upload's data connection without reading what the server sent
 // after a TLS 1.3 handshake (its session tickets, late when the server is busy): the close then
@@ -57,7 +54,6 @@ QString textoErro(CURLcode p_Codigo) {
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral("Servidor FTP não encontrado");
     case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("Não foi possível conectar ao servidor FTP");
     case CURLE_LOGIN_DENIED:
         return QStringLiteral("O servidor FTP recusou o usuário ou a senha");
@@ -67,7 +63,10 @@ QString textoErro(CURLcode p_Codigo) {
         return QStringLiteral("Arquivo não encontrado no servidor FTP");
     case CURLE_PARTIAL_FILE:
         return QStringLiteral("A transferência foi interrompida antes do fim");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("O servidor FTP não respondeu a tempo ou transferiu devagar demais");
     case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("O servidor FTP recusou a conexão segura (TLS)");
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
@@ -86,12 +85,17 @@ QString textoErro(CURLcode p_Codigo) {
 // The libcurl handle of one session: its cached connection is the session's control channel.
 class TClienteFtp::TSessao {
 public:
-    explicit TSessao(long p_NivelTls) : NivelTls(p_NivelTls), FCurl(curl_easy_init()) {
+    explicit TSessao(long p_NivelTls) : NivelTls(p_NivelTls), FCurl(NovoCurl()) {
         if (!FCurl)
             throw ErroFtp("Não foi possível iniciar o cliente FTP.");
     }
-    // QUIT, and the connection closes.
-    ~TSessao() { curl_easy_cleanup(FCurl); }
+    // QUIT, and the connection closes: briefly, and with no callback of a request gone.
+    ~TSessao() {
+        curl_easy_reset(FCurl);
+        curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(FCurl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 5L);
+        curl_easy_cleanup(FCurl);
+    }
     TSessao(const TSessao&) = delete;
     TSessao& operator=(const TSessao&) = delete;
 
@@ -113,11 +117,14 @@ struct TAndamento {
     std::atomic<bool> Cancela{false};
 };
 
+// A download's total is the size it must have, set by the download itself: libcurl knows none.
 int progresso(void* p_Andamento, curl_off_t p_TotalBaixar, curl_off_t p_Baixados,
               curl_off_t p_TotalEnviar, curl_off_t p_Enviados) {
     auto* andamento = static_cast<TAndamento*>(p_Andamento);
     const bool envio = p_TotalEnviar > 0 || p_Enviados > 0;
-    andamento->Total = envio ? p_TotalEnviar : p_TotalBaixar;
+    const qint64 total = envio ? p_TotalEnviar : p_TotalBaixar;
+    if (total > 0)
+        andamento->Total = total;
     andamento->Feitos = envio ? p_Enviados : p_Baixados;
     return andamento->Cancela ? 1 : 0;
 }
@@ -126,6 +133,23 @@ template <typename T> void opcao(CURL* p_Curl, CURLoption p_Opcao, T p_Valor) {
     if (curl_easy_setopt(p_Curl, p_Opcao, p_Valor) != CURLE_OK)
         throw ErroFtp("O cliente FTP não aceitou uma de suas opções.");
 }
+
+// FTP commands for a list option of libcurl, freed however the request ends.
+class TListaComandos {
+public:
+    explicit TListaComandos(const std::vector<QByteArray>& p_Comandos) {
+        for (const QByteArray& c : p_Comandos)
+            FLista = curl_slist_append(FLista, c.constData());
+    }
+    ~TListaComandos() { curl_slist_free_all(FLista); }
+    TListaComandos(const TListaComandos&) = delete;
+    TListaComandos& operator=(const TListaComandos&) = delete;
+
+    curl_slist* lista() const { return FLista; }
+
+private:
+    curl_slist* FLista = nullptr;
+};
 
 // A download arrives under a temporary name beside its target and takes the target's name
 // only once complete; destroyed before, it leaves nothing behind. It is not flushed to disk
@@ -181,8 +205,157 @@ private:
     qint64 FRecebidos = 0;
 };
 
-size_t recebe(char* p_Dados, size_t, size_t p_Tamanho, void* p_Arquivo) {
-    return static_cast<TArquivoRecebido*>(p_Arquivo)->Escreve(p_Dados, p_Tamanho) ? p_Tamanho : 0;
+// The sizes a server announces for a download on its control channel: its answer to SIZE
+// ("213 n") and the "(n bytes)" of its answer to RETR. libcurl would cut the download at the
+// first one and take a close of the data connection as the end, so the download reads to the
+// end and the announcements are checked against what came.
+class TAnuncioTamanho {
+public:
+    void Le(const QByteArray& p_Linha) {
+        static const QRegularExpression abertura(QStringLiteral("\\((\\d+) bytes?\\)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (p_Linha.startsWith("213 ")) {
+            anota(FSize, p_Linha.mid(4).trimmed());
+        } else if (p_Linha.startsWith("150") || p_Linha.startsWith("125")) {
+            const QRegularExpressionMatch m = abertura.match(QString::fromLatin1(p_Linha));
+            if (m.hasMatch())
+                anota(FAbertura, m.captured(1).toLatin1());
+        }
+    }
+    void DefineSize(qint64 p_Tamanho) { FSize = p_Tamanho; }
+    // What the server announced: -1 none.
+    qint64 Tamanho() const { return qMax(FSize, FAbertura); }
+    bool Divergente() const { return FSize >= 0 && FAbertura >= 0 && FSize != FAbertura; }
+    qint64 Size() const { return FSize; }
+    qint64 Abertura() const { return FAbertura; }
+
+private:
+    static void anota(qint64& p_Campo, const QByteArray& p_Texto) {
+        bool ok = false;
+        const qint64 valor = p_Texto.toLongLong(&ok);
+        if (ok && valor >= 0)
+            p_Campo = valor;
+    }
+
+    qint64 FSize = -1;
+    qint64 FAbertura = -1;
+};
+
+// One download on libcurl's thread: the bytes into the file, their hash as they come when one
+// is expected, the server's announcements, and the transfer stopped as soon as it passes the
+// size it must have.
+class TRecepcao {
+public:
+    TRecepcao(const QString& p_Destino, const TArquivoEsperado& p_Esperado, TAndamento& p_Andamento)
+        : Arquivo(p_Destino), FEsperado(p_Esperado), FAndamento(p_Andamento) {
+        FAndamento.Total = qMax<qint64>(FEsperado.Tamanho, 0);
+    }
+
+    TArquivoRecebido Arquivo;
+
+    bool Recebe(const char* p_Dados, size_t p_Tamanho) {
+        if (!Arquivo.Escreve(p_Dados, p_Tamanho))
+            return false;
+        if (!FEsperado.Sha256.isEmpty() && !FResumo.Adiciona(p_Dados, p_Tamanho))
+            return false;
+        const qint64 limite = tamanhoDevido();
+        FExcedeu = limite >= 0 && Arquivo.Recebidos() > limite;
+        return !FExcedeu;
+    }
+
+    void Resposta(const QByteArray& p_Linha) {
+        FAnuncio.Le(p_Linha);
+        if (!temEsperado())
+            FAndamento.Total = qMax<qint64>(FAnuncio.Tamanho(), 0);
+    }
+
+    // The server's answer to SIZE, asked for before the transfer (-1: none).
+    void DefineSize(qint64 p_Tamanho) {
+        FAnuncio.DefineSize(p_Tamanho);
+        FAndamento.Total = qMax<qint64>(p_Tamanho, 0);
+    }
+
+    // More came than the file may have: the transfer was stopped there.
+    bool Excedeu() const { return FExcedeu; }
+
+    // Why the file received is not the file expected; empty when it is.
+    QString Recusa(const QString& p_Arquivo) {
+        const qint64 recebidos = Arquivo.Recebidos();
+        if (temEsperado()) {
+            if (FEsperado.Tamanho >= 0 && recebidos != FEsperado.Tamanho)
+                return FExcedeu ? QStringLiteral("O arquivo %1 recebido do servidor de "
+                                                 "atualizações passa do tamanho esperado, %2 "
+                                                 "bytes.")
+                                      .arg(p_Arquivo)
+                                      .arg(FEsperado.Tamanho)
+                                : QStringLiteral("O arquivo %1 recebido do servidor de "
+                                                 "atualizações não tem o tamanho esperado: %2 "
+                                                 "bytes em vez de %3.")
+                                      .arg(p_Arquivo)
+                                      .arg(recebidos)
+                                      .arg(FEsperado.Tamanho);
+            if (!FEsperado.Sha256.isEmpty() && FResumo.Valor() != FEsperado.Sha256)
+                return QStringLiteral("O arquivo %1 recebido do servidor de atualizações não "
+                                      "confere com o esperado (SHA-256 diferente).")
+                    .arg(p_Arquivo);
+            return QString();
+        }
+        if (FAnuncio.Divergente())
+            return QStringLiteral("O servidor de atualizações anunciou dois tamanhos para %1: "
+                                  "%2 e %3 bytes.")
+                .arg(p_Arquivo)
+                .arg(FAnuncio.Size())
+                .arg(FAnuncio.Abertura());
+        const qint64 anunciado = FAnuncio.Tamanho();
+        if (anunciado < 0)
+            return QStringLiteral("O servidor de atualizações não informou o tamanho de %1: "
+                                  "sem ele não há como saber se o arquivo chegou inteiro.")
+                .arg(p_Arquivo);
+        if (FExcedeu)
+            return QStringLiteral("O arquivo %1 recebido do servidor de atualizações passa do "
+                                  "tamanho que ele anunciou, %2 bytes.")
+                .arg(p_Arquivo)
+                .arg(anunciado);
+        if (recebidos != anunciado)
+            return QStringLiteral("Transferência incompleta de %1: recebidos %2 de %3 bytes.")
+                .arg(p_Arquivo)
+                .arg(recebidos)
+                .arg(anunciado);
+        return QString();
+    }
+
+private:
+    // The caller knows what the file must be: the server's announcements do not count.
+    bool temEsperado() const { return FEsperado.Tamanho >= 0 || !FEsperado.Sha256.isEmpty(); }
+    qint64 tamanhoDevido() const { return temEsperado() ? FEsperado.Tamanho : FAnuncio.Tamanho(); }
+
+    const TArquivoEsperado& FEsperado;
+    TAndamento& FAndamento;
+    TResumoSha256 FResumo;
+    TAnuncioTamanho FAnuncio;
+    bool FExcedeu = false;
+};
+
+size_t recebe(char* p_Dados, size_t, size_t p_Tamanho, void* p_Recepcao) {
+    return static_cast<TRecepcao*>(p_Recepcao)->Recebe(p_Dados, p_Tamanho) ? p_Tamanho : 0;
+}
+
+// The server's replies on the control channel during one request.
+struct TRespostasServidor {
+    // A login happened (230): the request opened a new control connection.
+    bool Entrou = false;
+    // Who else reads the replies.
+    std::function<void(const QByteArray&)> Encaminha;
+};
+
+size_t resposta(char* p_Dados, size_t, size_t p_Tamanho, void* p_Respostas) {
+    auto* respostas = static_cast<TRespostasServidor*>(p_Respostas);
+    const QByteArray linha(p_Dados, qsizetype(p_Tamanho));
+    if (linha.startsWith("230"))
+        respostas->Entrou = true;
+    if (respostas->Encaminha)
+        respostas->Encaminha(linha);
+    return p_Tamanho;
 }
 
 size_t envia(char* p_Dados, size_t p_Tamanho, size_t p_Itens, void* p_Descritor) {
@@ -217,8 +390,8 @@ struct TClienteFtp::TPedido {
     std::function<CURLcode(CURL*)> Trabalho = semCorpo;
     bool Transferencia = false;
     TModoTransferencia Modo = TModoTransferencia::Leitura;
+    TRespostasServidor Respostas;
     CURLcode Codigo = CURLE_OK;
-    QString Falha; // the work's own finding when libcurl had none
     TAndamento Andamento;
 };
 
@@ -281,8 +454,6 @@ QString TClienteFtp::url(const QString& p_Arquivo, bool p_Pasta) const {
 }
 
 ErroFtp TClienteFtp::erro(const TPedido& p_Pedido) const {
-    if (p_Pedido.Codigo == CURLE_OK)
-        return ErroFtp(p_Pedido.Falha.toStdString());
     const QString detalhe = FSessao ? QString::fromUtf8(FSessao->erro()).trimmed() : QString();
     return ErroFtp((textoErro(p_Pedido.Codigo) + QStringLiteral(": ") + p_Pedido.Descricao +
                     (detalhe.isEmpty() ? QString() : QStringLiteral(" (") + detalhe + u')'))
@@ -298,7 +469,7 @@ void TClienteFtp::executa(TPedido& p_Pedido) {
     const QByteArray url = p_Pedido.Url.toUtf8();
     const QByteArray usuario = Username.toUtf8();
     const QByteArray senha = Password.toUtf8();
-    const QByteArray autoridades = qgetenv("MIRAX_FTP_CAINFO");
+    const QByteArray autoridades = QFile::encodeName(ArquivoAutoridades);
     // Its trace would carry the login: it stays off.
     opcao(curl, CURLOPT_VERBOSE, 0L);
     opcao(curl, CURLOPT_URL, url.constData());
@@ -322,15 +493,24 @@ void TClienteFtp::executa(TPedido& p_Pedido) {
     opcao(curl, CURLOPT_CONNECTTIMEOUT, kSegundosConexao);
     opcao(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kSegundosResposta);
     opcao(curl, CURLOPT_ACCEPTTIMEOUT_MS, kMsAceiteAtivo);
-    opcao(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    opcao(curl, CURLOPT_LOW_SPEED_TIME, kSegundosSemProgresso);
+    opcao(curl, CURLOPT_LOW_SPEED_LIMIT, kVelocidadeMinima);
+    opcao(curl, CURLOPT_LOW_SPEED_TIME, SegundosLento);
     opcao(curl, CURLOPT_ERRORBUFFER, FSessao->erro());
     opcao(curl, CURLOPT_NOPROGRESS, 0L);
     opcao(curl, CURLOPT_XFERINFOFUNCTION, &progresso);
     opcao(curl, CURLOPT_XFERINFODATA, static_cast<void*>(&p_Pedido.Andamento));
     opcao(curl, CURLOPT_WRITEFUNCTION, &descarta);
+    opcao(curl, CURLOPT_HEADERFUNCTION, &resposta);
+    opcao(curl, CURLOPT_HEADERDATA, static_cast<void*>(&p_Pedido.Respostas));
     FSessao->erro()[0] = '\0';
     aguarda(p_Pedido, [&p_Pedido, curl] { p_Pedido.Codigo = p_Pedido.Trabalho(curl); });
+    // Each login in plain FTP (a reconnection of libcurl's included) leaves its line.
+    if (p_Pedido.Respostas.Entrou && FSessao->NivelTls == CURLUSESSL_NONE)
+        GravaLog(QStringLiteral("Conexão sem TLS com o servidor de atualizações %1:%2 "
+                                "(ServidorAtualizacaoSemTls=S): o usuário, a senha e os arquivos "
+                                "trafegaram sem criptografia.")
+                     .arg(Host)
+                     .arg(Port));
 }
 
 // The work runs on a thread of its own; this thread keeps its events flowing meanwhile and
@@ -349,8 +529,9 @@ void TClienteFtp::aguarda(TPedido& p_Pedido, const std::function<void()>& p_Trab
         for (;;) {
             const bool pronto = trabalho.wait_for(kIntervaloEventos) == std::future_status::ready;
             if (p_Pedido.Transferencia) {
-                const qint64 total = andamento.Total;
+                // The total is set before the first byte comes: read after the bytes, it holds.
                 const qint64 feitos = andamento.Feitos;
+                const qint64 total = andamento.Total;
                 if (!iniciou && (total > 0 || feitos > 0 || pronto)) {
                     iniciou = true;
                     if (OnWorkBegin)
@@ -376,32 +557,35 @@ void TClienteFtp::aguarda(TPedido& p_Pedido, const std::function<void()>& p_Trab
         OnWorkEnd(p_Pedido.Modo);
 }
 
+bool TClienteFtp::CifraDadosAtivos() {
+    // libcurl 7.87.0 up to 8.0.0 leave TLS off an active data connection it was asked to
+    // encrypt, and the transfer hangs.
+    const unsigned versao = curl_version_info(CURLVERSION_NOW)->version_num;
+    return versao < 0x075700 || versao >= 0x080000;
+}
+
 void TClienteFtp::Connect() {
     if (FConectado)
         return;
     recusaSeOcupado();
+    if (!SemTls && !Passive && !CifraDadosAtivos())
+        throw ErroFtp(QStringLiteral("O modo ativo do FTP não pode ser usado com esta versão da "
+                                     "biblioteca libcurl (%1), que não cifra as conexões de "
+                                     "dados do modo ativo: use o modo passivo.")
+                          .arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version))
+                          .toStdString());
     status(QStringLiteral("Conectando a %1...").arg(Host));
     FPasta.clear();
-    // An active session on a libcurl that cannot encrypt active data connections asks for TLS
-    // on the control channel, and speaks plain FTP only to a server that refuses AUTH TLS.
-    const bool somenteControle = !Passive && !tlsDadosAtivos();
-    const std::vector<long> niveis = somenteControle
-                                         ? std::vector<long>{CURLUSESSL_CONTROL, CURLUSESSL_NONE}
-                                         : std::vector<long>{CURLUSESSL_TRY};
-    for (const long nivel : niveis) {
-        FSessao = std::make_unique<TSessao>(nivel);
-        TPedido pedido(url(QString(), true), Host + u':' + QString::number(Port));
-        executa(pedido);
-        if (pedido.Codigo == CURLE_OK) {
-            FConectado = true;
-            status(QStringLiteral("Conectado."));
-            return;
-        }
+    TPedido pedido(url(QString(), true), Host + u':' + QString::number(Port));
+    FSessao = std::make_unique<TSessao>(SemTls ? long(CURLUSESSL_NONE) : long(CURLUSESSL_ALL));
+    executa(pedido);
+    if (pedido.Codigo != CURLE_OK) {
         const ErroFtp falha = erro(pedido);
         FSessao.reset();
-        if (pedido.Codigo != CURLE_USE_SSL_FAILED || nivel != CURLUSESSL_CONTROL)
-            throw falha;
+        throw falha;
     }
+    FConectado = true;
+    status(QStringLiteral("Conectado."));
 }
 
 void TClienteFtp::Disconnect() {
@@ -414,10 +598,7 @@ void TClienteFtp::Disconnect() {
     // QUIT waits for the server's answer: off this thread, like any other request, and briefly.
     std::unique_ptr<TSessao> sessao = std::move(FSessao);
     TPedido pedido{QString(), QString()};
-    aguarda(pedido, [&sessao] {
-        curl_easy_setopt(sessao->curl(), CURLOPT_SERVER_RESPONSE_TIMEOUT, 5L);
-        sessao.reset();
-    });
+    aguarda(pedido, [&sessao] { sessao.reset(); });
     status(QStringLiteral("Desconectado."));
 }
 
@@ -431,61 +612,63 @@ void TClienteFtp::ChangeDir(const QString& p_Pasta) {
     FPasta = pasta;
 }
 
+// SIZE sent as a command of the folder, its answer read here: libcurl's own reading of it runs
+// strtol past the end of its buffer.
 qint64 TClienteFtp::Size(const QString& p_Arquivo) {
     exigeConexao();
-    TPedido pedido(url(p_Arquivo, false), p_Arquivo);
-    qint64 tamanho = -1;
+    url(p_Arquivo, false);
+    TPedido pedido(url(QString(), true), p_Arquivo);
+    TAnuncioTamanho anuncio;
+    pedido.Respostas.Encaminha = [&anuncio](const QByteArray& l) { anuncio.Le(l); };
+    const TListaComandos tamanho({"TYPE I", (QStringLiteral("*SIZE ") + p_Arquivo).toUtf8()});
     pedido.Trabalho = [&tamanho](CURL* c) {
-        const CURLcode codigo = semCorpo(c);
-        curl_off_t anunciado = -1;
-        if (codigo == CURLE_OK &&
-            curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado) == CURLE_OK)
-            tamanho = anunciado;
-        return codigo;
+        opcao(c, CURLOPT_QUOTE, tamanho.lista());
+        return semCorpo(c);
     };
     executa(pedido);
-    if (pedido.Codigo == CURLE_REMOTE_FILE_NOT_FOUND)
-        return -1;
     if (pedido.Codigo != CURLE_OK)
         throw erro(pedido);
-    return tamanho;
+    return anuncio.Size();
 }
 
-void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p_Sobrescreve) {
+void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p_Sobrescreve,
+                      const TArquivoEsperado& p_Esperado) {
     exigeConexao();
     if (!p_Sobrescreve && QFileInfo::exists(p_Destino))
         throw ErroFtp(QStringLiteral("O arquivo %1 já existe.").arg(p_Destino).toStdString());
-    TArquivoRecebido arquivo(p_Destino);
-    if (!arquivo.Aberto())
+    TPedido pedido(url(p_Arquivo, false), p_Arquivo);
+    TRecepcao recepcao(p_Destino, p_Esperado, pedido.Andamento);
+    if (!recepcao.Arquivo.Aberto())
         throw ErroFtp(QStringLiteral("Não foi possível criar o arquivo %1: %2.")
                           .arg(p_Destino, QString::fromLocal8Bit(std::strerror(errno)))
                           .toStdString());
-    TPedido pedido(url(p_Arquivo, false), p_Arquivo);
+    // What the caller expects decides; otherwise the size the server gives, asked for in a
+    // request of its own: sent before RETR in the same one, libcurl stalls a second or two.
+    if (p_Esperado.Tamanho < 0 && p_Esperado.Sha256.isEmpty())
+        recepcao.DefineSize(Size(p_Arquivo));
     pedido.Transferencia = true;
     pedido.Modo = TModoTransferencia::Leitura;
-    pedido.Trabalho = [&pedido, &arquivo, &p_Destino](CURL* c) {
+    pedido.Respostas.Encaminha = [&recepcao](const QByteArray& l) { recepcao.Resposta(l); };
+    pedido.Trabalho = [&recepcao](CURL* c) {
+        opcao(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         opcao(c, CURLOPT_WRITEFUNCTION, &recebe);
-        opcao(c, CURLOPT_WRITEDATA, static_cast<void*>(&arquivo));
-        const CURLcode codigo = curl_easy_perform(c);
-        if (codigo != CURLE_OK)
-            return codigo;
-        curl_off_t anunciado = -1;
-        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
-        if (anunciado >= 0 && anunciado != arquivo.Recebidos())
-            pedido.Falha = QStringLiteral("Transferência incompleta de %1: recebidos %2 de %3 "
-                                          "bytes.")
-                               .arg(pedido.Descricao)
-                               .arg(arquivo.Recebidos())
-                               .arg(anunciado);
-        else if (!arquivo.Conclui())
-            pedido.Falha = QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
-                               .arg(p_Destino, QString::fromLocal8Bit(std::strerror(errno)));
-        return codigo;
+        opcao(c, CURLOPT_WRITEDATA, static_cast<void*>(&recepcao));
+        return curl_easy_perform(c);
     };
     status(QStringLiteral("Baixando %1...").arg(p_Arquivo));
     executa(pedido);
-    if (pedido.Codigo != CURLE_OK || !pedido.Falha.isEmpty())
+    // A connection lost once bytes came cut the file short, whichever channel libcurl read.
+    if (pedido.Codigo == CURLE_RECV_ERROR && recepcao.Arquivo.Recebidos() > 0)
+        pedido.Codigo = CURLE_PARTIAL_FILE;
+    if (pedido.Codigo != CURLE_OK && !recepcao.Excedeu())
         throw erro(pedido);
+    const QString recusa = recepcao.Recusa(p_Arquivo);
+    if (!recusa.isEmpty())
+        throw ErroFtp(recusa.toStdString());
+    if (!recepcao.Arquivo.Conclui())
+        throw ErroFtp(QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
+                          .arg(p_Destino, QString::fromLocal8Bit(std::strerror(errno)))
+                          .toStdString());
     status(QStringLiteral("Transferência concluída"));
 }
 
@@ -523,15 +706,10 @@ void TClienteFtp::comandos(const QStringList& p_Comandos, const QString& p_Descr
     std::vector<QByteArray> textos;
     for (const QString& c : p_Comandos)
         textos.push_back(c.toUtf8());
-    pedido.Trabalho = [&textos](CURL* c) {
-        curl_slist* lista = nullptr;
-        for (const QByteArray& t : textos)
-            lista = curl_slist_append(lista, t.constData());
-        opcao(c, CURLOPT_QUOTE, lista);
-        const CURLcode codigo = semCorpo(c);
-        curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
-        curl_slist_free_all(lista);
-        return codigo;
+    const TListaComandos lista(textos);
+    pedido.Trabalho = [&lista](CURL* c) {
+        opcao(c, CURLOPT_QUOTE, lista.lista());
+        return semCorpo(c);
     };
     executa(pedido);
     if (pedido.Codigo != CURLE_OK)

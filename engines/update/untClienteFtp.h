@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,14 +16,21 @@ public:
 // The direction of a transfer, as the progress events report it.
 enum class TModoTransferencia { Leitura, Escrita };
 
+// What a download must be; an empty Sha256 checks the size only.
+struct TArquivoEsperado {
+    qint64 Tamanho = -1;
+    QByteArray Sha256; // 32 raw bytes
+};
+
 // The update server's FTP client: one session at a time over IPv4, binary transfers, passive or
-// active data connections. Where the server offers TLS (AUTH TLS; its certificate checked
-// against the system's authorities, or the file named by MIRAX_FTP_CAINFO) the session uses it
-// for the control channel and the data; in active mode on libcurl 7.87 and 7.88, which hang
-// encrypting active data connections, for the control channel only. On libcurl before 8.9.0,
-// which lets a TLS 1.3 upload end in a reset, TLS goes up to version 1.2. A server without
-// TLS is spoken to in plain FTP, which shows the user name, the password, the file names and
-// their contents to anyone on the way.
+// active data connections. The session is encrypted (AUTH TLS, then TLS on the control channel
+// and on every data connection) and the server's certificate and name are checked against the
+// system's authorities or the file ArquivoAutoridades names; a server that refuses TLS, or
+// whose certificate fails, is refused before the user name is sent. Only SemTls speaks plain
+// FTP, which shows the user name, the password, the file names and their contents to anyone on
+// the way; each such login writes a log line saying so. Active mode on libcurl 7.87 and 7.88,
+// which hang encrypting active data connections, is refused unless SemTls (CifraDadosAtivos).
+// On libcurl before 8.9.0, which lets a TLS 1.3 upload end in a reset, TLS goes up to 1.2.
 //
 // Every request runs on a worker thread while the calling thread keeps processing its events
 // (AntiCongelamento, every 10 ms at most) and receives the progress events; a request made
@@ -39,16 +47,27 @@ public:
     QString Username;
     QString Password;
     bool Passive = true;
+    // Plain FTP, for a server that cannot speak TLS.
+    bool SemTls = false;
+    // A PEM file of the authorities the server's certificate is checked against, for a server
+    // whose certificate is not in the system's store; empty: the system's.
+    QString ArquivoAutoridades;
+    // A data connection that moves less than 1 KiB a second for this long is given up.
+    static constexpr long kSegundosLentoPadrao = 60;
+    long SegundosLento = kSegundosLentoPadrao;
 
     // Called on the calling thread. A status line for the user.
     std::function<void(const QString&)> OnStatus;
-    // A transfer starts: the size the server announced for it (0 when it announced none).
+    // A transfer starts: the size expected or announced for it (0 when none is known yet).
     std::function<void(TModoTransferencia, qint64)> OnWorkBegin;
     // Bytes transferred so far.
     std::function<void(TModoTransferencia, qint64)> OnWork;
     std::function<void(TModoTransferencia)> OnWorkEnd;
     // What runs while a request waits; by default the application's pending events.
     std::function<void()> AntiCongelamento;
+
+    // Whether this libcurl encrypts active data connections.
+    static bool CifraDadosAtivos();
 
     bool Connected() const { return FConectado; }
     // A request is running.
@@ -64,10 +83,14 @@ public:
     // The size the server gives for the file; -1 when it has no such file or gives no size.
     qint64 Size(const QString& p_Arquivo);
     // Downloads the file into p_Destino. The file arrives under a temporary name beside it and
-    // takes its name only once complete (as long as the server announced); a transfer cut
-    // short raises and leaves p_Destino as it was. Without p_Sobrescreve an existing
-    // p_Destino is refused.
-    void Get(const QString& p_Arquivo, const QString& p_Destino, bool p_Sobrescreve);
+    // takes its name only once complete and checked: with p_Esperado.Tamanho >= 0 exactly that
+    // many bytes, with p_Esperado.Sha256 that hash (taken as the bytes arrive); without them,
+    // exactly the size the server announced (its answer to SIZE, or to RETR), and a server
+    // that announces none is refused, as nothing tells a whole file from a cut one. Any other
+    // outcome raises ErroFtp naming the file and the reason and leaves p_Destino as it was.
+    // Without p_Sobrescreve an existing p_Destino is refused.
+    void Get(const QString& p_Arquivo, const QString& p_Destino, bool p_Sobrescreve,
+             const TArquivoEsperado& p_Esperado = {});
     // Uploads p_Origem under the name p_Arquivo, replacing the server's copy.
     void Put(const QString& p_Origem, const QString& p_Arquivo);
     // Renames a file of the current folder on the server, replacing p_Para where the server

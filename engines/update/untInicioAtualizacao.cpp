@@ -27,4 +27,14 @@ void ConfiguraClienteFtp(TClienteFtp& p_IdFTPMIRAX) {
     p_IdFTPMIRAX.Port = porta;
     p_IdFTPMIRAX.Username = c.UsuarioServidorAtualizacao;
     p_IdFTPMIRAX.Password = c.SenhaServidorAtualizacao;
+    p_IdFTPMIRAX.SemTls = ServidorAtualizacaoSemTls();
+    p_IdFTPMIRAX.ArquivoAutoridades = c.ArquivoCAServidorAtualizacao.trimmed();
+    p_IdFTPMIRAX.SegundosLento = c.TempoLimiteServidorAtualizacao > 0
+                                     ? c.TempoLimiteServidorAtualizacao
+                                     : TClienteFtp::kSegundosLentoPadrao;
+}
+
+bool ServidorAtualizacaoSemTls() {
+    return TConfiguracaoImplantacao::Atual().ServidorAtualizacaoSemTls.trimmed().compare(
+               QLatin1String("S"), Qt::CaseInsensitive) == 0;
 }

@@ -11,5 +11,10 @@ void IniciaAtualizacoes(std::unique_ptr<TMIRAXUpdate>& p_MiraxUpdate);
 
 // The update server's account from the deployment settings: HostServidorAtualizacao (a host
 // name or IPv4 address, optionally followed by ":port"), UsuarioServidorAtualizacao and
-// SenhaServidorAtualizacao. Passive mode is the settings page's (MODO_FTP_PASSIVO).
+// SenhaServidorAtualizacao, and how it is reached: TLS unless ServidorAtualizacaoSemTls is "S",
+// the certificate's authorities of ArquivoCAServidorAtualizacao, the slow-transfer bound of
+// TempoLimiteServidorAtualizacao. Passive mode is the settings page's (MODO_FTP_PASSIVO).
 void ConfiguraClienteFtp(TClienteFtp& p_IdFTPMIRAX);
+
+// ServidorAtualizacaoSemTls is "S".
+bool ServidorAtualizacaoSemTls();

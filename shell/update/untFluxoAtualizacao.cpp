@@ -160,9 +160,23 @@ void TFluxoAtualizacao::BtBtnAtualizacoesClick() {
     FPagina->MostraSubPagina(FPagina->TbShtAtualizacao_Procurar);
     // What the last discovery, the background check's too, found missing.
     FPagina->MostraAvisoModulosLegados(update().FAVISO_MODULOS_LEGADOS);
+    avisaSemTls();
     const ConexoesAtualizacao::TFechamento fecha(false);
     FPagina->LblVersaoBanco->setText(QStringLiteral("Versão Banco de Dados: ") +
                                      TMIRAXUpdate::RetornaVersaoBanco());
+}
+
+// Once a run: whoever opens the page knows what plain FTP gives away.
+void TFluxoAtualizacao::avisaSemTls() {
+    if (!IdFTPMIRAX.SemTls || FAvisouSemTls)
+        return;
+    FAvisouSemTls = true;
+    MostraMensagem(0,
+                   QStringLiteral("O servidor de atualizações está configurado sem TLS "
+                                  "(ServidorAtualizacaoSemTls=S): o usuário, a senha e os "
+                                  "arquivos das atualizações trafegam sem criptografia, e quem "
+                                  "estiver no caminho pode lê-los ou trocá-los."),
+                   48);
 }
 
 void TFluxoAtualizacao::btnBtnProcurarNovasAtualizacoesClick() {

@@ -105,6 +105,8 @@ private:
     void verificaEmSegundoPlano();
     void trabalha(const std::function<bool()>& p_Trabalho);
     void pesquisa();
+    // The warning of a server reached without TLS, the first time the page opens in a run.
+    void avisaSemTls();
     // The start with a database update pending: the block, the connected computers, the backup
     // notice. False when the user chose not to go on.
     bool preparaBanco();
@@ -121,4 +123,5 @@ private:
     bool FTrabalhando = false;
     // The last answer of the database on whether this is the update terminal.
     bool FEhTerminalAtualizacao = false;
+    bool FAvisouSemTls = false;
 };

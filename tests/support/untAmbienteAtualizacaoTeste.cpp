@@ -44,6 +44,10 @@ void AmbienteAtualizacaoTeste::usaServidor(const ServidorFtpTeste& p_Servidor) {
     c.HostServidorAtualizacao = QStringLiteral("127.0.0.1:%1").arg(p_Servidor.porta());
     c.UsuarioServidorAtualizacao = ServidorFtpTeste::usuario();
     c.SenhaServidorAtualizacao = ServidorFtpTeste::senha();
+    if (p_Servidor.tls())
+        c.ArquivoCAServidorAtualizacao = p_Servidor.certificado();
+    else
+        c.ServidorAtualizacaoSemTls = QStringLiteral("S");
     TConfiguracaoImplantacao::Define(c);
     ConfiguraClienteFtp(FFtp);
 }

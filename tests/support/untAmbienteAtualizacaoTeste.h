@@ -11,7 +11,8 @@
 #include <memory>
 
 // A suite folder of one product line as the start-up leaves it for the updates: both data
-// modules configured, the deployment settings pointing at the test FTP server's account, the
+// modules configured, the deployment settings pointing at the test FTP server's account (its
+// certificate trusted, or plain FTP allowed for a server without TLS), the
 // update object created and its parameters loaded, and the main window's FTP client configured.
 class AmbienteAtualizacaoTeste {
 public:

@@ -1,5 +1,7 @@
 #include "tests/support/untServidorFtpTeste.h"
 
+#include "tests/support/untCertificadoTeste.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -246,14 +248,6 @@ void ServidorFtpTeste::limpaLog() {
     FInicioLog = QFileInfo(arquivoLog()).size();
 }
 
-void ServidorFtpTeste::criaCertificado() const {
-    executa(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-days", "2", "-subj", "/CN=localhost", "-addext",
-             "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout",
-             FPasta.filePath(QStringLiteral("chave.pem")), "-out", certificado()});
-}
-
 void ServidorFtpTeste::escreveConfiguracao() const {
     QString c =
         QStringLiteral("listen=YES\n"
@@ -283,21 +277,23 @@ void ServidorFtpTeste::escreveConfiguracao() const {
                        "seccomp_sandbox=NO\n")
             .arg(FPorta)
             .arg(raiz(), kServicoPam, FPasta.filePath(QStringLiteral("vazia")), arquivoLog());
-    if (FSeguranca == Seguranca::TlsExigido)
+    if (tls())
         c += QStringLiteral("ssl_enable=YES\n"
                             "rsa_cert_file=%1\n"
                             "rsa_private_key_file=%2\n"
                             "ssl_ciphers=HIGH\n"
                             "allow_anon_ssl=NO\n"
-                            "force_local_logins_ssl=YES\n"
+                            "force_local_logins_ssl=%3\n"
                             "force_local_data_ssl=NO\n")
-                 .arg(certificado(), FPasta.filePath(QStringLiteral("chave.pem")));
+                 .arg(certificado(), FPasta.filePath(QStringLiteral("chave.pem")),
+                      FSeguranca == Seguranca::TlsExigido ? QStringLiteral("YES")
+                                                          : QStringLiteral("NO"));
     gravaSeDiferente(FPasta.filePath(QStringLiteral("vsftpd.conf")), c.toUtf8());
 }
 
 void ServidorFtpTeste::inicia() {
-    if (FSeguranca == Seguranca::TlsExigido && !QFile::exists(certificado()))
-        criaCertificado();
+    if (tls() && !QFile::exists(certificado()))
+        CriaCertificadoTeste(certificado(), FPasta.filePath(QStringLiteral("chave.pem")));
     // Another process may take the free port before the server binds it: try again.
     for (int tentativa = 0; tentativa < 5; ++tentativa) {
         FPorta = portaLivre();

@@ -13,10 +13,11 @@ class ServidorFtpTeste {
 public:
     enum class Seguranca {
         SemTls,     // plain FTP only
-        TlsExigido, // AUTH TLS offered and required for the login and for passive data
+        Tls,        // AUTH TLS offered; a client configured without TLS logs in too
+        TlsExigido, // AUTH TLS offered and required for the login
     };
 
-    explicit ServidorFtpTeste(Seguranca p_Seguranca = Seguranca::SemTls);
+    explicit ServidorFtpTeste(Seguranca p_Seguranca = Seguranca::Tls);
     ~ServidorFtpTeste();
     ServidorFtpTeste(const ServidorFtpTeste&) = delete;
     ServidorFtpTeste& operator=(const ServidorFtpTeste&) = delete;
@@ -30,6 +31,8 @@ public:
     void mata();
     bool ativo() const;
     quint16 porta() const { return FPorta; }
+    // AUTH TLS is offered, with certificado().
+    bool tls() const { return FSeguranca != Seguranca::SemTls; }
 
     // The folder the account sees as "/".
     QString raiz() const;
@@ -45,7 +48,7 @@ public:
     // last limpaLog.
     QString log() const;
     void limpaLog();
-    // The certificate a client must trust for TlsExigido (PEM).
+    // The certificate a client must trust when the server offers TLS (PEM).
     QString certificado() const;
 
 private:
@@ -53,7 +56,6 @@ private:
     void garantePasta(const QString& p_Pasta) const;
     QString arquivoLog() const;
     void escreveConfiguracao() const;
-    void criaCertificado() const;
 
     Seguranca FSeguranca;
     QTemporaryDir FPasta;

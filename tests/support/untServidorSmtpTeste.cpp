@@ -1,5 +1,7 @@
 #include "tests/support/untServidorSmtpTeste.h"
 
+#include "tests/support/untCertificadoTeste.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -13,15 +15,6 @@ QByteArray leArquivo(const QString& p_Caminho) {
     if (!arquivo.open(QIODevice::ReadOnly))
         throw std::runtime_error("não foi possível ler " + p_Caminho.toStdString());
     return arquivo.readAll();
-}
-
-void executa(const QString& p_Programa, const QStringList& p_Argumentos) {
-    QProcess processo;
-    processo.setProcessChannelMode(QProcess::MergedChannels);
-    processo.start(p_Programa, p_Argumentos);
-    if (!processo.waitForFinished(kEsperaMs) || processo.exitCode() != 0)
-        throw std::runtime_error(p_Programa.toStdString() +
-                                 " falhou: " + processo.readAll().toStdString());
 }
 
 const char* nomeModo(ServidorSmtpTeste::Seguranca p_Seguranca) {
@@ -101,10 +94,7 @@ QString ServidorSmtpTeste::caixa() const {
 
 void ServidorSmtpTeste::inicia() {
     const QString chave = FPasta.filePath(QStringLiteral("chave.pem"));
-    executa(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-days", "2", "-subj", "/CN=localhost", "-addext",
-             "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", chave, "-out", certificado()});
+    CriaCertificadoTeste(certificado(), chave);
     QDir().mkpath(caixa());
 
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
