@@ -135,13 +135,16 @@ void Baixa(TClienteFtp& p_Ftp, const TManifesto* p_Manifesto, const QString& p_P
         p_Ftp.Get(p_Arquivo, p_Local, true);
         return;
     }
-    entrada(p_Manifesto, CaminhoServidor(p_Pasta, p_Arquivo));
-    p_Ftp.Get(p_Arquivo, p_Local, true);
+    // The manifest's size and hash decide while the bytes arrive; a file that differs never
+    // takes the place of the copy there.
+    const QString caminho = CaminhoServidor(p_Pasta, p_Arquivo);
+    const TEntradaManifesto& esperada = entrada(p_Manifesto, caminho);
     try {
-        Confere(p_Manifesto, p_Pasta, p_Arquivo, p_Local);
-    } catch (const ErroArquivoRecusado&) {
-        QFile::remove(p_Local);
-        throw;
+        p_Ftp.Get(p_Arquivo, p_Local, true, {esperada.Tamanho, esperada.Sha256});
+    } catch (const ErroArquivoDiferente& e) {
+        throw ErroArquivoRecusado(caminho, e.NoTamanho()
+                                               ? QStringLiteral("o tamanho difere do manifesto")
+                                               : QStringLiteral("o SHA-256 difere do manifesto"));
     }
 }
 

@@ -664,7 +664,7 @@ void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p
         throw erro(pedido);
     const QString recusa = recepcao.Recusa(p_Arquivo);
     if (!recusa.isEmpty())
-        throw ErroFtp(recusa.toStdString());
+        throw ErroArquivoDiferente(recusa, recepcao.Arquivo.Recebidos() != p_Esperado.Tamanho);
     if (!recepcao.Arquivo.Conclui())
         throw ErroFtp(QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
                           .arg(p_Destino, QString::fromLocal8Bit(std::strerror(errno)))

@@ -13,6 +13,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A download whose bytes are not the file expected (its size, or its SHA-256); nothing of it
+// was kept.
+class ErroArquivoDiferente : public ErroFtp {
+public:
+    ErroArquivoDiferente(const QString& p_Texto, bool p_NoTamanho)
+        : ErroFtp(p_Texto.toStdString()), FNoTamanho(p_NoTamanho) {}
+    bool NoTamanho() const { return FNoTamanho; }
+
+private:
+    bool FNoTamanho;
+};
+
 // The direction of a transfer, as the progress events report it.
 enum class TModoTransferencia { Leitura, Escrita };
 
