@@ -104,7 +104,8 @@ QString Texto(const TEstadoSuite& p_Estado, const TAvaliacaoEstado& p_Avaliacao)
                           .arg(slot.Numero)
                           .arg(slot.Horario,
                                slot.Ativo ? QStringLiteral("ativo") : QStringLiteral("inativo"),
-                               slot.Pasta, resultado(slot.Ultima));
+                               slot.Pasta.isEmpty() ? QStringLiteral("(sem pasta)") : slot.Pasta,
+                               resultado(slot.Ultima));
         linhas << QStringLiteral("Último backup verificado do sistema: ") +
                       dataHora(p_Estado.UltimoVerificado);
         QStringList niveis;
