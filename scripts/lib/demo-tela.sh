@@ -64,10 +64,20 @@ novas_janelas() {
   done
 }
 
+# Dialogs and message boxes, not the desktop alerts that fade by themselves.
+caixas() {
+  local w
+  for w in $(novas_janelas); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE _NET_WM_STATE 2>/dev/null | grep -q 'DIALOG\|MODAL' &&
+      echo "$w"
+  done
+  return 0
+}
+
 # After a step that should leave no box open: a box is captured, named and fails the script.
 sem_caixa() { # step
   local w
-  for w in $(novas_janelas); do
+  for w in $(caixas); do
     import -window root "$saida/erro_caixa.png"
     falha "depois de \"$1\" uma caixa inesperada ficou aberta: \"$(xdotool getwindowname "$w")\"" \
       "(captura em $saida/erro_caixa.png)."
