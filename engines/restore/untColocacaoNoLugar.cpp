@@ -213,6 +213,12 @@ TResultadoColocacao ColocaNoLugar(const TParametrosColocacao& p_Parametros,
                    p_Parametros.Restaurado, false};
     try {
         exigeArquivos(p_Parametros, diario.Guardado);
+        const TVerificacaoBackup restaurado = ContaBancoRestaurado(
+            ParametrosSysdba(p_Parametros.Host, p_Parametros.Restaurado, p_Parametros.Senha));
+        if (!restaurado.Ok)
+            throw TFalhaColocacao(QStringLiteral("O arquivo %1 não é um banco que possa ser "
+                                                 "colocado no lugar: %2")
+                                      .arg(p_Parametros.Restaurado, restaurado.Falha));
         gravaDiario(p_Parametros.BancoAtual, diario);
     } catch (const TFalhaColocacao& e) {
         return falhou(QString::fromStdString(e.what()));
