@@ -1,4 +1,5 @@
 #include "app/untRelogio.h"
+#include "backup/ufrmRestauracao.h"
 #include "backup/untCaminhosBackup.h"
 #include "backup/untHistoricoBackup.h"
 #include "backup/untRegrasIncremental.h"
@@ -9,12 +10,18 @@
 #include "restore/untPontosRestauracao.h"
 #include "restore/untRestauraPonto.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTreeWidget>
 #include <ibase.h>
 #include <vector>
 
@@ -437,6 +444,43 @@ private slots:
         QCOMPARE(QFileInfo::exists(bancos.guardado()), restauradoEmUso);
         QCOMPARE(QFileInfo::exists(bancos.restaurado), !restauradoEmUso);
         QVERIFY(!QFileInfo::exists(ArquivoDiarioColocacao(bancos.vivo.caminho())));
+    }
+
+    // The page lists the point, restores it on its worker while the window's thread keeps
+    // running, shows the service's lines, the gauge and the counts, and offers the put in place
+    // only then, refusing a wrong password.
+    void pagina() {
+        AmbienteBackupTeste ambiente;
+        ambiente.preencheDados(100);
+        TBackUp::ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
+        GravadorMensagens gravador;
+        TPaginaRestauracao pagina(nullptr);
+        pagina.Abre();
+        auto* lista = pagina.findChild<QTreeWidget*>(QStringLiteral("LstPontosRestauracao"));
+        auto* colocar = pagina.findChild<QPushButton*>(QStringLiteral("BtnColocarNoLugar"));
+        // The destination is no slot's folder here: the suite folder's file is the point.
+        QCOMPARE(lista->topLevelItemCount(), 1);
+        QVERIFY(lista->topLevelItem(0)->text(3).startsWith(QStringLiteral("✔ verificado")));
+        QVERIFY(!colocar->isEnabled());
+        pagina.BtnRestaurarClick();
+        QVERIFY(pagina.Trabalhando());
+        QTRY_VERIFY_WITH_TIMEOUT(!pagina.Trabalhando() && colocar->isEnabled(), 120000);
+        const QString memo =
+            pagina.findChild<QPlainTextEdit*>(QStringLiteral("MmRestauracao"))->toPlainText();
+        QVERIFY2(memo.contains(QStringLiteral("restoring data for table")), qPrintable(memo));
+        QVERIFY2(memo.contains(QStringLiteral("Banco restaurado: ")), qPrintable(memo));
+        QCOMPARE(pagina.findChild<QProgressBar*>(QStringLiteral("PgrRestauracao"))->value(), 100);
+        pagina.findChild<QLineEdit*>(QStringLiteral("EdtSenhaTecnico"))
+            ->setText(QStringLiteral("errada"));
+        pagina.BtnColocarNoLugarClick();
+        QVERIFY2(
+            gravador.textos().join(u'\n').contains(QStringLiteral("Senha do técnico incorreta")),
+            qPrintable(gravador.textos().join(u'\n')));
+        QVERIFY(!pagina.Trabalhando());
+        const QStringList restaurados = QDir(ambiente.suite().principal().pasta())
+                                            .entryList({QStringLiteral("*_RESTAURADO_*.FDB")});
+        QCOMPARE(restaurados.size(), 1);
+        removeBanco(ambiente.suite().principal().pasta() + restaurados.first());
     }
 };
 
