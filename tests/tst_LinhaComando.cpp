@@ -1,8 +1,10 @@
 #include "app/untEstadoSuite.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
+#include "backup/untCaminhosBackup.h"
 #include "backup/untHistoricoBackup.h"
 #include "database/untDMLocal_Server.h"
+#include "maintenance/untTrilhaAuditoriaBD.h"
 #include "platform/untIniFile.h"
 #include "platform/untTravaPasta.h"
 #include "tests/support/untAmbienteBackupTeste.h"
@@ -28,13 +30,16 @@ struct Saida {
 };
 
 Saida executa(const QString& p_Programa, const QStringList& p_Argumentos,
-              const QProcessEnvironment& p_Ambiente = QProcessEnvironment::systemEnvironment()) {
+              const QProcessEnvironment& p_Ambiente = QProcessEnvironment::systemEnvironment(),
+              const QByteArray& p_Entrada = QByteArray()) {
     QProcess processo;
     QProcessEnvironment ambiente = p_Ambiente;
     for (const char* variavel : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         ambiente.remove(QString::fromLatin1(variavel));
     processo.setProcessEnvironment(ambiente);
     processo.start(p_Programa, p_Argumentos);
+    processo.write(p_Entrada);
+    processo.closeWriteChannel();
     if (!processo.waitForFinished(300000))
         processo.kill();
     processo.waitForFinished();
@@ -125,6 +130,12 @@ private slots:
             << QStringList{"--json"} << 2 << QByteArray() << QByteArray("--json");
         QTest::newRow("dois comandos") << QStringList{"--estado", "--backup-agora"} << 2
                                        << QByteArray() << QByteArray("combinam");
+        QTest::newRow("destino sem ponto")
+            << QStringList{"--restaurar", "--destino", "/tmp/x.fdb"} << 2 << QByteArray()
+            << QByteArray("--destino vale só com --restaurar PONTO");
+        QTest::newRow("restaurar e colocar no lugar")
+            << QStringList{"--restaurar", "--colocar-no-lugar", "/tmp/x.fdb"} << 2 << QByteArray()
+            << QByteArray("combinam");
         QTest::newRow("horário inexistente")
             << QStringList{"--backup-agora", "4"} << 2 << QByteArray() << QByteArray("1, 2 ou 3");
     }
@@ -251,6 +262,79 @@ private slots:
         QVERIFY(outraCopia.Registra());
         backup = executa(programa, {QStringLiteral("--backup-agora")}, suite.ambientePrograma());
         QCOMPARE(backup.codigo, 3);
+    }
+
+    // From the shell: the points listed, one restored into a new file, and put in place with
+    // the technician's password of the day (from standard input), not with a wrong or
+    // yesterday's one; each with its exit code.
+    void restauracao() {
+        AmbienteBackupTeste ambiente;
+        ambiente.preencheDados(200);
+        const QString destino = ambiente.novoDestino();
+        configuraSlot(ambiente, destino);
+        const PastaSuiteTeste& suite = ambiente.suite();
+        suite.defineImplantacao(QStringLiteral("SenhaTrilhaAuditoria"), QStringLiteral("mirax"));
+        const QString programa = suite.instalaPrograma();
+        const QProcessEnvironment ambientePrograma = suite.ambientePrograma();
+        QCOMPARE(executa(programa, {QStringLiteral("--backup-agora")}, ambientePrograma).codigo, 0);
+        const BancoTeste& banco = suite.principal();
+        const QByteArray noBackup = RestauracaoTeste::resumoTabela(
+            banco.textoConexao(), QStringLiteral("SELECT * FROM UC_USUARIOS ORDER BY UCIDUSER"));
+        const QString backup =
+            destino + QStringLiteral("/MIRAX") + SufixoDiaSemana(QDate::currentDate());
+
+        const Saida lista = executa(programa, {QStringLiteral("--restaurar")}, ambientePrograma);
+        QVERIFY2(lista.codigo == 0, lista.erros.constData());
+        QVERIFY2(lista.texto.contains("Backup completo"), lista.texto.constData());
+        QVERIFY2(lista.texto.contains(backup.toUtf8()), lista.texto.constData());
+        QVERIFY2(lista.texto.contains("verificado: "), lista.texto.constData());
+
+        const QString restaurado = banco.pasta() + QStringLiteral("RESTAURADO.FDB");
+        const Saida restauracao = executa(
+            programa,
+            {QStringLiteral("--restaurar"), backup, QStringLiteral("--destino"), restaurado},
+            ambientePrograma);
+        QVERIFY2(restauracao.codigo == 0, restauracao.erros.constData());
+        QVERIFY2(restauracao.erros.contains("Banco restaurado: "), restauracao.erros.constData());
+        QCOMPARE(executa(programa,
+                         {QStringLiteral("--restaurar"), backup + QStringLiteral(".outro")},
+                         ambientePrograma)
+                     .codigo,
+                 1);
+        banco.executa(QStringLiteral("DELETE FROM UC_USUARIOS"));
+        TDMLocal_Server::Instancia()->SQLCon_Local_Server.Close();
+
+        const QStringList colocar{QStringLiteral("--colocar-no-lugar"), restaurado};
+        for (const QString& senha :
+             {QStringLiteral("errada"),
+              SenhaTrilhaDoDia(QDate::currentDate().addDays(-1), QStringLiteral("mirax"))}) {
+            const Saida recusada = executa(programa, colocar, ambientePrograma, senha.toUtf8());
+            QCOMPARE(recusada.codigo, 1);
+            QVERIFY2(recusada.erros.contains("Senha do técnico incorreta"),
+                     recusada.erros.constData());
+        }
+        QVERIFY(QFileInfo::exists(restaurado));
+        const Saida colocada = executa(
+            programa, colocar, ambientePrograma,
+            SenhaTrilhaDoDia(QDate::currentDate(), QStringLiteral("mirax")).toUtf8() + '\n');
+        QVERIFY2(colocada.codigo == 0, colocada.erros.constData());
+        QCOMPARE(RestauracaoTeste::resumoTabela(
+                     banco.textoConexao(),
+                     QStringLiteral("SELECT * FROM UC_USUARIOS ORDER BY UCIDUSER")),
+                 noBackup);
+        const QStringList guardados =
+            QDir(banco.pasta())
+                .entryList({QStringLiteral("MIRAX.FDB.ANTES_RESTAURACAO_*")}, QDir::Files);
+        QCOMPARE(guardados.size(), 1);
+        QVERIFY(!QFileInfo::exists(restaurado));
+        const QList<QVariantMap> historico = ambiente.historico();
+        QVERIFY(!historico.isEmpty());
+        QCOMPARE(historico.last().value(QStringLiteral("NUM_BACKUP")).toString(),
+                 QStringLiteral("RESTAURADO"));
+        QVERIFY2(ambiente.log().contains(QStringLiteral("RESTAURAÇÃO COLOCADA NO LUGAR DO BANCO")),
+                 qPrintable(ambiente.log()));
+        for (const QString& guardado : guardados)
+            QFile::remove(banco.pasta() + guardado);
     }
 };
 

@@ -86,6 +86,9 @@ public:
     void numero(unsigned char t, int v) {
         chama([&] { FXpb->insertInt(FStatus.get(), t, v); });
     }
+    void octeto(unsigned char t, unsigned char v) {
+        chama([&] { FXpb->insertBytes(FStatus.get(), t, &v, 1); });
+    }
     unsigned tamanho() {
         return chama([&] { return FXpb->getBufferLength(FStatus.get()); });
     }
@@ -685,6 +688,8 @@ void Servico::inicia(unsigned char p_Acao, const std::vector<ItemServico>& p_Ite
             spb.texto(item.tag, texto->toUtf8());
         else if (const auto* numero = std::get_if<unsigned>(&item.valor))
             spb.numero(item.tag, static_cast<int>(*numero));
+        else if (const auto* octeto = std::get_if<unsigned char>(&item.valor))
+            spb.octeto(item.tag, *octeto);
         else
             spb.tag(item.tag);
     }

@@ -184,10 +184,11 @@ private:
     bool FTemLinha = false;
 };
 
-// One item of a service parameter block: a tag alone, with a text or with a number.
+// One item of a service parameter block: a tag alone, with a text, a number or one byte (the
+// shutdown and online modes take a byte).
 struct ItemServico {
     unsigned char tag;
-    std::variant<std::monostate, QString, unsigned> valor;
+    std::variant<std::monostate, QString, unsigned, unsigned char> valor;
 };
 
 class Servico {

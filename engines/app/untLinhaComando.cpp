@@ -9,17 +9,23 @@
 #include "app/untProgramaSemJanela.h"
 #include "app/untRelogio.h"
 #include "backup/untBackUp.h"
+#include "backup/untEspacoBackup.h"
 #include "backup/untInicioBackup.h"
 #include "database/untDMLocal_Server.h"
+#include "maintenance/untTrilhaAuditoriaBD.h"
 #include "platform/untTravaPasta.h"
+#include "restore/untSuiteRestauracao.h"
 #include "update/untAtualizaDiduvu.h"
 #include "update/untVersao.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 constexpr int kSaidaUso = 2;
@@ -115,6 +121,19 @@ TLinhaComando TLinhaComando::Le(int argc, char* argv[]) {
         QStringLiteral("backup-agora"),
         QStringLiteral("Faz agora o backup completo do horário N (1, 2 ou 3; sem N, o primeiro "
                        "ativo) deste terminal; sai com 0 só quando o backup foi verificado."));
+    const QCommandLineOption restaurar(
+        QStringLiteral("restaurar"),
+        QStringLiteral("Lista os pontos de restauração do banco desta pasta; com PONTO (o arquivo "
+                       "de um ponto da lista), restaura-o num arquivo novo."));
+    const QCommandLineOption destino(
+        QStringLiteral("destino"),
+        QStringLiteral("Com --restaurar PONTO: o arquivo novo (padrão: ao lado do banco atual)."),
+        QStringLiteral("ARQUIVO"));
+    const QCommandLineOption colocarNoLugar(
+        QStringLiteral("colocar-no-lugar"),
+        QStringLiteral("Coloca o banco restaurado ARQUIVO no lugar do banco atual; a senha do "
+                       "técnico vem de MIRAX_DIDUVU_SENHA_TECNICO ou da entrada padrão."),
+        QStringLiteral("ARQUIVO"));
     QCommandLineOption reinicio(QStringLiteral("reinicio"),
                                 QStringLiteral("Uso interno da atualização do programa."),
                                 QStringLiteral("PID"));
@@ -124,10 +143,14 @@ TLinhaComando TLinhaComando::Le(int argc, char* argv[]) {
                                   QStringLiteral("A plataforma de janelas do Qt."),
                                   QStringLiteral("NOME"));
     plataforma.setFlags(QCommandLineOption::HiddenFromHelp);
-    leitor.addOptions({ajuda, versao, semJanela, estado, json, backupAgora, reinicio, plataforma});
+    leitor.addOptions({ajuda, versao, semJanela, estado, json, backupAgora, restaurar, destino,
+                       colocarNoLugar, reinicio, plataforma});
     leitor.addPositionalArgument(QStringLiteral("N"),
                                  QStringLiteral("Com --backup-agora: o horário."),
                                  QStringLiteral("[N]"));
+    leitor.addPositionalArgument(QStringLiteral("PONTO"),
+                                 QStringLiteral("Com --restaurar: o arquivo do ponto."),
+                                 QStringLiteral("[PONTO]"));
     if (!leitor.parse(argumentos(argc, argv)))
         return recusa(leitor.errorText());
     if (leitor.isSet(ajuda)) {
@@ -142,18 +165,31 @@ TLinhaComando TLinhaComando::Le(int argc, char* argv[]) {
     const QStringList posicionais = leitor.positionalArguments();
     TLinhaComando linha;
     // --reinicio PID START: the start time follows the process number.
-    const qsizetype posicionaisPermitidos = leitor.isSet(reinicio) || leitor.isSet(backupAgora);
+    const qsizetype posicionaisPermitidos =
+        leitor.isSet(reinicio) || leitor.isSet(backupAgora) || leitor.isSet(restaurar);
     if (posicionais.size() > posicionaisPermitidos)
         return recusa(QStringLiteral("argumento inesperado: ") + posicionais.last());
     if (leitor.isSet(json) && !leitor.isSet(estado))
         return recusa(QStringLiteral("--json vale só com --estado."));
-    if (leitor.isSet(estado) + leitor.isSet(backupAgora) + leitor.isSet(semJanela) > 1)
-        return recusa(QStringLiteral("--estado, --backup-agora e --sem-janela não se combinam."));
+    if (leitor.isSet(estado) + leitor.isSet(backupAgora) + leitor.isSet(semJanela) +
+            leitor.isSet(restaurar) + leitor.isSet(colocarNoLugar) >
+        1)
+        return recusa(QStringLiteral("--estado, --backup-agora, --restaurar, --colocar-no-lugar e "
+                                     "--sem-janela não se combinam."));
+    if (leitor.isSet(destino) && (!leitor.isSet(restaurar) || posicionais.isEmpty()))
+        return recusa(QStringLiteral("--destino vale só com --restaurar PONTO."));
     if (leitor.isSet(backupAgora)) {
         linha.Modo = Modo::BackupAgora;
         linha.Slot = posicionais.value(0);
         if (!linha.Slot.isEmpty() && linha.Slot != u"1" && linha.Slot != u"2" && linha.Slot != u"3")
             return recusa(QStringLiteral("o horário de --backup-agora é 1, 2 ou 3."));
+    } else if (leitor.isSet(restaurar)) {
+        linha.Modo = Modo::Restaurar;
+        linha.Ponto = posicionais.value(0);
+        linha.Destino = leitor.value(destino);
+    } else if (leitor.isSet(colocarNoLugar)) {
+        linha.Modo = Modo::ColocarNoLugar;
+        linha.Restaurado = leitor.value(colocarNoLugar);
     } else if (leitor.isSet(estado)) {
         linha.Modo = Modo::Estado;
         linha.Json = leitor.isSet(json);
@@ -250,4 +286,116 @@ int ExecutaBackupAgora(int argc, char* argv[], const QString& p_Slot) {
                         IconeSistema::Erro);
         return kSaidaFalha;
     }
+}
+
+namespace {
+// The command's lines go to standard error; its outcome, through the message seam, also to the
+// log.
+class TRelatorComando : public TRelatorRestauracao {
+public:
+    void Linha(const QString& p_Linha) override { escreve(stderr, p_Linha + u'\n'); }
+    void Progresso(int) override {}
+    bool Cancelado() const override { return false; }
+};
+
+QString linhaDoPonto(const TPontoRestauracao& p_Ponto) {
+    return QStringLiteral("%1  %2  %3  %4  %5\n")
+        .arg(p_Ponto.Momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), p_Ponto.TextoTipo(),
+             TamanhoLegivel(p_Ponto.Tamanho), p_Ponto.TextoVerificacao(), p_Ponto.Arquivo);
+}
+
+// What an earlier put in place a kill interrupted, told and finished before anything else.
+void recuperaInterrompida(const TSuiteRestauracao& p_Suite, TSQLConnection& p_Conexao) {
+    const TBancoServidor banco = SeparaLinhaDatabase(
+        QStringLiteral("Database=") + p_Conexao.ParamValue(QStringLiteral("Database")));
+    const QString texto = RecuperaColocacaoInterrompida(
+        banco.Host, TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
+        p_Suite.BancoAtual());
+    if (!texto.isEmpty())
+        MensagemSistema(texto, IconeSistema::Aviso);
+}
+
+// The technician's password, never from the arguments.
+QString senhaDoTecnico() {
+    const QByteArray ambiente = qgetenv("MIRAX_DIDUVU_SENHA_TECNICO");
+    if (!ambiente.isEmpty())
+        return QString::fromUtf8(ambiente);
+    std::string linha;
+    std::getline(std::cin, linha);
+    return QString::fromStdString(linha).trimmed();
+}
+
+int restaura(const TSuiteRestauracao& p_Suite, const QString& p_Ponto, const QString& p_Destino) {
+    const std::optional<TPontoRestauracao> ponto = PontoDoArquivo(p_Suite.Pontos(), p_Ponto);
+    if (!ponto) {
+        MensagemSistema(QStringLiteral("%1 não é um ponto de restauração desta pasta; "
+                                       "--restaurar sem PONTO lista os pontos.")
+                            .arg(p_Ponto),
+                        IconeSistema::Erro);
+        return kSaidaFalha;
+    }
+    const QString destino =
+        p_Destino.isEmpty() ? p_Suite.DestinoPadrao() : QFileInfo(p_Destino).absoluteFilePath();
+    TRelatorComando relator;
+    const TResultadoRestauracao r = RestauraPonto(p_Suite.Restauracao(*ponto, destino), relator);
+    const bool ok = r.Estado == TResultadoRestauracao::TEstado::Restaurado;
+    MensagemSistema(r.Mensagem, ok ? IconeSistema::Informacao : IconeSistema::Erro);
+    return ok ? 0 : kSaidaFalha;
+}
+
+// Runs p_Trabalho in the suite's folder, holding its lock when p_Trava, with the engine and
+// both data modules prepared; the suite as the restore sees it is read first.
+template <typename F> int naSuite(bool p_Trava, F&& p_Trabalho) {
+    TTravaPasta pasta(PastaAplicacao(), RetornaNomeComputadorComMacAddress());
+    if (p_Trava && !pasta.Registra()) {
+        MensagemSistema(pasta.MensagemRecusa(), IconeSistema::Aviso);
+        return kSaidaOutraCopia;
+    }
+    if (!ImplantacaoCarregada())
+        return kSaidaFalha;
+    try {
+        TDMLocal_Server servidor;
+        TDMLocal_Server_Usuario servidorUsuario;
+        const std::unique_ptr<TBackUp> motor = preparaMotor();
+        TSQLConnection& conexao = servidor.SQLCon_Local_Server;
+        const TSuiteRestauracao suite = TSuiteRestauracao::Le(conexao);
+        recuperaInterrompida(suite, conexao);
+        return p_Trabalho(suite, conexao);
+    } catch (const std::exception& e) {
+        MensagemSistema(QStringLiteral("A restauração não foi feita: ") +
+                            QString::fromUtf8(e.what()),
+                        IconeSistema::Erro);
+        return kSaidaFalha;
+    }
+}
+} // namespace
+
+int ExecutaRestaurar(int argc, char* argv[], const QString& p_Ponto, const QString& p_Destino) {
+    TAplicacaoComando aplicacao(argc, argv);
+    return naSuite(!p_Ponto.isEmpty(), [&](const TSuiteRestauracao& p_Suite, TSQLConnection&) {
+        if (!p_Ponto.isEmpty())
+            return restaura(p_Suite, p_Ponto, p_Destino);
+        for (const TPontoRestauracao& ponto : p_Suite.Pontos())
+            escreve(stdout, linhaDoPonto(ponto));
+        return 0;
+    });
+}
+
+int ExecutaColocarNoLugar(int argc, char* argv[], const QString& p_Restaurado) {
+    TAplicacaoComando aplicacao(argc, argv);
+    if (ConfereSenhaTrilha(senhaDoTecnico()) != ConferenciaSenhaTrilha::Correta) {
+        MensagemSistema(QStringLiteral("Senha do técnico incorreta; o banco não foi trocado."),
+                        IconeSistema::Erro);
+        return kSaidaFalha;
+    }
+    return naSuite(true, [&](const TSuiteRestauracao& p_Suite, TSQLConnection& p_Conexao) {
+        const TParametrosColocacao parametros = p_Suite.Colocacao(p_Restaurado);
+        TRelatorComando relator;
+        // The program's own attachment would keep the database in use.
+        p_Conexao.Close();
+        const TResultadoColocacao r = ColocaNoLugar(parametros, relator);
+        RegistraColocacao(p_Conexao, parametros, r);
+        MensagemSistema(r.Mensagem, r.Ok ? IconeSistema::Informacao : IconeSistema::Erro);
+        return r.Ok ? 0 : kSaidaFalha;
+    });
 }

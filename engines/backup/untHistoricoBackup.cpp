@@ -119,6 +119,40 @@ qint64 THistoricoBackup::TamanhoUltimo(TSQLConnection& p_Conexao, const QString&
     return consulta.Eof() ? 0 : consulta.FieldByName(QStringLiteral("TAMANHO")).toLongLong();
 }
 
+std::vector<TExecucaoBackup> THistoricoBackup::Sucessos(TSQLConnection& p_Conexao,
+                                                        const QString& p_Banco) {
+    std::vector<TExecucaoBackup> sucessos;
+    if (!Existe(p_Conexao))
+        return sucessos;
+    TSQLQuery consulta(
+        p_Conexao, QStringLiteral("SELECT INICIO, FIM, VERIFICADO, TABELAS, REGISTROS, TAMANHO, "
+                                  "ARQUIVO, DESTINO FROM UC_BACKUP_HISTORICO WHERE BANCO = "
+                                  ":BANCO AND RESULTADO = :RESULTADO ORDER BY ID_HISTORICO "
+                                  "DESC"));
+    consulta.ParamByName(QStringLiteral("BANCO"), p_Banco);
+    consulta.ParamByName(QStringLiteral("RESULTADO"), kSucesso);
+    const auto campo = [&](const char* p_Nome) {
+        return consulta.FieldByName(QString::fromLatin1(p_Nome));
+    };
+    for (consulta.Open(); !consulta.Eof(); consulta.Next()) {
+        TExecucaoBackup e;
+        e.Banco = p_Banco;
+        e.Sucesso = true;
+        e.Inicio = campo("INICIO").toDateTime();
+        e.Fim = campo("FIM").toDateTime();
+        e.Verificado = campo("VERIFICADO").toString() == u"S";
+        if (!campo("TABELAS").isNull())
+            e.Tabelas = campo("TABELAS").toInt();
+        if (!campo("REGISTROS").isNull())
+            e.Registros = campo("REGISTROS").toLongLong();
+        e.Tamanho = campo("TAMANHO").toLongLong();
+        e.Arquivo = campo("ARQUIVO").toString();
+        e.Destino = campo("DESTINO").toString();
+        sucessos.push_back(std::move(e));
+    }
+    return sucessos;
+}
+
 std::optional<TUltimaExecucaoBackup> THistoricoBackup::UltimaExecucao(TSQLConnection& p_Conexao,
                                                                       const QString& p_Banco) {
     if (!Existe(p_Conexao))

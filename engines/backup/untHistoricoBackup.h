@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
 
 class TSQLConnection;
 
@@ -56,6 +57,9 @@ public:
     static QDateTime UltimoVerificado(TSQLConnection& p_Conexao, const QString& p_Banco);
     // The size of the newest successful backup file of the database; 0 when none.
     static qint64 TamanhoUltimo(TSQLConnection& p_Conexao, const QString& p_Banco);
+    // The successful backups of the database, newest first, as far as the restore points need
+    // them: times, verification, size and files.
+    static std::vector<TExecucaoBackup> Sucessos(TSQLConnection& p_Conexao, const QString& p_Banco);
     static std::optional<TUltimaExecucaoBackup> UltimaExecucao(TSQLConnection& p_Conexao,
                                                                const QString& p_Banco);
     // The newest run of one slot ("1", "2", "3" or "AVULSO") of a terminal, by its MAC address.

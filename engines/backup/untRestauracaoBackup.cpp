@@ -36,13 +36,7 @@ QString contagem(qint64 p_Quantidade, const QString& p_Singular, const QString& 
 }
 
 fb::ParametrosConexao parametrosDe(const TRestauracaoTeste& p_Restauracao) {
-    fb::ParametrosConexao p;
-    p.banco = p_Restauracao.Host + u':' + p_Restauracao.BancoServidor;
-    p.usuario = QStringLiteral("SYSDBA");
-    p.senha = p_Restauracao.Senha;
-    // Table names may hold any character the metadata does.
-    p.charset = QStringLiteral("UTF8");
-    return p;
+    return ParametrosSysdba(p_Restauracao.Host, p_Restauracao.BancoServidor, p_Restauracao.Senha);
 }
 
 // Without verbose output a clean restore says nothing; whatever it says is damage it worked
@@ -114,31 +108,24 @@ void contaRegistros(fb::Anexo& p_Anexo, TVerificacaoBackup& p_Verificacao) {
     transacao.commit();
 }
 
-std::unique_ptr<fb::Anexo> abreRestaurado(const TRestauracaoTeste& p_Restauracao) {
-    try {
-        return std::make_unique<fb::Anexo>(parametrosDe(p_Restauracao));
-    } catch (const fb::ErroBanco& e) {
-        throw TFalhaVerificacao(QStringLiteral("o banco restaurado não abriu.\r\n") + e.mensagem());
-    }
-}
-
 TVerificacaoBackup falhou(const QString& p_Falha) {
     TVerificacaoBackup verificacao;
     verificacao.Falha = p_Falha;
     return verificacao;
 }
 
-// Through the server when it answers (the file is its own); from the disk otherwise, as after
-// the server died in the middle of the restore.
-void removeRestaurado(const TRestauracaoTeste& p_Restauracao) {
-    try {
-        fb::Anexo(parametrosDe(p_Restauracao)).removeBanco();
-    } catch (const fb::ErroBanco&) {
-    }
-    if (!p_Restauracao.BancoLocal.isEmpty() && QFileInfo::exists(p_Restauracao.BancoLocal))
-        QFile::remove(p_Restauracao.BancoLocal);
-}
 } // namespace
+
+fb::ParametrosConexao ParametrosSysdba(const QString& p_Host, const QString& p_Banco,
+                                       const QString& p_Senha) {
+    fb::ParametrosConexao p;
+    p.banco = p_Host + u':' + p_Banco;
+    p.usuario = QStringLiteral("SYSDBA");
+    p.senha = p_Senha;
+    // Table names may hold any character the metadata does.
+    p.charset = QStringLiteral("UTF8");
+    return p;
+}
 
 QString TVerificacaoBackup::Resumo() const {
     if (!Ok)
@@ -149,12 +136,16 @@ QString TVerificacaoBackup::Resumo() const {
            contagem(Registros, QStringLiteral("registro"), QStringLiteral("registros"));
 }
 
-TVerificacaoBackup VerificaRestauracao(const TRestauracaoTeste& p_Restauracao) {
-    const auto limpa = qScopeGuard([&] { removeRestaurado(p_Restauracao); });
+TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco) {
+    std::unique_ptr<fb::Anexo> anexo;
+    try {
+        anexo = std::make_unique<fb::Anexo>(p_Banco);
+    } catch (const fb::ErroBanco& e) {
+        return falhou(QStringLiteral("o banco restaurado não abriu.\r\n") + e.mensagem());
+    }
     TVerificacaoBackup verificacao;
     try {
-        restaura(p_Restauracao);
-        contaRegistros(*abreRestaurado(p_Restauracao), verificacao);
+        contaRegistros(*anexo, verificacao);
         verificacao.Ok = true;
         return verificacao;
     } catch (const TFalhaVerificacao& e) {
@@ -162,6 +153,26 @@ TVerificacaoBackup VerificaRestauracao(const TRestauracaoTeste& p_Restauracao) {
     } catch (const fb::ErroBanco& e) {
         return falhou(QStringLiteral("o banco restaurado não pôde ser lido.\r\n") + e.mensagem());
     }
+}
+
+void RemoveBancoRestaurado(const fb::ParametrosConexao& p_Banco, const QString& p_Local) {
+    try {
+        fb::Anexo(p_Banco).removeBanco();
+    } catch (const fb::ErroBanco&) {
+    }
+    if (!p_Local.isEmpty() && QFileInfo::exists(p_Local))
+        QFile::remove(p_Local);
+}
+
+TVerificacaoBackup VerificaRestauracao(const TRestauracaoTeste& p_Restauracao) {
+    const auto limpa = qScopeGuard(
+        [&] { RemoveBancoRestaurado(parametrosDe(p_Restauracao), p_Restauracao.BancoLocal); });
+    try {
+        restaura(p_Restauracao);
+    } catch (const TFalhaVerificacao& e) {
+        return falhou(QString::fromStdString(e.what()));
+    }
+    return ContaBancoRestaurado(parametrosDe(p_Restauracao));
 }
 
 QString NomeBancoVerificacao(const QString& p_Terminal) {

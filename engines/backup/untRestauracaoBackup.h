@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/untFbCliente.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -27,6 +29,18 @@ struct TRestauracaoTeste {
     QString BancoServidor;   // the scratch database as the server names it
     QString BancoLocal;      // the same file as this terminal reaches it
 };
+
+// SYSDBA on the database p_Banco of the server p_Host, in UTF8.
+fb::ParametrosConexao ParametrosSysdba(const QString& p_Host, const QString& p_Banco,
+                                       const QString& p_Senha);
+
+// Opens a database a restore has just made, requires it online (a restore that stopped early
+// leaves it in maintenance) and counts the rows of every user table.
+TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco);
+
+// Drops a restored database through the server when it answers (the file is its own); removes
+// p_Local from the disk otherwise, as after the server died in the middle of the restore.
+void RemoveBancoRestaurado(const fb::ParametrosConexao& p_Banco, const QString& p_Local);
 
 // Restores, checks, counts and drops; the scratch database is gone afterwards on every path,
 // through the server when it answers and from the disk when it does not.

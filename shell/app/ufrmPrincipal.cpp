@@ -11,6 +11,7 @@
 #include "app/untLib_Rede.h"
 #include "app/untNucleoDiduvu.h"
 #include "backup/ufrmPaginasBackup.h"
+#include "backup/ufrmRestauracao.h"
 #include "backup/untAgendaBackup.h"
 #include "backup/untBackUp.h"
 #include "backup/untEstadoBackup.h"
@@ -238,6 +239,9 @@ QWidget* TFrmPrincipal::criaMenuLateral() {
     BtBtnBackup = new TBotaoMenu(QStringLiteral("BtBtnBackup"), QStringLiteral("   Back Up"),
                                  QStringLiteral("menu_backup.svg"));
     connect(BtBtnBackup, &QAbstractButton::clicked, this, &TFrmPrincipal::BtBtnBackupClick);
+    BtBtnRestaurar = new TBotaoMenu(QStringLiteral("BtBtnRestaurar"), QStringLiteral(" Restaurar"),
+                                    QStringLiteral("menu_backup.svg"));
+    connect(BtBtnRestaurar, &QAbstractButton::clicked, this, &TFrmPrincipal::BtBtnRestaurarClick);
     auto* BtnNovidades =
         new TBotaoMenu(QStringLiteral("BtnNovidades"), QStringLiteral(" Novidades"),
                        QStringLiteral("menu_novidades.svg"));
@@ -279,8 +283,8 @@ QWidget* TFrmPrincipal::criaMenuLateral() {
     separador->addWidget(linha("LinhaMenu1"));
     coluna->addLayout(separador);
     coluna->addSpacing(8);
-    for (QWidget* botao : {BtBtnConfiguracoes, BtBtnBackup, BtnNovidades, BtBtnAtualizacoes,
-                           BtBtnUsuariosConectados})
+    for (QWidget* botao : {BtBtnConfiguracoes, BtBtnBackup, BtBtnRestaurar, BtnNovidades,
+                           BtBtnAtualizacoes, BtBtnUsuariosConectados})
         coluna->addWidget(botao);
     coluna->addStretch(1);
     coluna->addWidget(LblTipoTeste, 0, Qt::AlignLeft);
@@ -363,6 +367,7 @@ QWidget* TFrmPrincipal::criaAreaPaginas() {
     TbShtUsuariosConectados = criaPagina(QStringLiteral("TbShtUsuariosConectados"),
                                          QStringLiteral("Usuários Conectados"));
     criaPagina(QStringLiteral("TbShtConexoesBD"), QStringLiteral("Conexões BD"));
+    criaPagina(QStringLiteral("TbShtRestaurar"), QStringLiteral("Restaurar"));
     criaPaginaInicial();
     criaPaginaConfiguracoes();
     // The home page needs no title; every other page shows its caption in the top bar.
@@ -462,8 +467,8 @@ bool TFrmPrincipal::BackupEmExecucao() {
 void TFrmPrincipal::HabilitaBotoesMenu(bool p_Habilita) {
     BtBtnVoltar->setEnabled(!p_Habilita);
     BtBtnVoltar->setVisible(!p_Habilita);
-    for (QWidget* botao :
-         {BtBtnConfiguracoes, BtBtnBackup, BtBtnAtualizacoes, BtBtnUsuariosConectados})
+    for (QWidget* botao : {BtBtnConfiguracoes, BtBtnBackup, BtBtnRestaurar, BtBtnAtualizacoes,
+                           BtBtnUsuariosConectados})
         botao->setEnabled(p_Habilita);
     FPaginaGerenciarBackups->Fecha();
     FPaginasConexoes->FechaConsultas();
@@ -547,6 +552,26 @@ void TFrmPrincipal::criaPaginasManutencao() {
                               [this](QWidget* p_Pagina) { MostraPagina(p_Pagina); },
                               [this] { return gv_MonitorandoConexaoPerdida; }, TimerUpdate},
                              TbShtUsuariosConectados, Pagina(QStringLiteral("TbShtConexoesBD")));
+}
+
+void TFrmPrincipal::BtBtnRestaurarClick() {
+    if (!EntraEmPagina())
+        return;
+    QWidget* pagina = Pagina(QStringLiteral("TbShtRestaurar"));
+    if (!FPaginaRestauracao) {
+        // While the work runs the window stays where it is.
+        FPaginaRestauracao = new TPaginaRestauracao(
+            [this](bool p_Livre) { BtBtnVoltar->setEnabled(p_Livre); }, pagina);
+        auto* layout = new QVBoxLayout(pagina);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->addWidget(FPaginaRestauracao);
+    }
+    MostraPagina(pagina);
+    try {
+        FPaginaRestauracao->Abre();
+    } catch (const std::exception& e) {
+        MensagemErroPadrao(QString::fromStdString(e.what()));
+    }
 }
 
 void TFrmPrincipal::MnTrilhadeAuditoriaClick() {

@@ -52,6 +52,7 @@ public:
     void BtBtnBackupClick();
     void BtBtnAtualizacoesClick();
     void BtBtnUsuariosConectadosClick();
+    void BtBtnRestaurarClick();
     // Top bar.
     void BtBtnVoltarClick();
     void BtBtnMinimizarClick();
@@ -131,6 +132,7 @@ private:
     TBotaoMenu* BtBtnBackup = nullptr;
     TBotaoMenu* BtBtnAtualizacoes = nullptr;
     TBotaoMenu* BtBtnUsuariosConectados = nullptr;
+    TBotaoMenu* BtBtnRestaurar = nullptr;
     QAction* MnTrilhadeAuditoria = nullptr;
     // Top bar.
     QPushButton* BtBtnVoltar = nullptr;
@@ -150,6 +152,7 @@ private:
     QWidget* TbShtUsuariosConectados = nullptr;
     TPaginasConexoes* FPaginasConexoes = nullptr;
     TPaginaTrilhaAuditoria* FPaginaTrilhaAuditoria = nullptr;
+    class TPaginaRestauracao* FPaginaRestauracao = nullptr;
     TRotuloClicavel* LblSiteNovidades = nullptr;
     // Status bar.
     QLabel* PainelExecutandoEm = nullptr;

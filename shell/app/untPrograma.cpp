@@ -61,6 +61,10 @@ int ExecutaPrograma(int argc, char* argv[]) {
         return ExecutaEstado(argc, argv, linha.Json);
     case TLinhaComando::Modo::BackupAgora:
         return ExecutaBackupAgora(argc, argv, linha.Slot);
+    case TLinhaComando::Modo::Restaurar:
+        return ExecutaRestaurar(argc, argv, linha.Ponto, linha.Destino);
+    case TLinhaComando::Modo::ColocarNoLugar:
+        return ExecutaColocarNoLugar(argc, argv, linha.Restaurado);
     case TLinhaComando::Modo::Janela:
         break;
     }

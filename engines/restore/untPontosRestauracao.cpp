@@ -1,0 +1,166 @@
+#include "restore/untPontosRestauracao.h"
+
+#include "backup/untArquivosIncremental.h"
+#include "backup/untCaminhosBackup.h"
+#include "backup/untRegrasIncremental.h"
+#include "platform/untArquivoSistema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+// A copy or a rename keeps the file's time within its run; the clocks of the terminal and of
+// the file server may differ by a little.
+constexpr qint64 kFolgaSegundos = 120;
+
+QString contagem(qint64 p_Quantidade, const QString& p_Singular, const QString& p_Plural) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(p_Quantidade) + u' ' +
+           (p_Quantidade == 1 ? p_Singular : p_Plural);
+}
+
+bool correspondeAoHistorico(const QFileInfo& p_Arquivo, const TExecucaoBackup& p_Execucao) {
+    const QDateTime alteracao = p_Arquivo.lastModified();
+    return p_Execucao.Tamanho == p_Arquivo.size() &&
+           alteracao >= p_Execucao.Inicio.addSecs(-kFolgaSegundos) &&
+           alteracao <= p_Execucao.Fim.addSecs(kFolgaSegundos);
+}
+
+TPontoRestauracao pontoDeArquivo(TTipoPonto p_Tipo, const QFileInfo& p_Arquivo,
+                                 const std::vector<TExecucaoBackup>& p_Historico) {
+    TPontoRestauracao ponto;
+    ponto.Tipo = p_Tipo;
+    ponto.Arquivo = p_Arquivo.absoluteFilePath();
+    ponto.Arquivos = {ponto.Arquivo};
+    ponto.Tamanho = p_Arquivo.size();
+    ponto.Momento = p_Arquivo.lastModified();
+    const auto execucao =
+        std::find_if(p_Historico.begin(), p_Historico.end(), [&](const TExecucaoBackup& e) {
+            return correspondeAoHistorico(p_Arquivo, e);
+        });
+    if (execucao == p_Historico.end())
+        return ponto;
+    ponto.NoHistorico = true;
+    ponto.Momento = execucao->Fim;
+    ponto.Verificado = execucao->Verificado;
+    ponto.Tabelas = execucao->Tabelas;
+    ponto.Registros = execucao->Registros;
+    return ponto;
+}
+
+QStringList nomesDiaSemana(const QString& p_NomeBase) {
+    QStringList nomes;
+    // Seven consecutive days give each weekday once.
+    for (int dia = 0; dia < 7; ++dia)
+        nomes << p_NomeBase + SufixoDiaSemana(QDate(2024, 1, 1).addDays(dia));
+    return nomes;
+}
+
+QFileInfoList arquivos(const QString& p_Pasta, const QStringList& p_Filtros) {
+    if (p_Pasta.isEmpty())
+        return {};
+    return QDir(p_Pasta).entryInfoList(p_Filtros, QDir::Files);
+}
+
+void adicionaCompletos(const TOrigemPontos& p_Origem,
+                       const std::vector<TExecucaoBackup>& p_Historico,
+                       std::vector<TPontoRestauracao>& p_Pontos) {
+    QStringList vistos;
+    for (const QString& pasta : p_Origem.PastasCompletos) {
+        for (const QFileInfo& arquivo :
+             arquivos(pasta, nomesDiaSemana(p_Origem.NomeBaseCompleto))) {
+            if (vistos.contains(arquivo.canonicalFilePath()))
+                continue;
+            vistos << arquivo.canonicalFilePath();
+            p_Pontos.push_back(pontoDeArquivo(TTipoPonto::Completo, arquivo, p_Historico));
+        }
+    }
+}
+
+void adicionaAntesDaAtualizacao(const TOrigemPontos& p_Origem,
+                                const std::vector<TExecucaoBackup>& p_Historico,
+                                std::vector<TPontoRestauracao>& p_Pontos) {
+    for (const QFileInfo& arquivo :
+         arquivos(p_Origem.PastaUpdate, {QStringLiteral("MIRAX_ANTES_ATUALIZACAO_*.FBK")}))
+        p_Pontos.push_back(pontoDeArquivo(TTipoPonto::AntesDaAtualizacao, arquivo, p_Historico));
+}
+
+// One point per level of each day's chain in the folder; level n reads levels 0 to n.
+void adicionaCadeias(const QString& p_Pasta, const QString& p_NomeBase,
+                     std::vector<TPontoRestauracao>& p_Pontos) {
+    const QRegularExpression nome(u'^' + QRegularExpression::escape(p_NomeBase) +
+                                  QStringLiteral("_(0|[1-9][0-9]*)_(\\d{4}_\\d{2}_\\d{2})\\.nbk$"));
+    for (const QFileInfo& arquivo : arquivos(p_Pasta, {QStringLiteral("*.nbk")})) {
+        const QRegularExpressionMatch partes = nome.match(arquivo.fileName());
+        const QDate data = QDate::fromString(partes.captured(2), QStringLiteral("yyyy_MM_dd"));
+        if (!partes.hasMatch() || !data.isValid())
+            continue;
+        TPontoRestauracao ponto;
+        ponto.Tipo = TTipoPonto::Incremental;
+        ponto.Arquivo = arquivo.absoluteFilePath();
+        ponto.Nivel = partes.captured(1).toInt();
+        ponto.Momento = ArquivosIncremental::DataCriacaoArquivo(ponto.Arquivo);
+        for (int nivel = 0; nivel <= ponto.Nivel; ++nivel) {
+            const QString parte = ArquivoSistema::Junta(
+                arquivo.absolutePath(), RegrasIncremental::NomeArquivo(p_NomeBase, nivel, data));
+            ponto.Arquivos << parte;
+            ponto.Tamanho += QFileInfo(parte).size();
+        }
+        p_Pontos.push_back(std::move(ponto));
+    }
+}
+} // namespace
+
+QString TPontoRestauracao::TextoTipo() const {
+    switch (Tipo) {
+    case TTipoPonto::Completo:
+        return QStringLiteral("Backup completo");
+    case TTipoPonto::AntesDaAtualizacao:
+        return QStringLiteral("Backup antes da atualização");
+    case TTipoPonto::Incremental:
+        break;
+    }
+    return QStringLiteral("Incremental nível %1").arg(Nivel);
+}
+
+QString TPontoRestauracao::TextoVerificacao() const {
+    if (Tipo == TTipoPonto::Incremental)
+        return QStringLiteral("cadeia de %1")
+            .arg(contagem(Nivel + 1, QStringLiteral("arquivo"), QStringLiteral("arquivos")));
+    if (!NoHistorico)
+        return QStringLiteral("fora do histórico");
+    if (!Verificado)
+        return QStringLiteral("não verificado");
+    return QStringLiteral("verificado: ") +
+           contagem(Tabelas.value_or(0), QStringLiteral("tabela"), QStringLiteral("tabelas")) +
+           QStringLiteral(", ") +
+           contagem(Registros.value_or(0), QStringLiteral("registro"), QStringLiteral("registros"));
+}
+
+std::vector<TPontoRestauracao> CatalogaPontos(const TOrigemPontos& p_Origem,
+                                              const std::vector<TExecucaoBackup>& p_Historico) {
+    std::vector<TPontoRestauracao> pontos;
+    adicionaCompletos(p_Origem, p_Historico, pontos);
+    adicionaAntesDaAtualizacao(p_Origem, p_Historico, pontos);
+    if (!p_Origem.PastaIncremental.isEmpty()) {
+        adicionaCadeias(p_Origem.PastaIncremental, p_Origem.NomeBaseIncremental, pontos);
+        adicionaCadeias(ArquivoSistema::Junta(p_Origem.PastaIncremental, QStringLiteral("OLD")),
+                        p_Origem.NomeBaseIncremental, pontos);
+    }
+    std::stable_sort(pontos.begin(), pontos.end(),
+                     [](const TPontoRestauracao& a, const TPontoRestauracao& b) {
+                         return a.Momento > b.Momento;
+                     });
+    return pontos;
+}
+
+std::optional<TPontoRestauracao> PontoDoArquivo(const std::vector<TPontoRestauracao>& p_Pontos,
+                                                const QString& p_Arquivo) {
+    const QString procurado = QFileInfo(p_Arquivo).absoluteFilePath();
+    for (const TPontoRestauracao& ponto : p_Pontos)
+        if (ponto.Arquivo == procurado)
+            return ponto;
+    return std::nullopt;
+}

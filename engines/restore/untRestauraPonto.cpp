@@ -1,0 +1,224 @@
+#include "restore/untRestauraPonto.h"
+
+#include "backup/untEspacoBackup.h"
+#include "database/untFbCliente.h"
+#include "platform/untArquivoSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <ibase.h>
+#include <stdexcept>
+
+namespace {
+const QString kSufixoTrabalho = QStringLiteral(".restaurando");
+const QString kSufixoCopias = QStringLiteral(".cadeia");
+constexpr qint64 kBloco = 8 * 1024 * 1024;
+// Where a full backup's database size was never seen: gbak leaves out the free space and the
+// indexes, so the database is commonly twice its backup.
+constexpr double kRazaoPadrao = 2.0;
+
+class TFalhaRestauracao : public std::runtime_error {
+public:
+    explicit TFalhaRestauracao(const QString& p_Texto)
+        : std::runtime_error(p_Texto.toStdString()) {}
+};
+
+class TCancelamento : public std::exception {};
+
+void exigeContinuar(const TRelatorRestauracao& p_Relator) {
+    if (p_Relator.Cancelado())
+        throw TCancelamento();
+}
+
+fb::ParametrosConexao banco(const TParametrosRestauracao& p_Parametros, const QString& p_Arquivo) {
+    return ParametrosSysdba(p_Parametros.Host, p_Arquivo, p_Parametros.Senha);
+}
+
+void exigeArquivos(const TPontoRestauracao& p_Ponto) {
+    for (qsizetype nivel = 0; nivel < p_Ponto.Arquivos.size(); ++nivel) {
+        const QString& arquivo = p_Ponto.Arquivos[nivel];
+        if (QFileInfo(arquivo).isFile())
+            continue;
+        if (p_Ponto.Tipo == TTipoPonto::Incremental)
+            throw TFalhaRestauracao(
+                QStringLiteral("A cadeia incremental está incompleta: falta o arquivo %1 (nível "
+                               "%2).")
+                    .arg(arquivo)
+                    .arg(nivel));
+        throw TFalhaRestauracao(QStringLiteral("O arquivo %1 não foi encontrado.").arg(arquivo));
+    }
+}
+
+void exigeEspaco(const TParametrosRestauracao& p_Parametros) {
+    const QString pasta = QFileInfo(p_Parametros.Destino).absolutePath();
+    const qint64 bytes = EspacoDaRestauracao(p_Parametros.Ponto, p_Parametros.RazaoBancoBackup);
+    if (const std::optional<TFaltaEspaco> falta = VerificaEspacoLivre({{pasta, pasta, bytes}}))
+        throw TFalhaRestauracao(
+            QStringLiteral("Espaço insuficiente em %1 para a restauração: livres %2, "
+                           "necessários %3.")
+                .arg(falta->Pasta, TamanhoLegivel(falta->Livre),
+                     TamanhoLegivel(falta->Necessario)));
+}
+
+// gbak's verbose output names each table as its data begins; with the tables the verification
+// counted, that is the share done.
+void restauraCompleto(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
+                      TRelatorRestauracao& p_Relator) {
+    const std::optional<int> tabelas = p_Parametros.Ponto.Tabelas;
+    int iniciadas = 0;
+    p_Relator.Progresso(tabelas && *tabelas > 0 ? 0 : -1);
+    fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
+    servico.inicia(isc_action_svc_restore, {{isc_spb_bkp_file, p_Parametros.Ponto.Arquivo},
+                                            {isc_spb_dbname, p_Trabalho},
+                                            {isc_spb_verbose, std::monostate{}},
+                                            {isc_spb_options, unsigned(isc_spb_res_create)}});
+    QString linha;
+    while (servico.proximaLinha(linha)) {
+        p_Relator.Linha(linha.trimmed());
+        if (linha.contains(QLatin1String("restoring data for table")) && tabelas && *tabelas > 0)
+            p_Relator.Progresso(qMin(99, 100 * ++iniciadas / *tabelas));
+        exigeContinuar(p_Relator);
+    }
+}
+
+// Block by block, so that a cancel is seen within a block and the gauge moves.
+void copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Copiados,
+                  qint64 p_Total, TRelatorRestauracao& p_Relator) {
+    QFile origem(p_Origem);
+    QFile copia(p_Copia);
+    if (!origem.open(QIODevice::ReadOnly) || !copia.open(QIODevice::WriteOnly))
+        throw TFalhaRestauracao(
+            QStringLiteral("Não foi possível copiar %1 para %2: %3")
+                .arg(p_Origem, p_Copia,
+                     origem.isOpen() ? copia.errorString() : origem.errorString()));
+    for (;;) {
+        exigeContinuar(p_Relator);
+        const QByteArray bloco = origem.read(kBloco);
+        if (bloco.isEmpty())
+            break;
+        if (copia.write(bloco) != bloco.size())
+            throw TFalhaRestauracao(QStringLiteral("Não foi possível copiar %1 para %2: %3")
+                                        .arg(p_Origem, p_Copia, copia.errorString()));
+        p_Copiados += bloco.size();
+        p_Relator.Progresso(p_Total > 0 ? static_cast<int>(50 * p_Copiados / p_Total) : -1);
+    }
+    if (origem.error() != QFileDevice::NoError)
+        throw TFalhaRestauracao(
+            QStringLiteral("Não foi possível ler %1: %2").arg(p_Origem, origem.errorString()));
+    copia.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                         QFile::ReadOther);
+}
+
+// The server's incremental restore reads the files it is given and may write to them: it gets
+// copies, so the chain stays as the backup left it.
+void restauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
+                    TRelatorRestauracao& p_Relator) {
+    const QString pastaCopias = p_Parametros.Destino + kSufixoCopias;
+    QDir(pastaCopias).removeRecursively();
+    const auto removeCopias = qScopeGuard([&] { QDir(pastaCopias).removeRecursively(); });
+    if (!QDir().mkpath(pastaCopias))
+        throw TFalhaRestauracao(
+            QStringLiteral("Não foi possível criar a pasta %1.").arg(pastaCopias));
+    QFile::setPermissions(pastaCopias, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                           QFile::ExeOther);
+    std::vector<fb::ItemServico> itens{{isc_spb_dbname, p_Trabalho}};
+    qint64 copiados = 0;
+    for (const QString& arquivo : p_Parametros.Ponto.Arquivos) {
+        const QString copia = ArquivoSistema::Junta(pastaCopias, QFileInfo(arquivo).fileName());
+        p_Relator.Linha(QStringLiteral("Copiando ") + arquivo);
+        copiaArquivo(arquivo, copia, copiados, p_Parametros.Ponto.Tamanho, p_Relator);
+        itens.push_back({isc_spb_nbk_file, copia});
+    }
+    p_Relator.Linha(
+        QStringLiteral("Restaurando a cadeia até o nível %1...").arg(p_Parametros.Ponto.Nivel));
+    fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
+    servico.inicia(isc_action_svc_nrest, itens);
+    QString linha;
+    while (servico.proximaLinha(linha))
+        p_Relator.Linha(linha.trimmed());
+    exigeContinuar(p_Relator);
+}
+
+TResultadoRestauracao resultado(TResultadoRestauracao::TEstado p_Estado, const QString& p_Texto) {
+    TResultadoRestauracao r;
+    r.Estado = p_Estado;
+    r.Mensagem = p_Texto;
+    return r;
+}
+
+TResultadoRestauracao restaura(const TParametrosRestauracao& p_Parametros,
+                               const QString& p_Trabalho, TRelatorRestauracao& p_Relator) {
+    exigeArquivos(p_Parametros.Ponto);
+    exigeEspaco(p_Parametros);
+    exigeContinuar(p_Relator);
+    if (p_Parametros.Ponto.Tipo == TTipoPonto::Incremental)
+        restauraCadeia(p_Parametros, p_Trabalho, p_Relator);
+    else
+        restauraCompleto(p_Parametros, p_Trabalho, p_Relator);
+    p_Relator.Linha(QStringLiteral("Contando os registros do banco restaurado..."));
+    TResultadoRestauracao r;
+    r.Contagem = ContaBancoRestaurado(banco(p_Parametros, p_Trabalho));
+    if (!r.Contagem.Ok)
+        throw TFalhaRestauracao(QStringLiteral("O banco restaurado não confere: ") +
+                                r.Contagem.Falha);
+    exigeContinuar(p_Relator);
+    if (!ArquivoSistema::Renomeia(p_Trabalho, p_Parametros.Destino, false))
+        throw TFalhaRestauracao(QStringLiteral("Não foi possível renomear %1 para %2.")
+                                    .arg(p_Trabalho, p_Parametros.Destino));
+    p_Relator.Progresso(100);
+    r.Estado = TResultadoRestauracao::TEstado::Restaurado;
+    r.Mensagem = QStringLiteral("Restaurado em %1. %2")
+                     .arg(p_Parametros.Destino, QString(r.Contagem.Resumo())
+                                                    .replace(QStringLiteral("Backup verificado"),
+                                                             QStringLiteral("Banco restaurado")));
+    return r;
+}
+} // namespace
+
+TResultadoRestauracao RestauraPonto(const TParametrosRestauracao& p_Parametros,
+                                    TRelatorRestauracao& p_Relator) {
+    if (QFileInfo::exists(p_Parametros.Destino))
+        return resultado(TResultadoRestauracao::TEstado::Falhou,
+                         QStringLiteral("O arquivo %1 já existe; a restauração não escreve sobre "
+                                        "um arquivo existente.")
+                             .arg(p_Parametros.Destino));
+    const QString trabalho = p_Parametros.Destino + kSufixoTrabalho;
+    // A working file of a restore that was killed, by its name ours.
+    QFile::remove(trabalho);
+    bool restaurado = false;
+    const auto limpa = qScopeGuard([&] {
+        if (!restaurado)
+            RemoveBancoRestaurado(banco(p_Parametros, trabalho), trabalho);
+    });
+    try {
+        TResultadoRestauracao r = restaura(p_Parametros, trabalho, p_Relator);
+        restaurado = true;
+        return r;
+    } catch (const TCancelamento&) {
+        return resultado(TResultadoRestauracao::TEstado::Cancelado,
+                         QStringLiteral("Restauração cancelada; nenhum arquivo foi criado."));
+    } catch (const TFalhaRestauracao& e) {
+        return resultado(TResultadoRestauracao::TEstado::Falhou, QString::fromStdString(e.what()));
+    } catch (const fb::ErroBanco& e) {
+        return resultado(TResultadoRestauracao::TEstado::Falhou,
+                         QStringLiteral("A restauração falhou.\r\n") + e.mensagem());
+    }
+}
+
+QString ArquivoRestauradoPadrao(const QString& p_BancoAtual, const QDateTime& p_Momento) {
+    const QFileInfo atual(p_BancoAtual);
+    return ArquivoSistema::Junta(atual.absolutePath(),
+                                 atual.completeBaseName() + QStringLiteral("_RESTAURADO_") +
+                                     p_Momento.toString(QStringLiteral("yyyyMMdd_hhmmss")) +
+                                     QStringLiteral(".FDB"));
+}
+
+qint64 EspacoDaRestauracao(const TPontoRestauracao& p_Ponto, double p_RazaoBancoBackup) {
+    if (p_Ponto.Tipo == TTipoPonto::Incremental)
+        return 2 * p_Ponto.Tamanho;
+    const double razao = p_RazaoBancoBackup > 0 ? p_RazaoBancoBackup : kRazaoPadrao;
+    return static_cast<qint64>(static_cast<double>(p_Ponto.Tamanho) * razao);
+}

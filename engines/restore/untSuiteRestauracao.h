@@ -1,0 +1,41 @@
+#pragma once
+
+#include "restore/untColocacaoNoLugar.h"
+#include "restore/untPontosRestauracao.h"
+#include "restore/untRestauraPonto.h"
+
+#include <QString>
+#include <vector>
+
+class TSQLConnection;
+
+// The suite folder as the restore sees it, read once on the calling thread from the full
+// backup engine's loaded settings, the incremental settings of the INI and the main
+// connection: where its backups are, the live database and its server. The work itself gets
+// plain parameters from here and makes its own attachments.
+class TSuiteRestauracao {
+public:
+    // Raises fb::ErroBanco when the history cannot be read.
+    static TSuiteRestauracao Le(TSQLConnection& p_Conexao);
+
+    const std::vector<TPontoRestauracao>& Pontos() const { return FPontos; }
+    const QString& BancoAtual() const { return FBancoAtual; }
+    // A new file beside the live database, by the clock.
+    QString DestinoPadrao() const;
+
+    TParametrosRestauracao Restauracao(const TPontoRestauracao& p_Ponto,
+                                       const QString& p_Destino) const;
+    TParametrosColocacao Colocacao(const QString& p_Restaurado) const;
+
+private:
+    QString FHost;
+    QString FBancoAtual;
+    std::vector<TPontoRestauracao> FPontos;
+    double FRazaoBancoBackup = 0;
+};
+
+// What a put in place leaves behind it: a row of the backup history (slot "RESTAURADO", in the
+// database now in place), a line of the log and the report mail; a failure only the log and
+// the mail.
+void RegistraColocacao(TSQLConnection& p_Conexao, const TParametrosColocacao& p_Parametros,
+                       const TResultadoColocacao& p_Resultado);

@@ -1,0 +1,293 @@
+#include "backup/ufrmRestauracao.h"
+
+#include "app/untConfiguracaoImplantacao.h"
+#include "app/untLib_Mensagem.h"
+#include "backup/untEspacoBackup.h"
+#include "database/untDMLocal_Server.h"
+#include "maintenance/untTrilhaAuditoriaBD.h"
+#include "platform/untArquivoSistema.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+TSQLConnection& conexaoPrincipal() {
+    return TDMLocal_Server::Instancia()->SQLCon_Local_Server;
+}
+
+// The filter's items, in the combo's order.
+bool passaFiltro(int p_Filtro, TTipoPonto p_Tipo) {
+    switch (p_Filtro) {
+    case 1:
+        return p_Tipo == TTipoPonto::Completo;
+    case 2:
+        return p_Tipo == TTipoPonto::Incremental;
+    case 3:
+        return p_Tipo == TTipoPonto::AntesDaAtualizacao;
+    default:
+        return true;
+    }
+}
+
+// What the worker tells, handed to the page's thread; the cancel is read from the page's flag.
+class TRelatorPagina : public TRelatorRestauracao {
+public:
+    TRelatorPagina(QObject* p_Pagina, std::function<void(QString)> p_Linha,
+                   std::function<void(int)> p_Progresso, const std::atomic<bool>& p_Cancelar)
+        : FPagina(p_Pagina), FLinha(std::move(p_Linha)), FProgresso(std::move(p_Progresso)),
+          FCancelar(p_Cancelar) {}
+    void Linha(const QString& p_Linha) override {
+        QMetaObject::invokeMethod(
+            FPagina, [f = FLinha, p_Linha] { f(p_Linha); }, Qt::QueuedConnection);
+    }
+    void Progresso(int p_Percentual) override {
+        QMetaObject::invokeMethod(
+            FPagina, [f = FProgresso, p_Percentual] { f(p_Percentual); }, Qt::QueuedConnection);
+    }
+    bool Cancelado() const override { return FCancelar; }
+
+private:
+    QObject* FPagina;
+    std::function<void(QString)> FLinha;
+    std::function<void(int)> FProgresso;
+    const std::atomic<bool>& FCancelar;
+};
+} // namespace
+
+TPaginaRestauracao::TPaginaRestauracao(std::function<void(bool)> p_Trabalhando, QWidget* p_Pai)
+    : QWidget(p_Pai), FTrabalhando(std::move(p_Trabalhando)) {
+    setObjectName(QStringLiteral("PaginaRestauracao"));
+    FCmbFiltro = new QComboBox;
+    FCmbFiltro->setObjectName(QStringLiteral("CmbFiltroRestauracao"));
+    FCmbFiltro->addItems({QStringLiteral("Todos"), QStringLiteral("Backups completos"),
+                          QStringLiteral("Incrementais"), QStringLiteral("Antes da atualização")});
+    connect(FCmbFiltro, &QComboBox::currentIndexChanged, this, [this] { mostraPontos(); });
+    FLstPontos = new QTreeWidget;
+    FLstPontos->setObjectName(QStringLiteral("LstPontosRestauracao"));
+    FLstPontos->setHeaderLabels({QStringLiteral("Data"), QStringLiteral("Tipo"),
+                                 QStringLiteral("Tamanho"), QStringLiteral("Verificação"),
+                                 QStringLiteral("Arquivo")});
+    FLstPontos->setRootIsDecorated(false);
+    FLstPontos->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FEdtPasta = new QLineEdit;
+    FEdtPasta->setObjectName(QStringLiteral("EdtPastaRestauracao"));
+    FBtnRestaurar = new QPushButton(QStringLiteral("Restaurar em novo arquivo"));
+    FBtnRestaurar->setObjectName(QStringLiteral("BtnRestaurar"));
+    FBtnCancelar = new QPushButton(QStringLiteral("Cancelar"));
+    FBtnCancelar->setObjectName(QStringLiteral("BtnCancelarRestauracao"));
+    FBtnCancelar->setEnabled(false);
+    FEdtSenha = new QLineEdit;
+    FEdtSenha->setObjectName(QStringLiteral("EdtSenhaTecnico"));
+    FEdtSenha->setEchoMode(QLineEdit::Password);
+    FEdtSenha->setPlaceholderText(QStringLiteral("Senha do técnico"));
+    FBtnColocarNoLugar = new QPushButton(QStringLiteral("Colocar no lugar do banco atual"));
+    FBtnColocarNoLugar->setObjectName(QStringLiteral("BtnColocarNoLugar"));
+    FBtnColocarNoLugar->setEnabled(false);
+    FPgrRestauracao = new QProgressBar;
+    FPgrRestauracao->setObjectName(QStringLiteral("PgrRestauracao"));
+    FPgrRestauracao->setValue(0);
+    FMmRestauracao = new QPlainTextEdit;
+    FMmRestauracao->setObjectName(QStringLiteral("MmRestauracao"));
+    FMmRestauracao->setReadOnly(true);
+    FMmRestauracao->setMaximumBlockCount(5000);
+    connect(FBtnRestaurar, &QPushButton::clicked, this, &TPaginaRestauracao::BtnRestaurarClick);
+    connect(FBtnCancelar, &QPushButton::clicked, this, &TPaginaRestauracao::BtnCancelarClick);
+    connect(FBtnColocarNoLugar, &QPushButton::clicked, this,
+            &TPaginaRestauracao::BtnColocarNoLugarClick);
+
+    auto* filtro = new QHBoxLayout;
+    filtro->addWidget(new QLabel(QStringLiteral("Pontos de restauração:")));
+    filtro->addStretch(1);
+    filtro->addWidget(FCmbFiltro);
+    auto* pasta = new QFormLayout;
+    pasta->addRow(QStringLiteral("Pasta do novo arquivo:"), FEdtPasta);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(FBtnRestaurar);
+    botoes->addWidget(FBtnCancelar);
+    botoes->addStretch(1);
+    botoes->addWidget(FEdtSenha);
+    botoes->addWidget(FBtnColocarNoLugar);
+    auto* coluna = new QVBoxLayout(this);
+    coluna->addLayout(filtro);
+    coluna->addWidget(FLstPontos, 3);
+    coluna->addLayout(pasta);
+    coluna->addLayout(botoes);
+    coluna->addWidget(FPgrRestauracao);
+    coluna->addWidget(FMmRestauracao, 2);
+}
+
+TPaginaRestauracao::~TPaginaRestauracao() {
+    FCancelar = true;
+    if (FTrabalho)
+        FTrabalho->wait();
+}
+
+bool TPaginaRestauracao::Trabalhando() const {
+    return FTrabalho && FTrabalho->isRunning();
+}
+
+void TPaginaRestauracao::Abre() {
+    FSuite = TSuiteRestauracao::Le(conexaoPrincipal());
+    const QString texto = RecuperaColocacaoInterrompida(
+        FSuite->Colocacao(QString()).Host,
+        TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird, FSuite->BancoAtual());
+    if (!texto.isEmpty())
+        MensagemSistema(texto, IconeSistema::Aviso, QStringLiteral("Restaurar"));
+    if (FEdtPasta->text().isEmpty())
+        FEdtPasta->setText(QFileInfo(FSuite->BancoAtual()).absolutePath());
+    mostraPontos();
+}
+
+void TPaginaRestauracao::mostraPontos() {
+    FLstPontos->clear();
+    if (!FSuite)
+        return;
+    const std::vector<TPontoRestauracao>& pontos = FSuite->Pontos();
+    for (std::size_t i = 0; i < pontos.size(); ++i) {
+        const TPontoRestauracao& ponto = pontos[i];
+        if (!passaFiltro(FCmbFiltro->currentIndex(), ponto.Tipo))
+            continue;
+        auto* item = new QTreeWidgetItem(
+            FLstPontos,
+            {ponto.Momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), ponto.TextoTipo(),
+             TamanhoLegivel(ponto.Tamanho),
+             (ponto.Verificado ? QStringLiteral("✔ ") : QString()) + ponto.TextoVerificacao(),
+             ponto.Arquivo});
+        item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+        if (ponto.Verificado) {
+            QFont negrito = item->font(0);
+            negrito.setBold(true);
+            for (int coluna = 0; coluna < FLstPontos->columnCount(); ++coluna)
+                item->setFont(coluna, negrito);
+        }
+    }
+    if (FLstPontos->topLevelItemCount() > 0)
+        FLstPontos->setCurrentItem(FLstPontos->topLevelItem(0));
+}
+
+void TPaginaRestauracao::linha(const QString& p_Linha) {
+    FMmRestauracao->appendPlainText(p_Linha);
+}
+
+void TPaginaRestauracao::progresso(int p_Percentual) {
+    if (p_Percentual < 0) {
+        FPgrRestauracao->setRange(0, 0);
+        return;
+    }
+    FPgrRestauracao->setRange(0, 100);
+    FPgrRestauracao->setValue(p_Percentual);
+}
+
+void TPaginaRestauracao::habilita(bool p_Livre) {
+    for (QWidget* controle :
+         std::initializer_list<QWidget*>{FCmbFiltro, FLstPontos, FEdtPasta, FBtnRestaurar})
+        controle->setEnabled(p_Livre);
+    FBtnCancelar->setEnabled(!p_Livre);
+    FBtnColocarNoLugar->setEnabled(p_Livre && !FRestaurado.isEmpty());
+    FEdtSenha->setEnabled(p_Livre && !FRestaurado.isEmpty());
+    if (FTrabalhando)
+        FTrabalhando(p_Livre);
+}
+
+void TPaginaRestauracao::inicia(std::function<void()> p_Trabalho) {
+    FCancelar = false;
+    habilita(false);
+    FTrabalho = QThread::create(std::move(p_Trabalho));
+    connect(FTrabalho, &QThread::finished, FTrabalho, &QObject::deleteLater);
+    FTrabalho->start();
+}
+
+void TPaginaRestauracao::BtnRestaurarClick() {
+    QTreeWidgetItem* item = FLstPontos->currentItem();
+    if (!FSuite || !item || Trabalhando()) {
+        MostraMensagem(0, QStringLiteral("Escolha um ponto de restauração da lista."), 48);
+        return;
+    }
+    const TPontoRestauracao ponto = FSuite->Pontos()[item->data(0, Qt::UserRole).toULongLong()];
+    const QString destino = ArquivoSistema::Junta(FEdtPasta->text().trimmed(),
+                                                  QFileInfo(FSuite->DestinoPadrao()).fileName());
+    const TParametrosRestauracao parametros = FSuite->Restauracao(ponto, destino);
+    FRestaurado.clear();
+    FMmRestauracao->clear();
+    linha(QStringLiteral("Restaurando %1 em %2").arg(ponto.Arquivo, destino));
+    inicia([this, parametros] {
+        TRelatorPagina relator(
+            this, [this](const QString& p_Linha) { linha(p_Linha); },
+            [this](int p_Percentual) { progresso(p_Percentual); }, FCancelar);
+        const TResultadoRestauracao r = RestauraPonto(parametros, relator);
+        QMetaObject::invokeMethod(
+            this, [this, r, destino = parametros.Destino] { aoRestaurar(r, destino); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPaginaRestauracao::aoRestaurar(const TResultadoRestauracao& p_Resultado,
+                                     const QString& p_Destino) {
+    const bool ok = p_Resultado.Estado == TResultadoRestauracao::TEstado::Restaurado;
+    if (ok)
+        FRestaurado = p_Destino;
+    progresso(ok ? 100 : 0);
+    linha(p_Resultado.Mensagem);
+    habilita(true);
+    MensagemSistema(p_Resultado.Mensagem, ok ? IconeSistema::Informacao : IconeSistema::Erro,
+                    QStringLiteral("Restaurar"));
+}
+
+void TPaginaRestauracao::BtnCancelarClick() {
+    FCancelar = true;
+}
+
+void TPaginaRestauracao::BtnColocarNoLugarClick() {
+    if (!FSuite || FRestaurado.isEmpty() || Trabalhando())
+        return;
+    const ConferenciaSenhaTrilha senha = ConfereSenhaTrilha(FEdtSenha->text());
+    FEdtSenha->clear();
+    if (senha != ConferenciaSenhaTrilha::Correta) {
+        MostraMensagem(0,
+                       senha == ConferenciaSenhaTrilha::Vazia
+                           ? QStringLiteral("Informe a senha do técnico.")
+                           : QStringLiteral("Senha do técnico incorreta; o banco não foi trocado."),
+                       16);
+        return;
+    }
+    // The program's own attachment would keep the database in use.
+    conexaoPrincipal().Close();
+    const TParametrosColocacao parametros = FSuite->Colocacao(FRestaurado);
+    linha(QStringLiteral("Colocando %1 no lugar de %2").arg(FRestaurado, FSuite->BancoAtual()));
+    inicia([this, parametros] {
+        TRelatorPagina relator(
+            this, [this](const QString& p_Linha) { linha(p_Linha); },
+            [this](int p_Percentual) { progresso(p_Percentual); }, FCancelar);
+        const TResultadoColocacao r = ColocaNoLugar(parametros, relator);
+        QMetaObject::invokeMethod(
+            this, [this, parametros, r] { aoColocar(parametros, r); }, Qt::QueuedConnection);
+    });
+}
+
+void TPaginaRestauracao::aoColocar(const TParametrosColocacao& p_Parametros,
+                                   const TResultadoColocacao& p_Resultado) {
+    RegistraColocacao(conexaoPrincipal(), p_Parametros, p_Resultado);
+    if (p_Resultado.Ok)
+        FRestaurado.clear();
+    linha(p_Resultado.Mensagem);
+    habilita(true);
+    MensagemSistema(p_Resultado.Mensagem,
+                    p_Resultado.Ok ? IconeSistema::Informacao : IconeSistema::Erro,
+                    QStringLiteral("Restaurar"));
+    try {
+        Abre();
+    } catch (const std::exception& e) {
+        linha(QString::fromUtf8(e.what()));
+    }
+}
