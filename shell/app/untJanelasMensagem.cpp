@@ -41,7 +41,9 @@ void caixa(const QString& p_Titulo, const QString& p_Texto, IconeSistema p_Icone
     caixa.setWindowIcon(QIcon(ImagemRecurso(QStringLiteral("icone.svg"), QSize(64, 64))));
     caixa.setIconPixmap(ImagemRecurso(ImagemIcone(iconeDoPrograma(p_Icone)), QSize(48, 48)));
     caixa.setText(p_Texto);
-    QPushButton* ok = caixa.addButton(QStringLiteral("&Ok"), QMessageBox::AcceptRole);
+    caixa.setStandardButtons(QMessageBox::Ok);
+    QPushButton* ok = qobject_cast<QPushButton*>(caixa.button(QMessageBox::Ok));
+    ok->setText(QStringLiteral("&Ok"));
     ok->setIcon(QIcon());
     caixa.setDefaultButton(ok);
     caixa.setWindowFlag(Qt::WindowStaysOnTopHint);
