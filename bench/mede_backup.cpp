@@ -33,10 +33,11 @@ bool copia(const QStringList& p_Args) {
 }
 
 bool backup(const QStringList& p_Args) {
-    TBackUp::ExecutarBackup(p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
-    for (const QString& verificacao : std::as_const(TBackUp::Verificacoes))
+    const TResultadoBackup resultado =
+        TBackUp::ExecutarBackup(p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
+    for (const QString& verificacao : std::as_const(resultado.Verificacoes))
         std::fprintf(stderr, "%s\n", qPrintable(verificacao));
-    return TBackUp::MensagemBackup == QLatin1String("Backup finalizado com sucesso!");
+    return resultado.Mensagem == QLatin1String("Backup finalizado com sucesso!");
 }
 } // namespace
 
