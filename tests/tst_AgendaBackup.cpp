@@ -1,3 +1,4 @@
+#include "app/ufrmPrincipal.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untRelogio.h"
 #include "backup/untAgendaBackup.h"
@@ -7,9 +8,12 @@
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -418,6 +422,45 @@ private slots:
             gravador.limpa();
         }
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+    }
+
+    // The window's thread only starts the scheduled run: while it works the tray menu opens
+    // and closes, and a page asked for from the tray is refused with the running backup's
+    // alert, both before the run ends.
+    void bandejaDuranteOBackupAgendado() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        ambiente.preencheDados(600000);
+        const QString destino = ambiente.novoDestino();
+        defineHorario(1, QStringLiteral("08:00"), true, destino);
+        Relogio::define(em("10:00:00.000"));
+        TFrmPrincipal janela;
+        janela.gv_SistemaJaIniciado = true;
+        GravadorMensagens gravador;
+        TRodadaBackup* rodada = TimerBackupTimer(
+            *janela.findChild<QTimer*>(QStringLiteral("TimerBackup")), false, false);
+        QVERIFY(rodada);
+        QSignalSpy fim(rodada, &TRodadaBackup::Terminada);
+        QTRY_VERIFY(EstadoBackup::FazendoBackup());
+
+        QMenu* menu =
+            janela.findChild<QSystemTrayIcon*>(QStringLiteral("IconeBandeja"))->contextMenu();
+        bool abertoDuranteOBackup = false;
+        QTimer::singleShot(50, menu, [&] {
+            abertoDuranteOBackup = menu->isVisible() && EstadoBackup::FazendoBackup();
+            menu->close();
+        });
+        menu->exec(QPoint(10, 10));
+        QVERIFY(abertoDuranteOBackup);
+        menu->findChild<QAction*>(QStringLiteral("ConfigurarExecutar1"))->trigger();
+        QVERIFY(EstadoBackup::FazendoBackup());
+        QCOMPARE(alertas(gravador),
+                 (QStringList{emExecucao("08:00"), QStringLiteral("Backup Completo está em "
+                                                                  "execução. Aguarde...")}));
+        QVERIFY(fim.isEmpty());
+
+        QVERIFY(fim.wait(600000));
+        QCOMPARE(alertas(gravador).last(), kSucesso);
+        QCOMPARE(arquivos(destino), QStringList{QStringLiteral("ZUQA") + SufixoDiaSemana(kHoje)});
     }
 
     void erroDoBackupSaiDoTickSemOFlag() {
