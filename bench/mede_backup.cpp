@@ -3,16 +3,24 @@
 //                                                     backup restored to verify it
 //   mede_backup backup-sem-verificacao <suite folder> <destination>   the same, not restored
 //   mede_backup copia <file> <destination file>       the copy the run makes
+//   mede_backup agendado <suite folder> <destination>  slot 1 run by the scheduler's tick,
+//                                                     verified: the longest gap between two
+//                                                     turns of the application's thread (the
+//                                                     window's) while it runs, against 50 ms
 // The Firebird password comes from ISC_PASSWORD, never from the command line.
 
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
+#include "backup/untAgendaBackup.h"
 #include "backup/untBackUp.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untArquivoSistema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -33,10 +41,44 @@ bool copia(const QStringList& p_Args) {
 }
 
 bool backup(const QStringList& p_Args) {
-    TBackUp::ExecutarBackup(p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
-    for (const QString& verificacao : std::as_const(TBackUp::Verificacoes))
+    const TResultadoBackup resultado =
+        TBackUp::ExecutarBackup(p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
+    for (const QString& verificacao : std::as_const(resultado.Verificacoes))
         std::fprintf(stderr, "%s\n", qPrintable(verificacao));
-    return TBackUp::MensagemBackup == QLatin1String("Backup finalizado com sucesso!");
+    return resultado.Mensagem == QLatin1String("Backup finalizado com sucesso!");
+}
+constexpr qint64 kLacunaMaximaMs = 50;
+
+int lacunaDoAgendado(const QString& p_Destino) {
+    TConfigBackup::Horario& horario = TBackUp::Configuracao.Slot(1);
+    horario.HORARIO = QStringLiteral("00:00");
+    horario.ATIVO = true;
+    horario.PASTA_BACKUP = p_Destino;
+    QTimer timerBackup;
+    TRodadaBackup* rodada = TimerBackupTimer(timerBackup, false, false);
+    if (!rodada) {
+        std::fprintf(stderr, "o horário não foi devido\n");
+        return 1;
+    }
+    QElapsedTimer tempo;
+    qint64 anterior = 0;
+    qint64 maior = 0;
+    QTimer pulso;
+    pulso.setInterval(1);
+    QObject::connect(&pulso, &QTimer::timeout, [&] {
+        const qint64 agora = tempo.elapsed();
+        maior = std::max(maior, agora - anterior);
+        anterior = agora;
+    });
+    QObject::connect(rodada, &TRodadaBackup::Terminada, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
+    tempo.start();
+    pulso.start();
+    QCoreApplication::exec();
+    const bool feito = !QDir(p_Destino).entryList({QStringLiteral("*.FBK")}, QDir::Files).isEmpty();
+    std::printf("agendado_ms=%lld lacuna_maior_ms=%lld meta_ms=%lld\n", tempo.elapsed(), maior,
+                kLacunaMaximaMs);
+    return feito && maior <= kLacunaMaximaMs ? 0 : 1;
 }
 } // namespace
 
@@ -45,7 +87,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 3) {
         std::fprintf(stderr,
-                     "uso: mede_backup backup|backup-sem-verificacao|copia <origem> <destino>\n");
+                     "uso: mede_backup backup|backup-sem-verificacao|copia|agendado <origem> "
+                     "<destino>\n");
         return 2;
     }
     if (args[0] == QLatin1String("copia"))
@@ -65,9 +108,11 @@ int main(int argc, char** argv) {
     TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
     TBackUp::Configuracao.UNID_PASTA_LINUX =
         pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
-    TBackUp::Configuracao.VerificarRestauracao = args[0] == QLatin1String("backup");
+    TBackUp::Configuracao.VerificarRestauracao = args[0] != QLatin1String("backup-sem-verificacao");
     TBackUp::BarraPasta = QStringLiteral("/");
     TBackUp::Pausas = {0, 0, 0};
+    if (args[0] == QLatin1String("agendado"))
+        return lacunaDoAgendado(args[2]);
     return mede(TBackUp::Configuracao.VerificarRestauracao ? "programa_backup"
                                                            : "programa_sem_verificacao",
                 backup, {args[2]});

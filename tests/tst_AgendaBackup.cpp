@@ -1,3 +1,4 @@
+#include "app/ufrmPrincipal.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untRelogio.h"
 #include "backup/untAgendaBackup.h"
@@ -7,8 +8,12 @@
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -48,6 +53,15 @@ const QString kSucesso = QStringLiteral("Backup finalizado com sucesso!");
 QString emExecucao(const QString& p_Hora) {
     return QStringLiteral("O backup das ") + p_Hora +
            QStringLiteral(" está em execução.\r\nNão desligue o computador.");
+}
+
+// One tick and the round of backups it started, to its end.
+void tick(QTimer& p_Timer, bool p_JanelaVisivel, bool p_IncrementalMarcado) {
+    TRodadaBackup* rodada = TimerBackupTimer(p_Timer, p_JanelaVisivel, p_IncrementalMarcado);
+    if (!rodada)
+        return;
+    QSignalSpy fim(rodada, &TRodadaBackup::Terminada);
+    QVERIFY(fim.wait(600000));
 }
 
 QStringList alertas(const GravadorMensagens& p_Gravador) {
@@ -202,7 +216,7 @@ private slots:
         for (int minuto = 0; minuto < 90; ++minuto) {
             Relogio::define(QDateTime(kHoje, QTime(6, 30, segundo)).addSecs(60 * minuto));
             gravador.limpa();
-            TimerBackupTimer(timer, visivel, false);
+            tick(timer, visivel, false);
             for (const QString& texto : alertas(gravador)) {
                 QCOMPARE(texto, QStringLiteral("O BACKUP das 08:00 começará em breve.\r\n"
                                                "Não desligue o computador."));
@@ -224,7 +238,7 @@ private slots:
         Relogio::define(em("17:30:00.000"));
         QTimer timer;
         GravadorMensagens gravador;
-        TimerBackupTimer(timer, true, false);
+        tick(timer, true, false);
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
         QCOMPARE(gravador.mensagens().front().tempoExibicao, 10000);
         QCOMPARE(gravador.mensagens().front().texto,
@@ -237,7 +251,7 @@ private slots:
         Relogio::define(em("07:00:00.000"));
         QTimer timer;
         GravadorMensagens gravador;
-        TimerBackupTimer(timer, false, false);
+        tick(timer, false, false);
         QVERIFY(gravador.mensagens().empty());
     }
 
@@ -278,7 +292,7 @@ private slots:
         timer.setInterval(antes);
         timer.start();
         GravadorMensagens gravador;
-        TimerBackupTimer(timer, false, marcado);
+        tick(timer, false, marcado);
         QCOMPARE(timer.interval(), depois);
         QVERIFY(timer.isActive());
         QCOMPARE(!gravador.mensagens().empty(), avisa);
@@ -296,7 +310,7 @@ private slots:
 
         // Started late: the first tick catches up with the morning's slot.
         Relogio::define(em("10:00:00.000"));
-        TimerBackupTimer(timer, false, false);
+        tick(timer, false, false);
         QCOMPARE(alertas(gravador), QStringList({emExecucao("08:00"), kSucesso}));
         QCOMPARE(gravador.mensagens().at(0).tempoExibicao, 10000);
         QCOMPARE(gravador.mensagens().at(1).tempoExibicao, 60000);
@@ -313,14 +327,14 @@ private slots:
         gravador.limpa();
         for (const char* hora : {"10:01:00.000", "23:59:59.000"}) {
             Relogio::define(em(QString::fromLatin1(hora)));
-            TimerBackupTimer(timer, false, false);
+            tick(timer, false, false);
         }
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(arquivos(destino).isEmpty());
 
         // The next day at its time.
         Relogio::define(em("08:00:00.000", kHoje.addDays(1)));
-        TimerBackupTimer(timer, false, false);
+        tick(timer, false, false);
         QCOMPARE(alertas(gravador), QStringList({emExecucao("08:00"), kSucesso}));
         QCOMPARE(arquivos(destino), arquivosDoDia(kHoje.addDays(1)));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
@@ -335,16 +349,16 @@ private slots:
         QTimer timer;
         GravadorMensagens gravador;
         Relogio::define(em("08:00:00.000"));
-        TimerBackupTimer(timer, true, false);
+        tick(timer, true, false);
         Relogio::define(em("11:30:00.000"));
-        TimerBackupTimer(timer, true, false);
+        tick(timer, true, false);
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(arquivos(destino).isEmpty());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")).isEmpty());
 
         // Back in the tray: the next tick runs it.
         Relogio::define(em("11:31:00.000"));
-        TimerBackupTimer(timer, false, false);
+        tick(timer, false, false);
         QCOMPARE(alertas(gravador), QStringList({emExecucao("08:00"), kSucesso}));
         QCOMPARE(arquivos(destino), arquivosDoDia(kHoje));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")),
@@ -370,7 +384,7 @@ private slots:
         const auto remove = qScopeGuard([] { SeamMensagens::remove(); });
         Relogio::define(em("10:00:00.000"));
         QTimer timer;
-        TimerBackupTimer(timer, false, false);
+        tick(timer, false, false);
         const QString marca = QStringLiteral(" [em execução]");
         QCOMPARE(vistos, QStringList({emExecucao("06:00") + marca, kSucesso + marca,
                                       emExecucao("09:45") + marca, kSucesso + marca}));
@@ -389,13 +403,16 @@ private slots:
     // of an earlier successful run is not shown for it.
     void horarioQueFalhaTentaDeNovo() {
         AmbienteBackupTeste ambiente;
+        QCOMPARE(
+            TBackUp::ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("AVULSO"), nullptr)
+                .Mensagem,
+            kSucesso);
         defineHorario(1, QStringLiteral("08:00"), true, QStringLiteral("/proc/sem/destino"));
-        TBackUp::MensagemBackup = kSucesso;
         GravadorMensagens gravador;
         QTimer timer;
         for (const char* hora : {"08:00:00.000", "08:01:00.000"}) {
             Relogio::define(em(QString::fromLatin1(hora)));
-            TimerBackupTimer(timer, false, false);
+            tick(timer, false, false);
             QCOMPARE(gravador.mensagens().size(), std::size_t(2));
             QCOMPARE(gravador.mensagens().at(0).texto, emExecucao("08:00"));
             QCOMPARE(gravador.mensagens().at(1).tipo, MensagemExibida::Tipo::Dialogo);
@@ -405,6 +422,45 @@ private slots:
             gravador.limpa();
         }
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
+    }
+
+    // The window's thread only starts the scheduled run: while it works the tray menu opens
+    // and closes, and a page asked for from the tray is refused with the running backup's
+    // alert, both before the run ends.
+    void bandejaDuranteOBackupAgendado() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        ambiente.preencheDados(600000);
+        const QString destino = ambiente.novoDestino();
+        defineHorario(1, QStringLiteral("08:00"), true, destino);
+        Relogio::define(em("10:00:00.000"));
+        TFrmPrincipal janela;
+        janela.gv_SistemaJaIniciado = true;
+        GravadorMensagens gravador;
+        TRodadaBackup* rodada = TimerBackupTimer(
+            *janela.findChild<QTimer*>(QStringLiteral("TimerBackup")), false, false);
+        QVERIFY(rodada);
+        QSignalSpy fim(rodada, &TRodadaBackup::Terminada);
+        QTRY_VERIFY(EstadoBackup::FazendoBackup());
+
+        QMenu* menu =
+            janela.findChild<QSystemTrayIcon*>(QStringLiteral("IconeBandeja"))->contextMenu();
+        bool abertoDuranteOBackup = false;
+        QTimer::singleShot(50, menu, [&] {
+            abertoDuranteOBackup = menu->isVisible() && EstadoBackup::FazendoBackup();
+            menu->close();
+        });
+        menu->exec(QPoint(10, 10));
+        QVERIFY(abertoDuranteOBackup);
+        menu->findChild<QAction*>(QStringLiteral("ConfigurarExecutar1"))->trigger();
+        QVERIFY(EstadoBackup::FazendoBackup());
+        QCOMPARE(alertas(gravador),
+                 (QStringList{emExecucao("08:00"), QStringLiteral("Backup Completo está em "
+                                                                  "execução. Aguarde...")}));
+        QVERIFY(fim.isEmpty());
+
+        QVERIFY(fim.wait(600000));
+        QCOMPARE(alertas(gravador).last(), kSucesso);
+        QCOMPARE(arquivos(destino), QStringList{QStringLiteral("ZUQA") + SufixoDiaSemana(kHoje)});
     }
 
     void erroDoBackupSaiDoTickSemOFlag() {
@@ -418,7 +474,9 @@ private slots:
         GravadorMensagens gravador;
         Relogio::define(em("09:00:00.000"));
         QTimer timer;
-        QVERIFY_THROWS_EXCEPTION(std::exception, TimerBackupTimer(timer, false, false));
+        tick(timer, false, false);
+        // The error reaches the box of an error nobody caught.
+        QCOMPARE(gravador.doTipo(MensagemExibida::Tipo::ErroPadrao).size(), std::size_t(1));
         QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
         QVERIFY(!EstadoBackup::FazendoBackup());
         // The error left the tick before slot 2.

@@ -335,10 +335,11 @@ private slots:
         connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
         relogio.start(1);
 
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("2"), &memo);
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, false, QStringLiteral("2"), &memo);
 
         QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
-        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QVERIFY(!EstadoBackup::FazendoBackup());
         QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
         QVERIFY2(eventos > 0, "a execução interativa não atendeu a janela");
@@ -357,7 +358,7 @@ private slots:
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
         QCOMPARE(TBackUp::Configuracao.Slot(2).ULTIMO_BACKUP, kDomingo);
         const QString servidorUsuario = pasta + QStringLiteral("USUARIO_DOM.FBK");
-        QCOMPARE(TBackUp::ArquivoBackup, servidorUsuario);
+        QCOMPARE(resultado.ArquivoBackup, servidorUsuario);
 
         const QStringList& linhas = memo.Linhas();
         QVERIFY(linhas.filter(QStringLiteral("gbak:")).size() > 10);
@@ -383,7 +384,7 @@ private slots:
                 log.indexOf(QLatin1String("CONECTADO - INICIAR BACKUP")));
 
         // The report, the log and the history say what each restore found.
-        QCOMPARE(TBackUp::Verificacoes, verificacoes);
+        QCOMPARE(resultado.Verificacoes, verificacoes);
         for (const QString& verificacao : verificacoes) {
             QVERIFY2(linhas.contains(verificacao), qPrintable(verificacao));
             QVERIFY2(log.contains(verificacao), qPrintable(verificacao));
@@ -411,7 +412,8 @@ private slots:
         }
     }
 
-    // The scheduler's run: no report, no window events, no message; without an address no mail.
+    // The scheduler's run: no report, no message, the thread it was called on served while the
+    // run works on a worker; without an address no mail.
     void execucaoSilenciosaSemEmail() {
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         ambiente.preencheDados(10);
@@ -421,10 +423,11 @@ private slots:
         QTimer relogio;
         connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
         relogio.start(0);
-        TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
-        QCOMPARE(eventos, 0);
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
+        QVERIFY(eventos > 0);
         QVERIFY(gravador.mensagens().empty());
-        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         restauraIgual(destino + QStringLiteral("/ZUQA_DOM.FBK"),
                       ambiente.suite().principal().textoConexao(), kUsuarios);
         QVERIFY(FSmtp->mensagens().empty());
@@ -453,8 +456,9 @@ private slots:
         ambiente.suite().principal().executa(
             QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(anexo));
         const QString destino = ambiente.novoDestino();
-        TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
-        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
                  FormataDataHoraBanco(kDomingo));
         QVERIFY(!conexao.Connected());
@@ -466,8 +470,9 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         const QString destino = ambiente.novoDestino() + QStringLiteral("/o'k") +
                                 SeparadorScript() + QStringLiteral(" bkp");
-        TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
-        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
+        QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QVERIFY(QFileInfo(destino + QStringLiteral("/ZUQA_DOM.FBK")).size() > 0);
         QCOMPARE(ambiente.suite()
                      .principal()
@@ -502,10 +507,11 @@ private slots:
         const QString destino = ambiente.novoDestino();
         GravadorMensagens gravador;
         TMemoLista memo;
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         if (montada) {
             QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
-            QCOMPARE(TBackUp::ArquivoBackup, pasta + QStringLiteral("MIRAX_DOM.FBK"));
+            QCOMPARE(resultado.ArquivoBackup, pasta + QStringLiteral("MIRAX_DOM.FBK"));
             const QString rede = QStringLiteral("\\\\SRV/MIRAX/NORVEL/MIRAX_DOM.FBK");
             QVERIFY(memo.Linhas().contains(QStringLiteral("Arquivo a ser criado: ") + rede));
             QVERIFY(memo.Linhas().contains(QStringLiteral("De: ") + rede));
@@ -518,7 +524,7 @@ private slots:
             QCOMPARE(gravador.mensagens().front().texto,
                      QStringLiteral("Erro ao tentar fazer backup\rErro: ") +
                          MapeamentoCaminhos::MensagemNaoMapeado(compartilhada));
-            QVERIFY(TBackUp::MensagemBackup.isEmpty());
+            QVERIFY(resultado.Mensagem.isEmpty());
             QVERIFY(QDir(destino).isEmpty());
             QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
         }
@@ -593,9 +599,10 @@ private slots:
         TMemoLista memo;
         QElapsedTimer tempo;
         tempo.start();
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QVERIFY(tempo.elapsed() >= 300);
-        QVERIFY(TBackUp::MensagemBackup.isEmpty());
+        QVERIFY(resultado.Mensagem.isEmpty());
         QCOMPARE(memo.Linhas().mid(memo.Linhas().size() - 2),
                  (QStringList{" ", "Erro na execução do Backup do banco MIRAX!"}));
         QVERIFY(gravador.mensagens().empty());
@@ -638,7 +645,8 @@ private slots:
         }
         GravadorMensagens gravador;
         TMemoLista memo;
-        TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("3"), &memo);
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("3"), &memo);
 
         const auto mensagens = FSmtp->mensagens();
         QCOMPARE(mensagens.size(), std::size_t(1));
@@ -669,7 +677,7 @@ private slots:
             QCOMPARE(memo.Linhas().mid(memo.Linhas().size() - 2),
                      (QStringList{" ", "Erro na execução do Backup do banco MIRAX!"}));
         }
-        QVERIFY(TBackUp::MensagemBackup.isEmpty());
+        QVERIFY(resultado.Mensagem.isEmpty());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_3")).isEmpty());
         QVERIFY(QDir(destino).isEmpty());
         QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("USUARIO_DOM.FBK")));
@@ -746,9 +754,10 @@ private slots:
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
         GravadorMensagens gravador;
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QVERIFY(gravador.mensagens().empty());
-        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         for (const char* copia :
              {"/MIRAX_DOM.FBK", "/Modelos/modelo.rtf",
               "/Documentos/Tabelionato/ESCRITURA/E0010001/e.rtf",
@@ -831,9 +840,10 @@ private slots:
         const auto semGancho = qScopeGuard([] { SeamBackup::remove(); });
         GravadorMensagens gravador;
         TMemoLista memo;
-        TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
 
-        const QString falha = TBackUp::MensagemBackup;
+        const QString falha = resultado.Mensagem;
         QVERIFY2(falha.startsWith(QStringLiteral("Falha na verificação do backup ZUQA_DOM.FBK: ") +
                                   causa),
                  qPrintable(falha));
@@ -856,7 +866,7 @@ private slots:
         QCOMPARE(mensagens.front().parteTexto()["texto"].toString(),
                  QString(falha).replace(QRegularExpression(QStringLiteral("\r?\n")),
                                         QStringLiteral("\r\n")) +
-                     QStringLiteral("\r\nArquivo: ") + TBackUp::ArquivoBackup + identificacao());
+                     QStringLiteral("\r\nArquivo: ") + resultado.ArquivoBackup + identificacao());
         QVERIFY(ambiente.log().contains(QString(falha).replace(QStringLiteral("\r\n"), " ")));
 
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
@@ -885,13 +895,14 @@ private slots:
         const auto religa = qScopeGuard([] { TBackUp::GravaVerificarRestauracao(true); });
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
-        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QVERIFY(memo.Linhas().filter(QStringLiteral("Restaurando")).isEmpty());
         QCOMPARE(memo.Linhas().filter(QStringLiteral("Cópia conferida: ")).size(), 1);
         const QString linha = QStringLiteral("Backup não verificado: restauração de teste "
                                              "desligada neste terminal (ZUQA_DOM.FBK)");
-        QCOMPARE(TBackUp::Verificacoes, QStringList{linha});
+        QCOMPARE(resultado.Verificacoes, QStringList{linha});
         const auto mensagens = FSmtp->mensagens();
         QCOMPARE(mensagens.size(), std::size_t(1));
         QVERIFY(mensagens.front().parteTexto()["texto"].toString().contains(linha));
@@ -955,8 +966,9 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(quando, QFileDevice::FileModificationTime));
         }
-        TBackUp::ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
-        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
+        QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QStringList ficaram = ambiente.bancosDeVerificacao();
         ficaram.sort();
         QStringList esperados{outroRecente, alheio};
@@ -1007,17 +1019,18 @@ private slots:
         const qint64 livre = livreEm(destino);
         GravadorMensagens gravador;
         TMemoLista memo;
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
 
         if (necessario.isEmpty()) {
-            QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+            QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
             restauraIgual(noDestino, ambiente.suite().principal().textoConexao(), kUsuarios);
             return;
         }
         const QString falha = QStringLiteral("Espaço insuficiente em ") + destino +
                               QStringLiteral(" para o backup: livres ") + TamanhoLegivel(livre) +
                               QStringLiteral(", necessários ") + necessario + u'.';
-        QCOMPARE(TBackUp::MensagemBackup, falha);
+        QCOMPARE(resultado.Mensagem, falha);
         QCOMPARE(memo.Linhas(),
                  (QStringList{falha, " ", "Erro na execução do Backup do banco MIRAX!"}));
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));

@@ -2,6 +2,7 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Rede.h"
 #include "app/untRelogio.h"
+#include "app/untTarefa.h"
 #include "backup/untDiduvuEmail.h"
 #include "backup/untEnviaEmail.h"
 #include "platform/Windows1252.h"
@@ -413,6 +414,20 @@ private slots:
         }
         QVERIFY(recebe->mensagens().empty());
         QCOMPARE(recebe->autenticacoes().size(), autenticacoes);
+    }
+
+    // A backup on a worker sends its mail there: the warning still reaches the thread of the
+    // windows and its message seam.
+    void falhaDoEnvioNumaThreadDeTrabalho() {
+        TConfiguracaoImplantacao::Define(conta(portaSemServidor(), kSenha));
+        GravadorMensagens gravador;
+        Tarefa::Aguarda([] {
+            EnviaEmailDiduvu(kDestino, QStringLiteral("BACKUP MIRAX"), QStringLiteral("ok"));
+        });
+        QCOMPARE(gravador.mensagens().size(), size_t(1));
+        QCOMPARE(gravador.mensagens().front().tipoMensagem, 48);
+        QVERIFY(gravador.mensagens().front().texto.startsWith(
+            QStringLiteral("Não foi possível enviar o e-mail \"BACKUP MIRAX\" para ") + kDestino));
     }
 
     void outrasSegurancas_data() {

@@ -47,8 +47,8 @@ class TstFalhasBackup : public QObject {
 
     void configuraEmail() const { FSmtp->configura(QStringLiteral("ti@cliente.com.br")); }
 
-    static bool sucesso() {
-        return TBackUp::MensagemBackup == QLatin1String("Backup finalizado com sucesso!");
+    static bool sucesso(const TResultadoBackup& p_Resultado) {
+        return p_Resultado.Mensagem == QLatin1String("Backup finalizado com sucesso!");
     }
 
     static void restauraIgual(const QString& p_Arquivo, const QString& p_Original) {
@@ -92,9 +92,10 @@ private slots:
         QElapsedTimer duracao;
         duracao.start();
         TMemoLista memo;
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup primeiro =
+            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         const qint64 tempoBackup = duracao.elapsed();
-        QVERIFY(sucesso());
+        QVERIFY(sucesso(primeiro));
         FSmtp->limpa();
 
         const quint32 semente = QRandomGenerator::global()->generate();
@@ -120,8 +121,9 @@ private slots:
             memo.Limpa();
             FSmtp->limpa();
             bool erroAoChamador = false;
+            TResultadoBackup morto;
             try {
-                TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+                morto = TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
             } catch (const std::exception&) {
                 erroAoChamador = true;
             }
@@ -129,7 +131,7 @@ private slots:
             qInfo("rodada %d: morto após %d ms%s", rodada, espera,
                   erroAoChamador ? ", erro ao chamador" : "");
 
-            QVERIFY2(!sucesso(), qPrintable(memo.Linhas().join('\n')));
+            QVERIFY2(!sucesso(morto), qPrintable(memo.Linhas().join('\n')));
             QVERIFY(!EstadoBackup::FazendoBackup());
             QVERIFY(erroAoChamador || !gravador.mensagens().empty());
             QVERIFY(erroAoChamador || memo.Linhas().contains(QStringLiteral(
@@ -146,8 +148,9 @@ private slots:
             QVERIFY(servidorAtende());
             QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")), ultimo);
 
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
-            QVERIFY2(sucesso(), qPrintable(ambiente.log().right(2000)));
+            const TResultadoBackup seguinte =
+                TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+            QVERIFY2(sucesso(seguinte), qPrintable(ambiente.log().right(2000)));
             QCOMPARE(temporariosEm(ambiente.suite().pasta()), QStringList());
             restauraIgual(noDestino, original);
         }
@@ -184,9 +187,10 @@ private slots:
             QSKIP("remount não é permitido aqui");
         GravadorMensagens gravador;
         TMemoLista memo;
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QVERIFY(QFileInfo(ambiente.suite().pasta() + kArquivo).size() > 70 * 1024 * 1024);
-        QVERIFY(!sucesso());
+        QVERIFY(!sucesso(resultado));
         QVERIFY(
             memo.Linhas().contains(QStringLiteral("Erro na execução do Backup do banco MIRAX!")));
         QCOMPARE(RestauracaoTeste::md5(antigo), resumo);

@@ -20,8 +20,8 @@ namespace {
 const QDateTime kSegunda(QDate(2026, 12, 21), QTime(9, 0));
 const QString kArquivo = QStringLiteral("ZUQA_SEG.FBK");
 
-bool sucesso() {
-    return TBackUp::MensagemBackup == QLatin1String("Backup finalizado com sucesso!");
+bool sucesso(const TResultadoBackup& p_Resultado) {
+    return p_Resultado.Mensagem == QLatin1String("Backup finalizado com sucesso!");
 }
 
 void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
@@ -80,8 +80,9 @@ private slots:
         });
         GravadorMensagens gravador;
         bool erroAoChamador = false;
+        TResultadoBackup morto;
         try {
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+            morto = TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
         } catch (const std::exception&) {
             erroAoChamador = true;
         }
@@ -89,12 +90,12 @@ private slots:
         assassino.join();
         QVERIFY2(matou, "a restauração terminou antes de o servidor ser morto");
         QVERIFY(!erroAoChamador);
-        QVERIFY(!sucesso());
+        QVERIFY(!sucesso(morto));
         QVERIFY(!EstadoBackup::FazendoBackup());
-        QVERIFY2(TBackUp::MensagemBackup.startsWith(
+        QVERIFY2(morto.Mensagem.startsWith(
                      QStringLiteral("Falha na verificação do backup ZUQA_SEG.FBK: a restauração "
                                     "de teste falhou.")),
-                 qPrintable(TBackUp::MensagemBackup));
+                 qPrintable(morto.Mensagem));
         const auto mensagens = FSmtp->mensagens();
         QCOMPARE(mensagens.size(), std::size_t(1));
         QVERIFY(mensagens.front().assunto().startsWith(QLatin1String("ERRO - BACKUP MIRAX - ")));
@@ -104,8 +105,9 @@ private slots:
 
         QVERIFY(QuedaServidorTeste::servidorAtende());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
-        QVERIFY2(sucesso(), qPrintable(ambiente.log().right(2000)));
+        const TResultadoBackup seguinte =
+            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        QVERIFY2(sucesso(seguinte), qPrintable(ambiente.log().right(2000)));
         QCOMPARE(ambiente.bancosDeVerificacao(), QStringList());
         QVERIFY(RestauracaoTeste::md5(noDestino) != semanaPassada);
         QCOMPARE(ambiente.historico().last()["VERIFICADO"].toString(), QStringLiteral("S"));

@@ -176,7 +176,6 @@ private slots:
         JanelaDeTeste j;
         j.incrementalMarcado = true;
         GravadorMensagens gravador;
-        TBackUp::MensagemBackup = QStringLiteral("Backup finalizado com sucesso!");
         QTest::mouseClick(j.botao(QStringLiteral("SpdBtnExecutaBackupAvulso")), Qt::LeftButton);
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
         const MensagemExibida& m = gravador.mensagens().front();

@@ -179,8 +179,8 @@ private slots:
         AmbienteBackupTeste ambiente;
         ambiente.preencheDados(300);
         const QString destino = ambiente.novoDestino();
-        TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
-        QCOMPARE(TBackUp::MensagemBackup, QStringLiteral("Backup finalizado com sucesso!"));
+        QCOMPARE(TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr).Mensagem,
+                 QStringLiteral("Backup finalizado com sucesso!"));
         const BancoTeste& banco = ambiente.suite().principal();
         const QByteArray noBackup = resumoDe(banco.caminho());
         const QString nome = QStringLiteral("MIRAX") + SufixoDiaSemana(Relogio::hoje());

@@ -195,8 +195,14 @@ private slots:
 
         const QString log = ambiente.log();
         QVERIFY(log.contains(QStringLiteral("ALERTA: Backup finalizado com sucesso!")));
+        // The signal is heard while the backup works, and the program ends after it.
+        QVERIFY(
+            log.contains(QStringLiteral("SEM JANELA - ENCERRAMENTO PEDIDO, AGUARDANDO O BACKUP")));
+        QVERIFY(
+            log.indexOf(QStringLiteral("SEM JANELA - ENCERRAMENTO PEDIDO, AGUARDANDO O BACKUP")) <
+            log.indexOf(QStringLiteral("ALERTA: Backup finalizado com sucesso!")));
         QVERIFY(log.indexOf(QStringLiteral("ALERTA: Backup finalizado com sucesso!")) <
-                log.indexOf(QStringLiteral("SEM JANELA - ENCERRAMENTO PEDIDO")));
+                log.indexOf(QStringLiteral("SEM JANELA - FINALIZADO")));
         QVERIFY(log.contains(QStringLiteral("SEM JANELA - FINALIZADO")));
         QVERIFY(copia.saida().contains("ALERTA: Backup finalizado com sucesso!"));
         QVERIFY(!ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());

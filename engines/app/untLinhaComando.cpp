@@ -251,7 +251,7 @@ int executaSlot(int p_Numero) {
     }
     const QDateTime inicio = Relogio::agora().addSecs(-1);
     const QString numero = QString::number(p_Numero);
-    TBackUp::ExecutarBackup(pasta, true, numero, nullptr);
+    const TResultadoBackup resultado = TBackUp::ExecutarBackup(pasta, true, numero, nullptr);
     TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
     const TAberturaConexao aberta(conexao);
     const std::optional<TUltimaExecucaoBackup> ultima =
@@ -264,7 +264,7 @@ int executaSlot(int p_Numero) {
                              : ultima && ultima->Fim >= inicio
                                  ? (ultima->Sucesso ? QStringLiteral("SUCESSO, não verificado")
                                                     : QStringLiteral("FALHA: ") + ultima->Mensagem)
-                                 : QStringLiteral("FALHA: ") + TBackUp::MensagemBackup));
+                                 : QStringLiteral("FALHA: ") + resultado.Mensagem));
     return verificado ? 0 : kSaidaFalha;
 }
 } // namespace

@@ -1,12 +1,12 @@
 #include "backup/untAgendaBackup.h"
 
+#include "app/untErroNaoTratado.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untRelogio.h"
 #include "backup/untBackUp.h"
 #include "backup/untEstadoBackup.h"
 
-#include <QScopeGuard>
 #include <QTimer>
 #include <array>
 #include <utility>
@@ -89,29 +89,77 @@ bool horarioDevido(int p_Numero, bool p_JanelaVisivel) {
     return true;
 }
 
-void executaHorario(int p_Numero) {
-    const auto limpa = qScopeGuard([] { EstadoBackup::DefineBackupCompletoEmExecucao(false); });
-    if (p_Numero == 1)
-        GravaLog(QStringLiteral("INICIAR BACKUP COMPLETO"));
-    // A run that ends before its first database must not repeat the text of an earlier run.
-    TBackUp::MensagemBackup.clear();
-    TBackUp::ExecutarBackup(TBackUp::Configuracao.Slot(p_Numero).PASTA_BACKUP, true,
-                            QString::number(p_Numero), nullptr);
-    if (!TBackUp::MensagemBackup.isEmpty())
-        MostraAlerta(TBackUp::MensagemBackup, 60000);
+// The first slot from p_Numero on that is due now; 0 when none.
+int proximoDevido(int p_Numero, bool p_JanelaVisivel) {
+    for (int numero = p_Numero; numero <= 3; ++numero)
+        if (horarioDevido(numero, p_JanelaVisivel))
+            return numero;
+    return 0;
 }
+
+TRodadaBackup* gRodada = nullptr;
 } // namespace
 
-void TimerBackupTimer(QTimer& p_TimerBackup, bool p_JanelaVisivel, bool p_IncrementalMarcado) {
+TRodadaBackup::TRodadaBackup(int p_Numero, bool p_JanelaVisivel, QObject* p_Pai)
+    : QObject(p_Pai), FJanelaVisivel(p_JanelaVisivel) {
+    gRodada = this;
+    inicia(p_Numero);
+}
+
+TRodadaBackup::~TRodadaBackup() {
+    if (gRodada == this)
+        gRodada = nullptr;
+}
+
+bool TRodadaBackup::EmAndamento() {
+    return gRodada;
+}
+
+void TRodadaBackup::inicia(int p_Numero) {
+    FNumero = p_Numero;
+    if (p_Numero == 1)
+        GravaLog(QStringLiteral("INICIAR BACKUP COMPLETO"));
+    FExecucao = std::make_unique<Tarefa::TEmAndamento<TResultadoBackup>>(
+        [pedido = TPedidoBackup::Atual(TBackUp::Configuracao.Slot(p_Numero).PASTA_BACKUP,
+                                       QString::number(p_Numero)),
+         this] { return TBackUp::Executa(pedido, FContexto); },
+        this, [this] { terminaHorario(); });
+}
+
+// An error of a run is shown as any error nobody caught, and the slots after it wait for the
+// next tick.
+void TRodadaBackup::terminaHorario() {
+    std::exception_ptr erro;
+    TResultadoBackup resultado;
+    try {
+        resultado = FExecucao->Resultado();
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    FExecucao.reset();
+    if (!resultado.Mensagem.isEmpty())
+        MostraAlerta(resultado.Mensagem, 60000);
+    EstadoBackup::DefineBackupCompletoEmExecucao(false);
+    const int proximo = erro ? 0 : proximoDevido(FNumero + 1, FJanelaVisivel);
+    if (erro)
+        EntregaMostrandoErro([&erro]() -> bool { std::rethrow_exception(erro); });
+    if (proximo != 0)
+        return inicia(proximo);
+    gRodada = nullptr;
+    emit Terminada();
+    deleteLater();
+}
+
+TRodadaBackup* TimerBackupTimer(QTimer& p_TimerBackup, bool p_JanelaVisivel,
+                                bool p_IncrementalMarcado) {
     if (p_IncrementalMarcado && EstadoBackup::BackupIncrementalEmExecucao()) {
         reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloIncremental);
-        return;
+        return nullptr;
     }
     if (p_TimerBackup.interval() == AgendaBackup::kIntervaloIncremental)
         reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloNormal);
-    if (EstadoBackup::FazendoBackup())
-        return;
-    for (int numero = 1; numero <= 3; ++numero)
-        if (horarioDevido(numero, p_JanelaVisivel))
-            executaHorario(numero);
+    if (EstadoBackup::FazendoBackup() || TRodadaBackup::EmAndamento())
+        return nullptr;
+    const int numero = proximoDevido(1, p_JanelaVisivel);
+    return numero == 0 ? nullptr : new TRodadaBackup(numero, p_JanelaVisivel, &p_TimerBackup);
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "app/untContextoExecucao.h"
+#include "app/untTarefa.h"
+#include "backup/untBackUp.h"
+
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -29,7 +35,34 @@ QString TextoAviso(const QString& p_Horario);
 QString TextoEmExecucao(const QString& p_Horario);
 } // namespace AgendaBackup
 
+// The due slots of one tick, run one after the other, 1 to 3, silently, each on a worker thread
+// with connections of its own. The thread of the windows only starts each run and handles its
+// end: the alert, the running flag, the next slot still due. An error of a run ends the round
+// after the running flag is cleared. One round at a time; it deletes itself at its end.
+class TRodadaBackup : public QObject {
+    Q_OBJECT
+public:
+    TRodadaBackup(int p_Numero, bool p_JanelaVisivel, QObject* p_Pai);
+    // Waits for a run still going.
+    ~TRodadaBackup() override;
+
+    static bool EmAndamento();
+
+signals:
+    void Terminada();
+
+private:
+    void inicia(int p_Numero);
+    void terminaHorario();
+
+    bool FJanelaVisivel;
+    int FNumero = 0;
+    TContextoSilencioso FContexto;
+    std::unique_ptr<Tarefa::TEmAndamento<TResultadoBackup>> FExecucao;
+};
+
 // The tick of the main window's TimerBackup. p_IncrementalMarcado is the incremental backup
-// check box of the settings page. Runs every due slot, 1 to 3, silently; an error of a run
-// leaves the tick after the running flag is cleared.
-void TimerBackupTimer(QTimer& p_TimerBackup, bool p_JanelaVisivel, bool p_IncrementalMarcado);
+// check box of the settings page. Starts the round of the slots due now; none (null) when no
+// slot is due or a full backup runs.
+TRodadaBackup* TimerBackupTimer(QTimer& p_TimerBackup, bool p_JanelaVisivel,
+                                bool p_IncrementalMarcado);

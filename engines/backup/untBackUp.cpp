@@ -1,10 +1,12 @@
 #include "backup/untBackUp.h"
 
 #include "app/untConfiguracaoImplantacao.h"
+#include "app/untContextoExecucao.h"
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
 #include "app/untRelogio.h"
+#include "app/untTarefa.h"
 #include "backup/untCaminhosBackup.h"
 #include "backup/untConferenciaCopia.h"
 #include "backup/untDiduvuEmail.h"
@@ -21,15 +23,10 @@
 #include "platform/untMapeamentoCaminhos.h"
 #include "platform/untProcesso.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
-#include <future>
 #include <ibase.h>
 #include <optional>
 #include <stdexcept>
@@ -38,53 +35,19 @@ namespace {
 // The names the server and the copy write before their files are proven.
 const QString kSufixoTemporario = QStringLiteral(".tmp");
 const QString kChaveVerificar = QStringLiteral("VERIFICAR_RESTAURACAO");
+const QString kSucesso = QStringLiteral("Backup finalizado com sucesso!");
 
 TSQLConnection& conexaoPrincipal() {
     return TDMLocal_Server::Instancia()->SQLCon_Local_Server;
 }
 
-TSQLConnection& conexaoUsuario() {
-    return TDMLocal_Server_Usuario::Instancia()->SQLCon_Local_Server_Usuario;
-}
-
-TSQLConnection& conexaoDoBanco(const QString& p_Banco) {
-    return p_Banco == QLatin1String("USUARIO") ? conexaoUsuario() : conexaoPrincipal();
+QStringList parametrosUsuario() {
+    const TDMLocal_Server_Usuario* usuario = TDMLocal_Server_Usuario::Instancia();
+    return usuario ? usuario->SQLCon_Local_Server_Usuario.Params : QStringList();
 }
 
 QString dataHoraAssunto() {
     return Relogio::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-}
-
-// The report of an interactive run; silent runs write none.
-void relata(TMemoProgresso* p_Memo, bool p_Oculto, const QString& p_Linha) {
-    if (p_Memo && !p_Oculto)
-        p_Memo->Adiciona(p_Linha);
-}
-
-void processaEventos(bool p_Oculto) {
-    if (!p_Oculto)
-        QCoreApplication::processEvents();
-}
-
-// A silent run holds the thread; an interactive one serves the window meanwhile.
-void pausa(int p_Milissegundos, bool p_Oculto) {
-    if (p_Milissegundos <= 0)
-        return;
-    if (p_Oculto || !QCoreApplication::instance()) {
-        QThread::msleep(static_cast<unsigned long>(p_Milissegundos));
-        return;
-    }
-    QEventLoop espera;
-    QTimer::singleShot(p_Milissegundos, &espera, &QEventLoop::quit);
-    espera.exec();
-}
-
-// Waits for work done by a worker; an interactive run serves the window meanwhile.
-template <typename T> T aguarda(std::future<T>& p_Tarefa, bool p_Oculto) {
-    if (!p_Oculto && QCoreApplication::instance())
-        while (p_Tarefa.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-            QCoreApplication::processEvents();
-    return p_Tarefa.get();
 }
 
 SeamBackup::Gancho& gancho() {
@@ -97,18 +60,10 @@ void chamaGancho(SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
         gancho()(p_Etapa, p_Arquivo);
 }
 
-// The copy of a large file takes long: an interactive run lets a worker copy it and serves the
-// window until it ends.
-TCopiaConferida copiaConferida(const QString& p_Origem, const QString& p_Destino, bool p_Oculto) {
-    const auto copia = [&] {
-        return CopiaConferida(p_Origem, p_Destino, [](const QString& p_Copia) {
-            chamaGancho(SeamBackup::Etapa::CopiaNoDestino, p_Copia);
-        });
-    };
-    if (p_Oculto || !QCoreApplication::instance())
-        return copia();
-    std::future<TCopiaConferida> tarefa = std::async(std::launch::async, copia);
-    return aguarda(tarefa, p_Oculto);
+TCopiaConferida copiaConferida(const QString& p_Origem, const QString& p_Destino) {
+    return CopiaConferida(p_Origem, p_Destino, [](const QString& p_Copia) {
+        chamaGancho(SeamBackup::Etapa::CopiaNoDestino, p_Copia);
+    });
 }
 
 // The destination's name as the report shows it: a share or drive path keeps its Windows form.
@@ -125,25 +80,23 @@ const QString kMensagemPastaDestino = QStringLiteral(
 
 // The destination folder exists or was made with its missing parents; otherwise the failure
 // is reported (the message box also in silent runs).
-bool preparaDestino(const TPastaMapeada& p_Destino, TMemoProgresso* p_Memo) {
+bool preparaDestino(const TPastaMapeada& p_Destino, TContextoExecucao& p_Contexto) {
     const QString& local = p_Destino.LocalOuVazio();
     const bool existe = !local.isEmpty() && (QFileInfo(local).isDir() || QDir().mkpath(local)) &&
                         QFileInfo(local).isDir();
     if (existe)
         return true;
-    if (p_Memo) {
-        p_Memo->Adiciona(QStringLiteral("Erro na execução do Backup do banco MIRAX!"));
-        p_Memo->Adiciona(QStringLiteral("A pasta de Backup não existe."));
-    }
+    p_Contexto.Anota(QStringLiteral("Erro na execução do Backup do banco MIRAX!"));
+    p_Contexto.Anota(QStringLiteral("A pasta de Backup não existe."));
     QString texto = kMensagemPastaDestino;
     if (local.isEmpty() && MapeamentoCaminhos::EhCaminhoWindows(p_Destino.Nome()))
         texto +=
             QStringLiteral("\r\n\r\n") + MapeamentoCaminhos::MensagemNaoMapeado(p_Destino.Nome());
-    MostraMensagem(0, texto, 16);
+    p_Contexto.Mensagem(texto, 16);
     return false;
 }
 
-// A drive letter or a share that this terminal cannot reach: the text for MensagemBackup.
+// A drive letter or a share that this terminal cannot reach: the text of the outcome.
 std::optional<QString> destinoIndisponivel(const TPastaMapeada& p_Destino) {
     const QString& nome = p_Destino.Nome();
     const QString& local = p_Destino.LocalOuVazio();
@@ -158,22 +111,6 @@ std::optional<QString> destinoIndisponivel(const TPastaMapeada& p_Destino) {
     return std::nullopt;
 }
 
-// Runs the service backup of p_Banco into p_ArquivoServidor and waits for its end, which is
-// the end of its output; every line goes to the report of an interactive run.
-void executaServico(fb::Servico& p_Servico, const QString& p_Banco,
-                    const QString& p_ArquivoServidor, TMemoProgresso* p_Memo, bool p_Oculto) {
-    std::vector<fb::ItemServico> itens{{isc_spb_dbname, p_Banco},
-                                       {isc_spb_bkp_file, p_ArquivoServidor}};
-    if (!p_Oculto)
-        itens.push_back({isc_spb_verbose, std::monostate{}});
-    p_Servico.inicia(isc_action_svc_backup, itens);
-    QString linha;
-    while (p_Servico.proximaLinha(linha)) {
-        relata(p_Memo, p_Oculto, linha);
-        processaEventos(p_Oculto);
-    }
-}
-
 void removeArquivoAntigo(const QString& p_Caminho) {
     if (QFileInfo::exists(p_Caminho) && !QFile::remove(p_Caminho))
         throw std::runtime_error(
@@ -182,27 +119,6 @@ void removeArquivoAntigo(const QString& p_Caminho) {
 
 QString mensagemDe(const std::exception& p_Erro) {
     return QString::fromUtf8(p_Erro.what());
-}
-
-TServidorBackup servidorBackup(const TPastasBackup& p_Pastas) {
-    return {p_Pastas.PastaServidor.Nome(), TBackUp::Servidor, TBackUp::Configuracao.TIPO_SERVIDOR,
-            TBackUp::Configuracao.UNID_PASTA_LINUX, TBackUp::BarraPasta};
-}
-
-// The restore runs on the server while this terminal copies the file: it starts as soon as the
-// file is in place, into a scratch database beside it. No task when switched off.
-std::future<TVerificacaoBackup> iniciaVerificacao(const TBancoServidor& p_Banco,
-                                                  const TCaminhosBackup& p_Caminhos,
-                                                  const TPastasBackup& p_Pastas) {
-    if (!TBackUp::Configuracao.VerificarRestauracao)
-        return {};
-    const QString nome = NomeBancoVerificacao(RetornaNomeComputadorComMacAddress());
-    const TRestauracaoTeste restauracao{
-        p_Banco.Host, TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
-        p_Caminhos.ArquivoBackup, MontaCaminhosBackup(servidorBackup(p_Pastas), nome).ArquivoBackup,
-        p_Pastas.PastaServidor.Local(nome)};
-    return std::async(std::launch::async,
-                      [restauracao] { return VerificaRestauracao(restauracao); });
 }
 
 QString textoDiferenca(const TCopiaConferida& p_Copia, const QString& p_Destino,
@@ -216,88 +132,12 @@ QString textoDiferenca(const TCopiaConferida& p_Copia, const QString& p_Destino,
 }
 
 // What a database backup brought into the destination and what the checks found.
-struct TResultadoBackup {
+struct TBackupGerado {
     bool Copiado = false; // the complete file is in the destination
     qint64 Tamanho = 0;
     QStringList Falhas; // a copy that does not match, a restore that failed
     std::optional<TVerificacaoBackup> Verificacao;
 };
-
-// The copy into p_Copia: a second try after a pause when it fails or does not match.
-TCopiaConferida copiaComSegundaTentativa(const QString& p_Origem, const QString& p_Copia,
-                                         bool p_Oculto) {
-    const TPausasCopiaBackup& pausas = TBackUp::Pausas;
-    pausa(pausas.AntesDaCopia, p_Oculto);
-    TCopiaConferida copia = copiaConferida(p_Origem, p_Copia, p_Oculto);
-    if (copia.resultado != TCopiaConferida::Resultado::Copiada) {
-        pausa(pausas.EntreTentativas, p_Oculto);
-        copia = copiaConferida(p_Origem, p_Copia, p_Oculto);
-    }
-    pausa(pausas.DepoisDaCopia, p_Oculto);
-    return copia;
-}
-
-// gbak writes over an existing file without truncating it, so the server writes a name of its
-// own; the server's file and the copy in the destination each take the weekday's name only once
-// they are proven (the restore for both, the comparison for the copy), so a bad backup never
-// replaces last week's good one.
-TResultadoBackup geraECopiaBackup(fb::Servico& p_Servico, const TBancoServidor& p_Banco,
-                                  const TCaminhosBackup& p_Caminhos, const QString& p_NomeArquivo,
-                                  const TPastasBackup& p_Pastas, TMemoProgresso* p_Memo,
-                                  bool p_Oculto) {
-    // Without it the server would write, and the copy look for, a name of its own folder.
-    if (p_Pastas.PastaServidor.Nome().isEmpty())
-        throw std::runtime_error("A pasta do sistema MIRAX no servidor não foi definida.");
-    const QString arquivoRede = p_Pastas.PastaServidor.Local(p_NomeArquivo);
-    const QString temporarioRede = arquivoRede + kSufixoTemporario;
-    removeArquivoAntigo(temporarioRede);
-    const auto descarta = qScopeGuard([&] { QFile::remove(temporarioRede); });
-    TCaminhosBackup temporario = p_Caminhos;
-    temporario.ArquivoBackup += kSufixoTemporario;
-    executaServico(p_Servico, p_Banco.Caminho, temporario.ArquivoBackup, p_Memo, p_Oculto);
-    chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
-
-    const QString destino = p_Pastas.Destino.Local(p_NomeArquivo);
-    const QString nomeDestino = nomeFinal(p_Pastas.Destino.Nome(), p_NomeArquivo);
-    std::future<TVerificacaoBackup> verificacao = iniciaVerificacao(p_Banco, temporario, p_Pastas);
-    relata(p_Memo, p_Oculto, QStringLiteral("Arquivo a ser criado: ") + p_Caminhos.CaminhoRede);
-    relata(p_Memo, p_Oculto, QStringLiteral("Copiando: "));
-    relata(p_Memo, p_Oculto, QStringLiteral("De: ") + p_Caminhos.CaminhoRede);
-    relata(p_Memo, p_Oculto, QStringLiteral("Para: ") + nomeDestino);
-    relata(p_Memo, p_Oculto, QStringLiteral("Aguarde..."));
-    if (verificacao.valid())
-        relata(p_Memo, p_Oculto,
-               QStringLiteral("Restaurando o backup em um banco temporário para verificá-lo..."));
-    processaEventos(p_Oculto);
-
-    TResultadoBackup resultado;
-    resultado.Tamanho = QFileInfo(temporarioRede).size();
-    const QString copiaDestino = destino + kSufixoTemporario;
-    const auto descartaCopia = qScopeGuard([&] { QFile::remove(copiaDestino); });
-    const TCopiaConferida copia = copiaComSegundaTentativa(temporarioRede, copiaDestino, p_Oculto);
-    if (copia.resultado == TCopiaConferida::Resultado::Difere)
-        resultado.Falhas << textoDiferenca(copia, nomeDestino, p_Caminhos.CaminhoRede);
-    if (verificacao.valid()) {
-        resultado.Verificacao = aguarda(verificacao, p_Oculto);
-        if (!resultado.Verificacao->Ok) {
-            resultado.Falhas << resultado.Verificacao->Falha;
-            return resultado;
-        }
-    }
-    if (!PoeNoLugar(temporarioRede, arquivoRede))
-        throw std::runtime_error(QStringLiteral("Não foi possível renomear %1 para %2")
-                                     .arg(temporarioRede, arquivoRede)
-                                     .toStdString());
-    if (copia.resultado != TCopiaConferida::Resultado::Copiada)
-        return resultado;
-    resultado.Copiado = PoeNoLugar(copiaDestino, destino);
-    if (resultado.Copiado)
-        relata(
-            p_Memo, p_Oculto,
-            QStringLiteral("Cópia conferida: %1, SHA-256 %2")
-                .arg(TamanhoLegivel(copia.tamanhoCopia), QString::fromLatin1(copia.sha256Copia)));
-    return resultado;
-}
 
 TExecucaoBackup inicioDoRegistro(const QString& p_Banco, const QString& p_NumBackup,
                                  const TPastasBackup& p_Pastas) {
@@ -312,30 +152,6 @@ TExecucaoBackup inicioDoRegistro(const QString& p_Banco, const QString& p_NumBac
     return registro;
 }
 
-// The backup is what counts: a history the database refuses is only logged.
-void registraExecucao(const TExecucaoBackup& p_Registro) {
-    try {
-        const TAberturaConexao aberta(conexaoPrincipal());
-        THistoricoBackup::Registra(conexaoPrincipal(), p_Registro);
-    } catch (const fb::ErroBanco& e) {
-        GravaLog(QStringLiteral("HISTÓRICO DO BACKUP NÃO GRAVADO: ") + e.mensagem());
-    }
-}
-
-// The last backup of the database by the history, else the newest weekday file or other backup
-// of it in the destination; 0 when neither knows one.
-qint64 tamanhoEsperado(const QString& p_Banco, const QString& p_NomeBase,
-                       const TPastasBackup& p_Pastas) {
-    try {
-        if (const qint64 tamanho = THistoricoBackup::TamanhoUltimo(conexaoPrincipal(), p_Banco))
-            return tamanho;
-    } catch (const fb::ErroBanco&) {
-    }
-    return TamanhoMaisRecente({p_Pastas.Destino.LocalOuVazio()},
-                              QStringList{p_NomeBase + QStringLiteral("_???.FBK")} +
-                                  p_Pastas.OutrosBackupsNoDestino);
-}
-
 // The restore needs room for the database beside its backup; its allocated size bounds it.
 qint64 tamanhoDoBanco(TSQLConnection& p_Conexao) {
     try {
@@ -346,126 +162,6 @@ qint64 tamanhoDoBanco(TSQLConnection& p_Conexao) {
     } catch (const fb::ErroBanco&) {
         return 0;
     }
-}
-
-// The destination receives the backup; the suite folder, when this terminal reaches it, the
-// server's new file beside last week's and the restored database.
-std::optional<QString> faltaDeEspaco(const QString& p_Banco, const QString& p_NomeBase,
-                                     const TPastasBackup& p_Pastas) {
-    const qint64 backup = tamanhoEsperado(p_Banco, p_NomeBase, p_Pastas);
-    const qint64 restaurado =
-        TBackUp::Configuracao.VerificarRestauracao ? tamanhoDoBanco(conexaoDoBanco(p_Banco)) : 0;
-    return FaltaEspacoAntesDoBackup(
-        {{p_Pastas.Destino.Nome(), p_Pastas.Destino.LocalOuVazio(), backup},
-         {p_Pastas.PastaServidor.Nome(), p_Pastas.PastaServidor.LocalOuVazio(),
-          backup + restaurado}});
-}
-
-// A backup that does not count: the callers show the text as an alert, the memo, the log and
-// the error mail carry it, and an interactive run shows it as its other errors.
-void relataFalha(const QString& p_Texto, TMemoProgresso* p_Memo, bool p_Oculto,
-                 TExecucaoBackup& p_Registro) {
-    TBackUp::MensagemBackup = p_Texto;
-    p_Registro.Mensagem = p_Texto;
-    for (const QString& linha : p_Texto.split(QStringLiteral("\r\n")))
-        relata(p_Memo, p_Oculto, linha);
-    GravaLog(QString(p_Texto).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    if (!p_Oculto)
-        MensagemSistema(QStringLiteral("Erro ao tentar fazer backup\rErro: ") + p_Texto,
-                        IconeSistema::Erro, QStringLiteral("Backup"));
-    EnviaEmailDiduvu(TBackUp::Configuracao.EMAILBACKUP,
-                     QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
-                     p_Texto + QStringLiteral("\r\nArquivo: ") + TBackUp::ArquivoBackup);
-}
-
-void anotaVerificacao(const std::optional<TVerificacaoBackup>& p_Verificacao,
-                      const QString& p_NomeArquivo, TMemoProgresso* p_Memo, bool p_Oculto,
-                      TExecucaoBackup& p_Registro) {
-    QString linha = QStringLiteral("Backup não verificado: restauração de teste desligada neste "
-                                   "terminal");
-    if (p_Verificacao) {
-        linha = p_Verificacao->Resumo();
-        p_Registro.Verificado = true;
-        p_Registro.Tabelas = p_Verificacao->Tabelas;
-        p_Registro.Registros = p_Verificacao->Registros;
-    }
-    linha += QStringLiteral(" (") + p_NomeArquivo + u')';
-    p_Registro.Mensagem = linha;
-    TBackUp::Verificacoes << linha;
-    relata(p_Memo, p_Oculto, linha);
-    GravaLog(linha);
-}
-
-// One database: the checks before the work, the service backup, the checked copy and the
-// restore; the registro gathers what the history keeps of it.
-bool backupRegistrado(const QString& p_Banco, const TPastasBackup& p_Pastas, TMemoProgresso* p_Memo,
-                      bool p_Oculto, TExecucaoBackup& p_Registro) {
-    if (const std::optional<QString> indisponivel = destinoIndisponivel(p_Pastas.Destino)) {
-        TBackUp::MensagemBackup = *indisponivel;
-        return false;
-    }
-    const TBancoServidor banco =
-        SeparaLinhaDatabase(QStringLiteral("Database=") +
-                            conexaoDoBanco(p_Banco).ParamValue(QStringLiteral("Database")));
-    const QString nomeBase = NomeBaseBackup(TBackUp::Sistema, p_Banco, banco.Caminho);
-    const QString nomeArquivo = nomeBase + SufixoDiaSemana(Relogio::hoje());
-    const TCaminhosBackup caminhos = MontaCaminhosBackup(servidorBackup(p_Pastas), nomeArquivo);
-    TBackUp::ArquivoBackup = caminhos.ArquivoBackup;
-    p_Registro.CaminhoBanco = banco.Host + u':' + banco.Caminho;
-    p_Registro.Arquivo = caminhos.ArquivoBackup;
-    if (const std::optional<QString> falta = faltaDeEspaco(p_Banco, nomeBase, p_Pastas)) {
-        relataFalha(*falta, p_Memo, p_Oculto, p_Registro);
-        return false;
-    }
-    const QString& email = TBackUp::Configuracao.EMAILBACKUP;
-
-    // The attachment is made for each backup and ended after it, so a server restarted since the
-    // last run serves the next one.
-    std::optional<QString> erroBackup;
-    bool anexou = false;
-    bool falhouAnexo = false;
-    TResultadoBackup resultado;
-    try {
-        fb::Servico servico(banco.Host, QStringLiteral("SYSDBA"),
-                            TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird);
-        anexou = true;
-        resultado =
-            geraECopiaBackup(servico, banco, caminhos, nomeArquivo, p_Pastas, p_Memo, p_Oculto);
-    } catch (const std::exception& e) {
-        if (anexou)
-            erroBackup = mensagemDe(e);
-        else
-            falhouAnexo = true;
-    }
-    if (erroBackup) {
-        p_Registro.Mensagem = *erroBackup;
-        if (!p_Oculto)
-            MensagemSistema(QStringLiteral("Erro ao tentar fazer backup\rErro: ") + *erroBackup,
-                            IconeSistema::Erro, QStringLiteral("Backup"));
-        EnviaEmailDiduvu(email, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
-                         *erroBackup);
-    } else if (falhouAnexo) {
-        const QString texto = QStringLiteral("Não foi possível executar o backup.\rHost: ") +
-                              banco.Host + QStringLiteral("\\") + banco.Caminho +
-                              QStringLiteral("\r") + QStringLiteral("Destino: ") +
-                              p_Pastas.Destino.Nome();
-        p_Registro.Mensagem = texto;
-        if (!p_Oculto)
-            MensagemSistema(texto, IconeSistema::Erro, QStringLiteral("Backup"));
-        EnviaEmailDiduvu(email, QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(),
-                         texto);
-    }
-    p_Registro.Tamanho = resultado.Tamanho;
-    if (!resultado.Falhas.isEmpty()) {
-        relataFalha(QStringLiteral("Falha na verificação do backup ") + nomeArquivo +
-                        QStringLiteral(": ") + resultado.Falhas.join(QStringLiteral("\r\n")),
-                    p_Memo, p_Oculto, p_Registro);
-        return false;
-    }
-    if (!resultado.Copiado)
-        return false;
-    anotaVerificacao(resultado.Verificacao, nomeArquivo, p_Memo, p_Oculto, p_Registro);
-    return true;
 }
 
 // A notary folder below the destination, made one level at a time.
@@ -479,48 +175,6 @@ QString pastaDestino(const TPastaMapeada& p_Destino, const QStringList& p_Niveis
     return pasta;
 }
 
-void copiaDocumentos(const QString& p_Origem, const QString& p_Destino, TMemoProgresso* p_Memo,
-                     bool p_Oculto) {
-    if (!p_Destino.isEmpty())
-        CopiaArquivos(p_Origem, p_Destino, true, p_Oculto ? nullptr : p_Memo);
-}
-
-void copiaDocumentosTabelionato(const TPastasBackup& p_Pastas, TMemoProgresso* p_Memo,
-                                bool p_Oculto) {
-    const TPastaMapeada& suite = p_Pastas.PastaServidor;
-    relata(p_Memo, p_Oculto, QStringLiteral(" "));
-    relata(p_Memo, p_Oculto, QStringLiteral("Verificando modelos modificados. Aguarde..."));
-    copiaDocumentos(suite.Local(QStringLiteral("Modelos")),
-                    pastaDestino(p_Pastas.Destino, {QStringLiteral("Modelos")}), p_Memo, p_Oculto);
-
-    relata(p_Memo, p_Oculto, QStringLiteral(" "));
-    relata(p_Memo, p_Oculto,
-           QStringLiteral("Verificando documentos modificados do Tabelionato. Aguarde..."));
-    const QString tabelionato = pastaDestino(
-        p_Pastas.Destino, {QStringLiteral("Documentos"), QStringLiteral("Tabelionato")});
-    if (TUC_BackupCTR::Registro().PastasSeparadas) {
-        if (p_Memo)
-            p_Memo->Adiciona(QStringLiteral("Pastas separadas do Tabelionato"));
-        TBackUp::CopiaPastasSeparadas(
-            p_Pastas, QStringLiteral("E"), p_Memo,
-            TUC_BackupCTR::RetornaGenerator(QStringLiteral("CODESCRITURA_GEN")), p_Oculto);
-        TBackUp::CopiaPastasSeparadas(
-            p_Pastas, QStringLiteral("P"), p_Memo,
-            TUC_BackupCTR::RetornaGenerator(QStringLiteral("CODPROCURACAO_GEN")), p_Oculto);
-    } else {
-        copiaDocumentos(suite.Local(QStringLiteral("Documentos/Tabelionato")), tabelionato, p_Memo,
-                        p_Oculto);
-    }
-
-    relata(p_Memo, p_Oculto, QStringLiteral(" "));
-    relata(p_Memo, p_Oculto,
-           QStringLiteral("Verificando documentos modificados do Livro E. Aguarde..."));
-    copiaDocumentos(
-        suite.Local(QStringLiteral("Documentos/LivroE")),
-        pastaDestino(p_Pastas.Destino, {QStringLiteral("Documentos"), QStringLiteral("LivroE")}),
-        p_Memo, p_Oculto);
-}
-
 // Scratch databases of runs that were killed before they dropped them.
 void removeVerificacoesAbandonadas(const TPastaMapeada& p_PastaServidor) {
     const int removidos = VarreBancosVerificacao(
@@ -529,14 +183,465 @@ void removeVerificacoesAbandonadas(const TPastaMapeada& p_PastaServidor) {
         GravaLog(QStringLiteral("BANCOS TEMPORÁRIOS DE VERIFICAÇÃO REMOVIDOS: %1").arg(removidos));
 }
 
-// Holds the running flag for the whole run, however it ends.
+// Holds the running flag for the whole run, however it ends; a run that finds it held by
+// another does not start.
 class TExecucaoEmAndamento {
 public:
-    TExecucaoEmAndamento() { EstadoBackup::DefineFazendoBackup(true); }
-    ~TExecucaoEmAndamento() { EstadoBackup::DefineFazendoBackup(false); }
+    TExecucaoEmAndamento() : FDona(EstadoBackup::IniciaFazendoBackup()) {}
+    ~TExecucaoEmAndamento() {
+        if (FDona)
+            EstadoBackup::DefineFazendoBackup(false);
+    }
     TExecucaoEmAndamento(const TExecucaoEmAndamento&) = delete;
     TExecucaoEmAndamento& operator=(const TExecucaoEmAndamento&) = delete;
+    bool Dona() const { return FDona; }
+
+private:
+    bool FDona;
 };
+
+// Records the run in UC_BACKUP and, for a daily slot, its new last-run time in the settings,
+// which live on the thread of the windows.
+void gravaUltimoBackup(TSQLConnection& p_Conexao, const QString& p_NumBackup,
+                       const QString& p_DiretorioDestino) {
+    const QString numero = p_NumBackup.trimmed();
+    const bool avulso = numero == QLatin1String("AVULSO");
+    // The slot names a column: only the four slots may.
+    if (!avulso && numero != QLatin1String("1") && numero != QLatin1String("2") &&
+        numero != QLatin1String("3"))
+        throw std::invalid_argument("Backup sem horário correspondente em UC_BACKUP.");
+    const QDateTime agora = Relogio::agora();
+    QString sql = QStringLiteral("UPDATE UC_BACKUP SET ULTIMO_BACKUP_") + numero +
+                  QStringLiteral(" = :AGORA");
+    TParametrosSQL parametros{{QStringLiteral("AGORA"), AoSegundo(agora)}};
+    if (avulso) {
+        sql += QStringLiteral(", PASTA_BACKUP_AVULSO = :PASTA_BACKUP_AVULSO");
+        parametros.emplace_back(QStringLiteral("PASTA_BACKUP_AVULSO"), p_DiretorioDestino);
+    }
+    sql += QStringLiteral(" WHERE MACADRESS = :MACADRESS");
+    parametros.emplace_back(QStringLiteral("MACADRESS"), RetornaMacAddress());
+    {
+        const TAberturaConexao aberta(p_Conexao);
+        try {
+            ExecutaComandoNoBanco(sql, parametros, p_Conexao);
+        } catch (const ErroScript&) {
+            // The backup file is in place; a run that could not be recorded is only run again.
+        }
+    }
+    if (!avulso)
+        Tarefa::NaJanelaDepois([slot = numero.toInt(), agora] {
+            TBackUp::Configuracao.Slot(slot).ULTIMO_BACKUP = agora;
+        });
+}
+
+// One run: its request, its context, its own connections and what it found so far.
+class TExecucaoCompleta {
+public:
+    TExecucaoCompleta(const TPedidoBackup& p_Pedido, TContextoExecucao& p_Contexto)
+        : FPedido(p_Pedido), FContexto(p_Contexto) {
+        FPrincipal.Params = p_Pedido.ParametrosPrincipal;
+        FUsuario.Params = p_Pedido.ParametrosUsuario;
+    }
+
+    TResultadoBackup Executa();
+    // One database; true when it counts.
+    bool BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas);
+    TSQLConnection& Principal() { return FPrincipal; }
+    TResultadoBackup& Resultado() { return FResultado; }
+
+private:
+    TSQLConnection& conexaoDoBanco(const QString& p_Banco) {
+        return p_Banco == QLatin1String("USUARIO") ? FUsuario : FPrincipal;
+    }
+    TServidorBackup servidorBackup(const TPastasBackup& p_Pastas) const;
+    void executaServico(fb::Servico& p_Servico, const QString& p_Banco,
+                        const QString& p_ArquivoServidor);
+    std::optional<Tarefa::TEmAndamento<TVerificacaoBackup>>
+    iniciaVerificacao(const TBancoServidor& p_Banco, const TCaminhosBackup& p_Caminhos,
+                      const TPastasBackup& p_Pastas) const;
+    TCopiaConferida copiaComSegundaTentativa(const QString& p_Origem, const QString& p_Copia);
+    TBackupGerado geraECopiaBackup(fb::Servico& p_Servico, const TBancoServidor& p_Banco,
+                                   const TCaminhosBackup& p_Caminhos, const QString& p_NomeArquivo,
+                                   const TPastasBackup& p_Pastas);
+    void registraExecucao(const TExecucaoBackup& p_Registro);
+    qint64 tamanhoEsperado(const QString& p_Banco, const QString& p_NomeBase,
+                           const TPastasBackup& p_Pastas);
+    std::optional<QString> faltaDeEspaco(const QString& p_Banco, const QString& p_NomeBase,
+                                         const TPastasBackup& p_Pastas);
+    void relataFalha(const QString& p_Texto, TExecucaoBackup& p_Registro);
+    void mostraErro(const QString& p_Texto, const QString& p_Corpo);
+    void anotaVerificacao(const std::optional<TVerificacaoBackup>& p_Verificacao,
+                          const QString& p_NomeArquivo, TExecucaoBackup& p_Registro);
+    bool backupRegistrado(const QString& p_Banco, const TPastasBackup& p_Pastas,
+                          TExecucaoBackup& p_Registro);
+    void copiaDocumentos(const QString& p_Origem, const QString& p_Destino);
+    void copiaDocumentosTabelionato(const TPastasBackup& p_Pastas);
+    void enviaRelatorio();
+
+    const TPedidoBackup& FPedido;
+    TContextoExecucao& FContexto;
+    TSQLConnection FPrincipal;
+    TSQLConnection FUsuario;
+    TResultadoBackup FResultado;
+};
+
+TServidorBackup TExecucaoCompleta::servidorBackup(const TPastasBackup& p_Pastas) const {
+    return {p_Pastas.PastaServidor.Nome(), FPedido.Servidor, FPedido.Configuracao.TIPO_SERVIDOR,
+            FPedido.Configuracao.UNID_PASTA_LINUX, FPedido.BarraPasta};
+}
+
+// Runs the service backup of p_Banco into p_ArquivoServidor and waits for its end, which is
+// the end of its output; every line goes to the report of an interactive run.
+void TExecucaoCompleta::executaServico(fb::Servico& p_Servico, const QString& p_Banco,
+                                       const QString& p_ArquivoServidor) {
+    std::vector<fb::ItemServico> itens{{isc_spb_dbname, p_Banco},
+                                       {isc_spb_bkp_file, p_ArquivoServidor}};
+    if (FContexto.Interativo())
+        itens.push_back({isc_spb_verbose, std::monostate{}});
+    p_Servico.inicia(isc_action_svc_backup, itens);
+    QString linha;
+    while (p_Servico.proximaLinha(linha))
+        FContexto.Relata(linha);
+}
+
+// The restore runs on the server while this terminal copies the file: it starts as soon as the
+// file is in place, into a scratch database beside it. None when switched off.
+std::optional<Tarefa::TEmAndamento<TVerificacaoBackup>>
+TExecucaoCompleta::iniciaVerificacao(const TBancoServidor& p_Banco,
+                                     const TCaminhosBackup& p_Caminhos,
+                                     const TPastasBackup& p_Pastas) const {
+    if (!FPedido.Configuracao.VerificarRestauracao)
+        return std::nullopt;
+    const QString nome = NomeBancoVerificacao(RetornaNomeComputadorComMacAddress());
+    const TRestauracaoTeste restauracao{
+        p_Banco.Host, TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
+        p_Caminhos.ArquivoBackup, MontaCaminhosBackup(servidorBackup(p_Pastas), nome).ArquivoBackup,
+        p_Pastas.PastaServidor.Local(nome)};
+    return std::make_optional<Tarefa::TEmAndamento<TVerificacaoBackup>>(
+        [restauracao] { return VerificaRestauracao(restauracao); });
+}
+
+// The copy into p_Copia: a second try after a pause when it fails or does not match.
+TCopiaConferida TExecucaoCompleta::copiaComSegundaTentativa(const QString& p_Origem,
+                                                            const QString& p_Copia) {
+    const TPausasCopiaBackup& pausas = FPedido.Pausas;
+    FContexto.Pausa(pausas.AntesDaCopia);
+    TCopiaConferida copia = copiaConferida(p_Origem, p_Copia);
+    if (copia.resultado != TCopiaConferida::Resultado::Copiada) {
+        FContexto.Pausa(pausas.EntreTentativas);
+        copia = copiaConferida(p_Origem, p_Copia);
+    }
+    FContexto.Pausa(pausas.DepoisDaCopia);
+    return copia;
+}
+
+// gbak writes over an existing file without truncating it, so the server writes a name of its
+// own; the server's file and the copy in the destination each take the weekday's name only once
+// they are proven (the restore for both, the comparison for the copy), so a bad backup never
+// replaces last week's good one.
+TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
+                                                  const TBancoServidor& p_Banco,
+                                                  const TCaminhosBackup& p_Caminhos,
+                                                  const QString& p_NomeArquivo,
+                                                  const TPastasBackup& p_Pastas) {
+    // Without it the server would write, and the copy look for, a name of its own folder.
+    if (p_Pastas.PastaServidor.Nome().isEmpty())
+        throw std::runtime_error("A pasta do sistema MIRAX no servidor não foi definida.");
+    const QString arquivoRede = p_Pastas.PastaServidor.Local(p_NomeArquivo);
+    const QString temporarioRede = arquivoRede + kSufixoTemporario;
+    removeArquivoAntigo(temporarioRede);
+    const auto descarta = qScopeGuard([&] { QFile::remove(temporarioRede); });
+    TCaminhosBackup temporario = p_Caminhos;
+    temporario.ArquivoBackup += kSufixoTemporario;
+    executaServico(p_Servico, p_Banco.Caminho, temporario.ArquivoBackup);
+    chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
+
+    const QString destino = p_Pastas.Destino.Local(p_NomeArquivo);
+    const QString nomeDestino = nomeFinal(p_Pastas.Destino.Nome(), p_NomeArquivo);
+    std::optional<Tarefa::TEmAndamento<TVerificacaoBackup>> verificacao =
+        iniciaVerificacao(p_Banco, temporario, p_Pastas);
+    FContexto.Relata(QStringLiteral("Arquivo a ser criado: ") + p_Caminhos.CaminhoRede);
+    FContexto.Relata(QStringLiteral("Copiando: "));
+    FContexto.Relata(QStringLiteral("De: ") + p_Caminhos.CaminhoRede);
+    FContexto.Relata(QStringLiteral("Para: ") + nomeDestino);
+    FContexto.Relata(QStringLiteral("Aguarde..."));
+    if (verificacao)
+        FContexto.Relata(
+            QStringLiteral("Restaurando o backup em um banco temporário para verificá-lo..."));
+
+    TBackupGerado resultado;
+    resultado.Tamanho = QFileInfo(temporarioRede).size();
+    const QString copiaDestino = destino + kSufixoTemporario;
+    const auto descartaCopia = qScopeGuard([&] { QFile::remove(copiaDestino); });
+    const TCopiaConferida copia = copiaComSegundaTentativa(temporarioRede, copiaDestino);
+    if (copia.resultado == TCopiaConferida::Resultado::Difere)
+        resultado.Falhas << textoDiferenca(copia, nomeDestino, p_Caminhos.CaminhoRede);
+    if (verificacao) {
+        resultado.Verificacao = verificacao->Resultado();
+        if (!resultado.Verificacao->Ok) {
+            resultado.Falhas << resultado.Verificacao->Falha;
+            return resultado;
+        }
+    }
+    if (!PoeNoLugar(temporarioRede, arquivoRede))
+        throw std::runtime_error(QStringLiteral("Não foi possível renomear %1 para %2")
+                                     .arg(temporarioRede, arquivoRede)
+                                     .toStdString());
+    if (copia.resultado != TCopiaConferida::Resultado::Copiada)
+        return resultado;
+    resultado.Copiado = PoeNoLugar(copiaDestino, destino);
+    if (resultado.Copiado)
+        FContexto.Relata(
+            QStringLiteral("Cópia conferida: %1, SHA-256 %2")
+                .arg(TamanhoLegivel(copia.tamanhoCopia), QString::fromLatin1(copia.sha256Copia)));
+    return resultado;
+}
+
+// The backup is what counts: a history the database refuses is only logged.
+void TExecucaoCompleta::registraExecucao(const TExecucaoBackup& p_Registro) {
+    try {
+        const TAberturaConexao aberta(FPrincipal);
+        THistoricoBackup::Registra(FPrincipal, p_Registro);
+    } catch (const fb::ErroBanco& e) {
+        GravaLog(QStringLiteral("HISTÓRICO DO BACKUP NÃO GRAVADO: ") + e.mensagem());
+    }
+}
+
+// The last backup of the database by the history, else the newest weekday file or other backup
+// of it in the destination; 0 when neither knows one.
+qint64 TExecucaoCompleta::tamanhoEsperado(const QString& p_Banco, const QString& p_NomeBase,
+                                          const TPastasBackup& p_Pastas) {
+    try {
+        if (const qint64 tamanho = THistoricoBackup::TamanhoUltimo(FPrincipal, p_Banco))
+            return tamanho;
+    } catch (const fb::ErroBanco&) {
+    }
+    return TamanhoMaisRecente({p_Pastas.Destino.LocalOuVazio()},
+                              QStringList{p_NomeBase + QStringLiteral("_???.FBK")} +
+                                  p_Pastas.OutrosBackupsNoDestino);
+}
+
+// The destination receives the backup; the suite folder, when this terminal reaches it, the
+// server's new file beside last week's and the restored database.
+std::optional<QString> TExecucaoCompleta::faltaDeEspaco(const QString& p_Banco,
+                                                        const QString& p_NomeBase,
+                                                        const TPastasBackup& p_Pastas) {
+    const qint64 backup = tamanhoEsperado(p_Banco, p_NomeBase, p_Pastas);
+    const qint64 restaurado =
+        FPedido.Configuracao.VerificarRestauracao ? tamanhoDoBanco(conexaoDoBanco(p_Banco)) : 0;
+    return FaltaEspacoAntesDoBackup(
+        {{p_Pastas.Destino.Nome(), p_Pastas.Destino.LocalOuVazio(), backup},
+         {p_Pastas.PastaServidor.Nome(), p_Pastas.PastaServidor.LocalOuVazio(),
+          backup + restaurado}});
+}
+
+// An error the backup stopped at: the box of an interactive run and the error mail.
+void TExecucaoCompleta::mostraErro(const QString& p_Texto, const QString& p_Corpo) {
+    FContexto.MostraErro(p_Texto, QStringLiteral("Backup"));
+    EnviaEmailDiduvu(FPedido.Configuracao.EMAILBACKUP,
+                     QStringLiteral("ERRO - BACKUP MIRAX - ") + dataHoraAssunto(), p_Corpo);
+}
+
+// A backup that does not count: the callers show the text as an alert, the memo, the log and
+// the error mail carry it, and an interactive run shows it as its other errors.
+void TExecucaoCompleta::relataFalha(const QString& p_Texto, TExecucaoBackup& p_Registro) {
+    FResultado.Mensagem = p_Texto;
+    p_Registro.Mensagem = p_Texto;
+    for (const QString& linha : p_Texto.split(QStringLiteral("\r\n")))
+        FContexto.Relata(linha);
+    GravaLog(QString(p_Texto).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    mostraErro(QStringLiteral("Erro ao tentar fazer backup\rErro: ") + p_Texto,
+               p_Texto + QStringLiteral("\r\nArquivo: ") + FResultado.ArquivoBackup);
+}
+
+void TExecucaoCompleta::anotaVerificacao(const std::optional<TVerificacaoBackup>& p_Verificacao,
+                                         const QString& p_NomeArquivo,
+                                         TExecucaoBackup& p_Registro) {
+    QString linha = QStringLiteral("Backup não verificado: restauração de teste desligada neste "
+                                   "terminal");
+    if (p_Verificacao) {
+        linha = p_Verificacao->Resumo();
+        p_Registro.Verificado = true;
+        p_Registro.Tabelas = p_Verificacao->Tabelas;
+        p_Registro.Registros = p_Verificacao->Registros;
+    }
+    linha += QStringLiteral(" (") + p_NomeArquivo + u')';
+    p_Registro.Mensagem = linha;
+    FResultado.Verificacoes << linha;
+    FContexto.Relata(linha);
+    GravaLog(linha);
+}
+
+// One database: the checks before the work, the service backup, the checked copy and the
+// restore; the registro gathers what the history keeps of it.
+bool TExecucaoCompleta::backupRegistrado(const QString& p_Banco, const TPastasBackup& p_Pastas,
+                                         TExecucaoBackup& p_Registro) {
+    if (const std::optional<QString> indisponivel = destinoIndisponivel(p_Pastas.Destino)) {
+        FResultado.Mensagem = *indisponivel;
+        return false;
+    }
+    const TBancoServidor banco =
+        SeparaLinhaDatabase(QStringLiteral("Database=") +
+                            conexaoDoBanco(p_Banco).ParamValue(QStringLiteral("Database")));
+    const QString nomeBase = NomeBaseBackup(FPedido.Sistema, p_Banco, banco.Caminho);
+    const QString nomeArquivo = nomeBase + SufixoDiaSemana(Relogio::hoje());
+    const TCaminhosBackup caminhos = MontaCaminhosBackup(servidorBackup(p_Pastas), nomeArquivo);
+    FResultado.ArquivoBackup = caminhos.ArquivoBackup;
+    p_Registro.CaminhoBanco = banco.Host + u':' + banco.Caminho;
+    p_Registro.Arquivo = caminhos.ArquivoBackup;
+    if (const std::optional<QString> falta = faltaDeEspaco(p_Banco, nomeBase, p_Pastas)) {
+        relataFalha(*falta, p_Registro);
+        return false;
+    }
+
+    // The attachment is made for each backup and ended after it, so a server restarted since the
+    // last run serves the next one.
+    std::optional<QString> erroBackup;
+    bool anexou = false;
+    bool falhouAnexo = false;
+    TBackupGerado resultado;
+    try {
+        fb::Servico servico(banco.Host, QStringLiteral("SYSDBA"),
+                            TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird);
+        anexou = true;
+        resultado = geraECopiaBackup(servico, banco, caminhos, nomeArquivo, p_Pastas);
+    } catch (const std::exception& e) {
+        if (anexou)
+            erroBackup = mensagemDe(e);
+        else
+            falhouAnexo = true;
+    }
+    if (erroBackup) {
+        p_Registro.Mensagem = *erroBackup;
+        mostraErro(QStringLiteral("Erro ao tentar fazer backup\rErro: ") + *erroBackup,
+                   *erroBackup);
+    } else if (falhouAnexo) {
+        const QString texto = QStringLiteral("Não foi possível executar o backup.\rHost: ") +
+                              banco.Host + QStringLiteral("\\") + banco.Caminho +
+                              QStringLiteral("\r") + QStringLiteral("Destino: ") +
+                              p_Pastas.Destino.Nome();
+        p_Registro.Mensagem = texto;
+        mostraErro(texto, texto);
+    }
+    p_Registro.Tamanho = resultado.Tamanho;
+    if (!resultado.Falhas.isEmpty()) {
+        relataFalha(QStringLiteral("Falha na verificação do backup ") + nomeArquivo +
+                        QStringLiteral(": ") + resultado.Falhas.join(QStringLiteral("\r\n")),
+                    p_Registro);
+        return false;
+    }
+    if (!resultado.Copiado)
+        return false;
+    anotaVerificacao(resultado.Verificacao, nomeArquivo, p_Registro);
+    return true;
+}
+
+bool TExecucaoCompleta::BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas) {
+    FResultado.Mensagem.clear();
+    TExecucaoBackup registro = inicioDoRegistro(p_Banco, FPedido.NumBackup, p_Pastas);
+    const bool ok = backupRegistrado(p_Banco, p_Pastas, registro);
+    registro.Fim = Relogio::agora();
+    registro.Sucesso = ok;
+    if (!ok && registro.Mensagem.isEmpty())
+        registro.Mensagem = FResultado.Mensagem.isEmpty()
+                                ? QStringLiteral("A cópia do backup para o destino falhou.")
+                                : FResultado.Mensagem;
+    registraExecucao(registro);
+    FResultado.Sucesso = ok;
+    return ok;
+}
+
+void TExecucaoCompleta::copiaDocumentos(const QString& p_Origem, const QString& p_Destino) {
+    if (!p_Destino.isEmpty())
+        CopiaArquivos(p_Origem, p_Destino, true, FContexto.Relatorio());
+}
+
+void TExecucaoCompleta::copiaDocumentosTabelionato(const TPastasBackup& p_Pastas) {
+    const TPastaMapeada& suite = p_Pastas.PastaServidor;
+    FContexto.Relata(QStringLiteral(" "));
+    FContexto.Relata(QStringLiteral("Verificando modelos modificados. Aguarde..."));
+    copiaDocumentos(suite.Local(QStringLiteral("Modelos")),
+                    pastaDestino(p_Pastas.Destino, {QStringLiteral("Modelos")}));
+
+    FContexto.Relata(QStringLiteral(" "));
+    FContexto.Relata(
+        QStringLiteral("Verificando documentos modificados do Tabelionato. Aguarde..."));
+    const QString tabelionato = pastaDestino(
+        p_Pastas.Destino, {QStringLiteral("Documentos"), QStringLiteral("Tabelionato")});
+    if (FPedido.PastasSeparadas) {
+        FContexto.Anota(QStringLiteral("Pastas separadas do Tabelionato"));
+        for (const auto& [tipo, generator] :
+             {std::pair{QStringLiteral("E"), QStringLiteral("CODESCRITURA_GEN")},
+              std::pair{QStringLiteral("P"), QStringLiteral("CODPROCURACAO_GEN")}})
+            TBackUp::CopiaPastasSeparadas(p_Pastas, tipo, FContexto.Relatorio(),
+                                          TUC_BackupCTR::RetornaGenerator(generator, &FPrincipal),
+                                          !FContexto.Interativo());
+    } else {
+        copiaDocumentos(suite.Local(QStringLiteral("Documentos/Tabelionato")), tabelionato);
+    }
+
+    FContexto.Relata(QStringLiteral(" "));
+    FContexto.Relata(QStringLiteral("Verificando documentos modificados do Livro E. Aguarde..."));
+    copiaDocumentos(
+        suite.Local(QStringLiteral("Documentos/LivroE")),
+        pastaDestino(p_Pastas.Destino, {QStringLiteral("Documentos"), QStringLiteral("LivroE")}));
+}
+
+// The report mail of a good run.
+void TExecucaoCompleta::enviaRelatorio() {
+    const QString& email = FPedido.Configuracao.EMAILBACKUP;
+    if (email.trimmed().isEmpty())
+        return;
+    FContexto.Relata(QStringLiteral(" "));
+    FContexto.Relata(QStringLiteral("Enviando email para: ") + email);
+    QString corpo = QStringLiteral("Backup concluído com sucesso!\r\nArquivo criado: ") +
+                    FResultado.ArquivoBackup;
+    for (const QString& verificacao : std::as_const(FResultado.Verificacoes))
+        corpo += QStringLiteral("\r\n") + verificacao;
+    EnviaEmailDiduvu(email, QStringLiteral("BACKUP MIRAX - ") + dataHoraAssunto(), corpo);
+}
+
+TResultadoBackup TExecucaoCompleta::Executa() {
+    const TExecucaoEmAndamento emAndamento;
+    if (!emAndamento.Dona()) {
+        GravaLog(QStringLiteral("SAIU DO BACKUP COMPLETO PORQUE FFAZENDOBACKUP = TRUE"));
+        return FResultado;
+    }
+    const TPastasBackup pastas =
+        TPastasBackup::Mapeia(FPedido.DiretorioDestino, FPedido.PastaServidor);
+    if (!preparaDestino(pastas.Destino, FContexto))
+        return FResultado;
+    FContexto.LimpaRelatorio();
+    GravaLog(QStringLiteral("CONECTAR NO SERVIDOR"));
+    const TAberturaConexao principal(FPrincipal, TAberturaConexao::Nova);
+    GravaLog(QStringLiteral("CONECTADO - INICIAR BACKUP"));
+    removeVerificacoesAbandonadas(pastas.PastaServidor);
+
+    bool ok = BackupBanco(QStringLiteral("MIRAX"), pastas);
+    if (ok) {
+        gravaUltimoBackup(FPrincipal, FPedido.NumBackup, FPedido.DiretorioDestino);
+        if (FPedido.TemBancoUsuario) {
+            const TAberturaConexao usuario(FUsuario, TAberturaConexao::Nova);
+            ok = BackupBanco(QStringLiteral("USUARIO"), pastas);
+            FContexto.Relata(QStringLiteral(" "));
+            FContexto.Relata(
+                ok ? QStringLiteral("Backup concluido com sucesso!")
+                   : QStringLiteral("Erro na execução do Backup do banco de Usuários!"));
+        }
+    } else {
+        FContexto.Relata(QStringLiteral(" "));
+        FContexto.Relata(QStringLiteral("Erro na execução do Backup do banco MIRAX!"));
+    }
+    if (!ok)
+        return FResultado;
+    if (FPedido.Sistema == QLatin1String("TABRIM"))
+        copiaDocumentosTabelionato(pastas);
+    FResultado.Mensagem = kSucesso;
+    FContexto.Relata(QStringLiteral(" "));
+    FContexto.Relata(FResultado.Mensagem);
+    enviaRelatorio();
+    return FResultado;
+}
 
 void limpaHorario(TConfigBackup::Horario& p_Horario) {
     p_Horario.HORARIO.clear();
@@ -598,7 +703,6 @@ void escreveRegistro(const TConfigBackup& p_Config, TRegistroUCBackup& p_Registr
 
 TBackUp::TBackUp() {
     EstadoBackup::DefineFazendoBackup(false);
-    MensagemBackup.clear();
     ArquivoIni = TUC_BackupCTR::ArquivoIni();
     BarraPasta = QStringLiteral("/");
     FUC_BackupCTR = std::make_unique<TUC_BackupCTR>();
@@ -617,104 +721,62 @@ TBackUp::TBackUp() {
 
 TBackUp::~TBackUp() = default;
 
-void TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
-                             const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio) {
-    if (EstadoBackup::FazendoBackup()) {
-        GravaLog(QStringLiteral("SAIU DO BACKUP COMPLETO PORQUE FFAZENDOBACKUP = TRUE"));
-        return;
-    }
-    const TPastasBackup pastas = TPastasBackup::Mapeia(p_DiretorioDestino, PastaServidor);
-    if (!preparaDestino(pastas.Destino, p_MmRelatorio))
-        return;
-    const TExecucaoEmAndamento emAndamento;
-    if (!p_Oculto && p_MmRelatorio)
-        p_MmRelatorio->Limpa();
-    GravaLog(QStringLiteral("CONECTAR NO SERVIDOR"));
-    const TAberturaConexao principal(conexaoPrincipal(), TAberturaConexao::Nova);
-    ArquivoBackup.clear();
-    Verificacoes.clear();
-    GravaLog(QStringLiteral("CONECTADO - INICIAR BACKUP"));
-    removeVerificacoesAbandonadas(pastas.PastaServidor);
-
-    bool ok = BackupBanco(QStringLiteral("MIRAX"), pastas, p_NumBackup, p_MmRelatorio, p_Oculto);
-    if (ok) {
-        GravaUltimoBackup(p_NumBackup, p_DiretorioDestino);
-        if (TemBancoUsuario) {
-            const TAberturaConexao usuario(conexaoUsuario(), TAberturaConexao::Nova);
-            ok = BackupBanco(QStringLiteral("USUARIO"), pastas, p_NumBackup, p_MmRelatorio,
-                             p_Oculto);
-            relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
-            relata(p_MmRelatorio, p_Oculto,
-                   ok ? QStringLiteral("Backup concluido com sucesso!")
-                      : QStringLiteral("Erro na execução do Backup do banco de Usuários!"));
-        }
-    } else {
-        relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
-        relata(p_MmRelatorio, p_Oculto,
-               QStringLiteral("Erro na execução do Backup do banco MIRAX!"));
-    }
-    if (!ok)
-        return;
-    if (Sistema == QLatin1String("TABRIM"))
-        copiaDocumentosTabelionato(pastas, p_MmRelatorio, p_Oculto);
-    MensagemBackup = QStringLiteral("Backup finalizado com sucesso!");
-    relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
-    relata(p_MmRelatorio, p_Oculto, MensagemBackup);
-    const QString& email = Configuracao.EMAILBACKUP;
-    if (email.trimmed().isEmpty())
-        return;
-    relata(p_MmRelatorio, p_Oculto, QStringLiteral(" "));
-    relata(p_MmRelatorio, p_Oculto, QStringLiteral("Enviando email para: ") + email);
-    QString corpo =
-        QStringLiteral("Backup concluído com sucesso!\r\nArquivo criado: ") + ArquivoBackup;
-    for (const QString& verificacao : std::as_const(Verificacoes))
-        corpo += QStringLiteral("\r\n") + verificacao;
-    EnviaEmailDiduvu(email, QStringLiteral("BACKUP MIRAX - ") + dataHoraAssunto(), corpo);
+TPedidoBackup TPedidoBackup::Atual(const QString& p_DiretorioDestino, const QString& p_NumBackup) {
+    TPedidoBackup pedido;
+    pedido.DiretorioDestino = p_DiretorioDestino;
+    pedido.NumBackup = p_NumBackup;
+    pedido.Configuracao = TBackUp::Configuracao;
+    pedido.Sistema = TBackUp::Sistema;
+    pedido.TemBancoUsuario = TBackUp::TemBancoUsuario;
+    pedido.PastaServidor = TBackUp::PastaServidor;
+    pedido.Servidor = TBackUp::Servidor;
+    pedido.BarraPasta = TBackUp::BarraPasta;
+    pedido.Pausas = TBackUp::Pausas;
+    pedido.PastasSeparadas = TUC_BackupCTR::Registro().PastasSeparadas;
+    pedido.ParametrosPrincipal = conexaoPrincipal().Params;
+    pedido.ParametrosUsuario = parametrosUsuario();
+    return pedido;
 }
 
-bool TBackUp::BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas,
-                          const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio,
-                          bool p_Oculto) {
-    MensagemBackup.clear();
-    TExecucaoBackup registro = inicioDoRegistro(p_Banco, p_NumBackup, p_Pastas);
-    const bool ok = backupRegistrado(p_Banco, p_Pastas, p_MmRelatorio, p_Oculto, registro);
-    registro.Fim = Relogio::agora();
-    registro.Sucesso = ok;
-    if (!ok && registro.Mensagem.isEmpty())
-        registro.Mensagem = MensagemBackup.isEmpty()
-                                ? QStringLiteral("A cópia do backup para o destino falhou.")
-                                : MensagemBackup;
-    registraExecucao(registro);
-    return ok;
+TResultadoBackup TBackUp::Executa(const TPedidoBackup& p_Pedido, TContextoExecucao& p_Contexto) {
+    return TExecucaoCompleta(p_Pedido, p_Contexto).Executa();
+}
+
+namespace {
+std::unique_ptr<TContextoExecucao> contextoDe(bool p_Oculto, TMemoProgresso* p_Memo) {
+    if (p_Oculto)
+        return std::make_unique<TContextoSilencioso>(p_Memo);
+    return std::make_unique<TContextoInterativo>(p_Memo);
+}
+} // namespace
+
+TResultadoBackup TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
+                                         const QString& p_NumBackup,
+                                         TMemoProgresso* p_MmRelatorio) {
+    const TPedidoBackup pedido = TPedidoBackup::Atual(p_DiretorioDestino, p_NumBackup);
+    const std::unique_ptr<TContextoExecucao> contexto = contextoDe(p_Oculto, p_MmRelatorio);
+    TResultadoBackup resultado = Tarefa::Aguarda([&] { return Executa(pedido, *contexto); });
+    // As a run on the program's connection left it: its next use starts from a fresh attachment,
+    // whatever the server did to the one it held.
+    conexaoPrincipal().Close();
+    return resultado;
+}
+
+TResultadoBackup TBackUp::BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas,
+                                      const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio,
+                                      bool p_Oculto) {
+    const TPedidoBackup pedido = TPedidoBackup::Atual(p_Pastas.Destino.Nome(), p_NumBackup);
+    const std::unique_ptr<TContextoExecucao> contexto = contextoDe(p_Oculto, p_MmRelatorio);
+    return Tarefa::Aguarda([&] {
+        TExecucaoCompleta execucao(pedido, *contexto);
+        const TAberturaConexao principal(execucao.Principal());
+        execucao.BackupBanco(p_Banco, p_Pastas);
+        return execucao.Resultado();
+    });
 }
 
 void TBackUp::GravaUltimoBackup(const QString& p_NumBackup, const QString& p_DiretorioDestino) {
-    const QString numero = p_NumBackup.trimmed();
-    const bool avulso = numero == QLatin1String("AVULSO");
-    // The slot names a column: only the four slots may.
-    if (!avulso && numero != QLatin1String("1") && numero != QLatin1String("2") &&
-        numero != QLatin1String("3"))
-        throw std::invalid_argument("Backup sem horário correspondente em UC_BACKUP.");
-    const QDateTime agora = Relogio::agora();
-    QString sql = QStringLiteral("UPDATE UC_BACKUP SET ULTIMO_BACKUP_") + numero +
-                  QStringLiteral(" = :AGORA");
-    TParametrosSQL parametros{{QStringLiteral("AGORA"), AoSegundo(agora)}};
-    if (avulso) {
-        sql += QStringLiteral(", PASTA_BACKUP_AVULSO = :PASTA_BACKUP_AVULSO");
-        parametros.emplace_back(QStringLiteral("PASTA_BACKUP_AVULSO"), p_DiretorioDestino);
-    }
-    sql += QStringLiteral(" WHERE MACADRESS = :MACADRESS");
-    parametros.emplace_back(QStringLiteral("MACADRESS"), RetornaMacAddress());
-    {
-        const TAberturaConexao aberta(conexaoPrincipal());
-        try {
-            ExecutaComandoNoBanco(sql, parametros, conexaoPrincipal());
-        } catch (const ErroScript&) {
-            // The backup file is in place; a run that could not be recorded is only run again.
-        }
-    }
-    if (!avulso)
-        Configuracao.Slot(numero.toInt()).ULTIMO_BACKUP = agora;
+    gravaUltimoBackup(conexaoPrincipal(), p_NumBackup, p_DiretorioDestino);
 }
 
 void TBackUp::CopiaPastasSeparadas(const TPastasBackup& p_Pastas, const QString& p_Tipo,

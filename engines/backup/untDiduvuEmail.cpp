@@ -4,6 +4,7 @@
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
+#include "app/untTarefa.h"
 #include "backup/untEnviaEmail.h"
 
 namespace {
@@ -23,11 +24,14 @@ void avisaFalhaDoEnvio(const ErroEnviaEmail& p_Erro, const QString& p_Destinatar
     if (!p_Erro.Detalhe().isEmpty())
         linhaLog += QStringLiteral(" (") + p_Erro.Detalhe() + QStringLiteral(")");
     GravaLog(linhaLog);
-    MostraMensagem(0,
-                   QStringLiteral("Não foi possível enviar o e-mail \"") + p_Assunto +
-                       QStringLiteral("\" para ") + p_Destinatario + QStringLiteral(".\r\n") +
-                       motivo,
-                   kMensagemAviso, QString(), QString(), kEsperaAvisoMs);
+    // A backup on a worker sends its mail there; the warning shows where windows live.
+    Tarefa::NaJanela([&] {
+        return MostraMensagem(0,
+                              QStringLiteral("Não foi possível enviar o e-mail \"") + p_Assunto +
+                                  QStringLiteral("\" para ") + p_Destinatario +
+                                  QStringLiteral(".\r\n") + motivo,
+                              kMensagemAviso, QString(), QString(), kEsperaAvisoMs);
+    });
 }
 } // namespace
 

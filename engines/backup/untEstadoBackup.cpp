@@ -15,6 +15,10 @@ bool FazendoBackup() {
 void DefineFazendoBackup(bool p_Valor) {
     gFazendoBackup = p_Valor;
 }
+bool IniciaFazendoBackup() {
+    bool livre = false;
+    return gFazendoBackup.compare_exchange_strong(livre, true);
+}
 bool BackupCompletoEmExecucao() {
     return gCompleto;
 }

@@ -201,15 +201,15 @@ bool TUC_BackupCTR::GravaDadosBackup(bool p_FazBackup) {
     return ok;
 }
 
-qint64 TUC_BackupCTR::RetornaGenerator(const QString& p_NomeGen) {
+qint64 TUC_BackupCTR::RetornaGenerator(const QString& p_NomeGen, TSQLConnection* p_Conexao) {
     // The name goes into the statement as it is, so only a plain identifier may.
     static const QRegularExpression identificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     if (!identificador.match(p_NomeGen).hasMatch())
         throw fb::ErroBanco(QStringLiteral("Nome de generator inválido: ") + p_NomeGen);
-    TAberturaConexao aberta(conexaoPrincipal());
-    TSQLQuery consulta(conexaoPrincipal(), QStringLiteral("SELECT GEN_ID(") + p_NomeGen +
-                                               QStringLiteral(", 0) AS NOVO ") +
-                                               QStringLiteral("FROM RDB$DATABASE"));
+    TSQLConnection& conexao = p_Conexao ? *p_Conexao : conexaoPrincipal();
+    TAberturaConexao aberta(conexao);
+    TSQLQuery consulta(conexao, QStringLiteral("SELECT GEN_ID(") + p_NomeGen +
+                                    QStringLiteral(", 0) AS NOVO FROM RDB$DATABASE"));
     consulta.Open();
     return consulta.FieldByName(QStringLiteral("NOVO")).toLongLong();
 }

@@ -34,6 +34,8 @@ struct TRegistroUCBackup {
 
 // Reads and writes this terminal's full-backup row of UC_BACKUP on the main connection, and
 // its copy in section [BACKUP] of the program's MIRAX_DIDUVU.INI.
+class TSQLConnection;
+
 class TUC_BackupCTR {
 public:
     TUC_BackupCTR();
@@ -48,8 +50,9 @@ public:
     // when that succeeded, to the INI copy. A stored last-run time is never moved backwards:
     // each column keeps the later of the stored and the recorded value.
     static bool GravaDadosBackup(bool p_FazBackup);
-    // The generator's current value, without incrementing it.
-    static qint64 RetornaGenerator(const QString& p_NomeGen);
+    // The generator's current value, without incrementing it, on p_Conexao (the program's main
+    // connection when null).
+    static qint64 RetornaGenerator(const QString& p_NomeGen, TSQLConnection* p_Conexao = nullptr);
 
     // "MIRAX_DIDUVU.INI" of the program folder, which holds the [BACKUP] copy.
     static QString ArquivoIni();

@@ -104,10 +104,11 @@ QString BackupAntesDaAtualizacao(const QString& p_VersaoAtual, const QString& p_
         TPastasBackup pastas = TPastasBackup::Mapeia(p_PastaUpdate, TBackUp::PastaServidor);
         // The folder's earlier ones tell the size to make room for where the history cannot.
         pastas.OutrosBackupsNoDestino = {kPrefixo + u'*' + kExtensao};
-        if (!TBackUp::BackupBanco(QStringLiteral("MIRAX"), pastas, QStringLiteral("AVULSO"),
-                                  &relatorio, false))
-            return falha(p_Log, TBackUp::MensagemBackup);
-        const QString copia = pastas.Destino.Local(nomeGerado(TBackUp::ArquivoBackup));
+        const TResultadoBackup backup = TBackUp::BackupBanco(
+            QStringLiteral("MIRAX"), pastas, QStringLiteral("AVULSO"), &relatorio, false);
+        if (!backup.Sucesso)
+            return falha(p_Log, backup.Mensagem);
+        const QString copia = pastas.Destino.Local(nomeGerado(backup.ArquivoBackup));
         destino = pastas.Destino.Local(NomeBackupAntesDaAtualizacao(p_VersaoAtual));
         if (!ArquivoSistema::Renomeia(copia, destino, true))
             return falha(

@@ -232,11 +232,11 @@ void TPaginaBackup::executa(int p_Tag) {
         pasta = TBackUp::Configuracao.Slot(p_Tag).PASTA_BACKUP;
         numero = QString::number(p_Tag);
     }
-    // A run that ends before its first database must not repeat the text of an earlier run.
-    TBackUp::MensagemBackup.clear();
-    TBackUp::ExecutarBackup(pasta, false, numero, &FRelatorio);
-    if (!TBackUp::MensagemBackup.isEmpty())
-        MostraAlerta(TBackUp::MensagemBackup, 10000);
+    // The run works on a worker; the window goes on serving its events and the report's lines
+    // reach the memo here.
+    const TResultadoBackup resultado = TBackUp::ExecutarBackup(pasta, false, numero, &FRelatorio);
+    if (!resultado.Mensagem.isEmpty())
+        MostraAlerta(resultado.Mensagem, 10000);
 }
 
 void TPaginaBackup::habilitaControles(bool p_Habilitar) {

@@ -81,8 +81,6 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
 AmbienteBackupTeste::~AmbienteBackupTeste() {
     FMotor.reset();
     EstadoBackup::DefineFazendoBackup(false);
-    TBackUp::MensagemBackup.clear();
-    TBackUp::ArquivoBackup.clear();
 }
 
 QString AmbienteBackupTeste::novoDestino() {
