@@ -2,14 +2,17 @@
 //   mede_atualizacao gera <pasta> <arquivo.sql>   one version of 100 parts of 100 statements,
 //                                                  as a script file and as an isql-fb script
 //   mede_atualizacao aplica <banco> <pasta>        the version applied from <pasta>/UPDATE
-//   mede_atualizacao arquivo <banco> <zip>         the archive stored in UC_VERSAO
+//   mede_atualizacao arquivo <banco> <zip>         the archive stored in UC_VERSAO, read back
+//                                                  and unpacked, with each step's peak memory
 // <pasta> is a folder whose path holds NORVEL. The password comes from ISC_PASSWORD.
 
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
 #include "database/untDMLocal_Server.h"
 #include "database/untFirebird.h"
+#include "update/untArquivoZip.h"
 #include "update/untAtualizaBanco.h"
+#include "update/untAtualizaDiduvu.h"
 #include "update/untAtualizaModulos.h"
 #include "update/untClienteFtp.h"
 #include "update/untMIRAXUpdate.h"
@@ -19,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 constexpr int kPartes = 100;
@@ -55,10 +57,28 @@ int gera(const QString& p_Pasta, const QString& p_Sql) {
     return 0;
 }
 
-long picoMemoriaKB() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return uso.ru_maxrss;
+long campoStatusKB(const char* p_Campo) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith(p_Campo))
+            return linha.mid(qstrlen(p_Campo)).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The peak resident size is reset to the current one (clear_refs 5) before each step, so each
+// step's figure is its own growth over the idle process.
+long zeraPico() {
+    QFile limpa(QStringLiteral("/proc/self/clear_refs"));
+    if (!limpa.open(QIODevice::WriteOnly) || limpa.write("5") != 1)
+        return -1;
+    limpa.close();
+    return campoStatusKB("VmRSS:");
+}
+
+long crescimentoPicoKB(long p_OciosoKB) {
+    return campoStatusKB("VmHWM:") - p_OciosoKB;
 }
 
 int aplica(const QString& p_Pasta) {
@@ -79,16 +99,36 @@ int aplica(const QString& p_Pasta) {
     return 0;
 }
 
-int arquivo(const QString& p_Zip) {
-    const long antes = picoMemoriaKB();
+// Stores the archive, then reads it back into a file and unpacks its module, as a terminal
+// replacing a program does.
+int arquivo(TSQLConnection& p_Conexao, const QString& p_Zip) {
+    long ocioso = zeraPico();
     QElapsedTimer tempo;
     tempo.start();
     if (!GravaArquivoVersao(1, QStringLiteral("1.0.0.1"), p_Zip)) {
         std::fprintf(stderr, "arquivo não gravado\n");
         return 1;
     }
-    std::printf("gravacao_ms=%lld pico_memoria_kb=%ld (antes %ld)\n", tempo.elapsed(),
-                picoMemoriaKB(), antes);
+    const qint64 gravacao = tempo.elapsed();
+    const long picoGravacao = crescimentoPicoKB(ocioso);
+
+    const QString lido = p_Zip + QStringLiteral(".lido");
+    const QString pasta = p_Zip + QStringLiteral(".saida");
+    QDir().mkpath(pasta);
+    ocioso = zeraPico();
+    tempo.restart();
+    if (!TAtualizaDiduvu::GravaArquivoRegistrado(p_Conexao, QStringLiteral("MODULO.EXE"), lido)) {
+        std::fprintf(stderr, "arquivo não lido\n");
+        return 1;
+    }
+    TArquivoZip zip(lido);
+    zip.Verifica();
+    zip.Extrai(QStringLiteral("MODULO.EXE"), pasta);
+    const qint64 leitura = tempo.elapsed();
+    const long picoLeitura = crescimentoPicoKB(ocioso);
+    std::printf("gravação %lld ms, pico %ld MB acima do ocioso; leitura e extração %lld ms, pico "
+                "%ld MB acima do ocioso (alvo <= 40 MB)\n",
+                gravacao, picoGravacao / 1024, leitura, picoLeitura / 1024);
     return 0;
 }
 } // namespace
@@ -107,5 +147,6 @@ int main(int argc, char** argv) {
     TConfiguracaoImplantacao::Define(c);
     TDMLocal_Server servidor;
     TFirebird::ConfiguraConexao(servidor.SQLCon_Local_Server, args[1], QStringLiteral("ISO8859_1"));
-    return args[0] == QLatin1String("aplica") ? aplica(args[2]) : arquivo(args[2]);
+    return args[0] == QLatin1String("aplica") ? aplica(args[2])
+                                              : arquivo(servidor.SQLCon_Local_Server, args[2]);
 }

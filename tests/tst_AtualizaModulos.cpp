@@ -3,14 +3,19 @@
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untArquivosModuloTeste.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "update/untArquivoZip.h"
+#include "update/untAtualizaDiduvu.h"
 #include "update/untAtualizaModulos.h"
 #include "update/untConexoesAtualizacao.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 const QString kPasta = QStringLiteral("/httpdocs/norvel_2012/");
@@ -29,6 +34,61 @@ void escreve(const QString& p_Caminho, const QByteArray& p_Conteudo) {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(p_Conteudo), p_Conteudo.size());
 }
+
+// Bytes that do not compress, written a megabyte at a time.
+void escreveAleatorio(const QString& p_Caminho, qint64 p_Megas) {
+    QFile f(p_Caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    std::vector<quint64> bloco((1 << 20) / sizeof(quint64));
+    quint64 estado = 0x9E3779B97F4A7C15ull;
+    for (qint64 m = 0; m < p_Megas; ++m) {
+        for (quint64& v : bloco) {
+            estado ^= estado << 13;
+            estado ^= estado >> 7;
+            estado ^= estado << 17;
+            v = estado;
+        }
+        const auto tamanho = static_cast<qint64>(bloco.size() * sizeof(quint64));
+        QCOMPARE(f.write(reinterpret_cast<const char*>(bloco.data()), tamanho), tamanho);
+    }
+}
+
+QString sha256De(const QString& p_Caminho) {
+    QFile f(p_Caminho);
+    QCryptographicHash resumo(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !resumo.addData(&f))
+        return QString();
+    return QString::fromLatin1(resumo.result().toHex());
+}
+
+qint64 campoStatusKB(const char* p_Campo) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith(p_Campo))
+            return linha.mid(qstrlen(p_Campo)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// How much the peak resident memory of this process rose over what it held at construction:
+// the peak is reset to the current size first (clear_refs 5), so earlier tests' peaks and
+// the sanitizer's own footprint do not count.
+class TCrescimentoPico {
+public:
+    TCrescimentoPico() {
+        QFile limpa(QStringLiteral("/proc/self/clear_refs"));
+        FZerado = limpa.open(QIODevice::WriteOnly) && limpa.write("5") == 1;
+        limpa.close();
+        FInicialKB = campoStatusKB("VmRSS:");
+    }
+    bool Medivel() const { return FZerado && FInicialKB > 0; }
+    qint64 MB() const { return (campoStatusKB("VmHWM:") - FInicialKB) / 1024; }
+
+private:
+    bool FZerado = false;
+    qint64 FInicialKB = 0;
+};
 } // namespace
 
 class TstAtualizaModulos : public QObject {
@@ -190,6 +250,48 @@ private slots:
         QCOMPARE(FServidor->le(clienteServidor()), le(clienteLocal()));
         QVERIFY(FServidor->le(clienteServidor()).contains("[BDMIRAX]"));
         QVERIFY(!FAmbiente->ftp().Connected());
+        QVERIFY(!ConexoesAtualizacao::Principal().Connected());
+    }
+
+    // A 200 MB archive goes into UC_VERSAO and back out into a file in segments: over storing
+    // it (every entry read against its CRC first), reading it back and unpacking its module,
+    // the process's peak memory grows by at most 40 MB, and what comes out is what went in,
+    // with the SHA-256 recorded beside it.
+    void arquivoGrandeEmPartes() {
+        QTemporaryDir pasta;
+        const QString modulo = pasta.filePath(QStringLiteral("ESTOQUE.EXE"));
+        escreveAleatorio(modulo, 200);
+        const QString zip = pasta.filePath(QStringLiteral("estoque.zip"));
+        ArquivosModuloTeste::zipDeArquivo(zip, QStringLiteral("ESTOQUE.EXE"), modulo);
+        const QString resumoZip = sha256De(zip);
+        const QString resumoModulo = sha256De(modulo);
+        QVERIFY(QFile::remove(modulo));
+        const QString lido = pasta.filePath(QStringLiteral("lido.zip"));
+        const QString saida = pasta.filePath(QStringLiteral("saida"));
+        QVERIFY(QDir().mkpath(saida));
+        GravadorMensagens mensagens;
+
+        const TCrescimentoPico pico;
+        QVERIFY(pico.Medivel());
+        QVERIFY2(GravaArquivoVersao(20, QStringLiteral("1.0.0.0"), zip),
+                 qPrintable(mensagens.textos().join(u'\n')));
+        const std::optional<QString> resumoLido = TAtualizaDiduvu::GravaArquivoRegistrado(
+            ConexoesAtualizacao::Principal(), QStringLiteral("ESTOQUE.EXE"), lido);
+        TArquivoZip arquivoLido(lido);
+        arquivoLido.Verifica();
+        QCOMPARE(arquivoLido.Extrai(QStringLiteral("ESTOQUE.EXE"), saida), 1);
+        const qint64 crescimento = pico.MB();
+
+        QVERIFY2(crescimento <= 40, qPrintable(QStringLiteral("%1 MB").arg(crescimento)));
+        QCOMPARE(versaoGuardada(20), QStringLiteral("1.0.0.0:%1").arg(QFileInfo(zip).size()));
+        QCOMPARE(banco()
+                     .valor(QStringLiteral("SELECT SHA256 FROM UC_VERSAO_ASSINATURA WHERE "
+                                           "ID_VERSAO = 20"))
+                     .toString(),
+                 resumoZip);
+        QCOMPARE(resumoLido, std::optional(resumoZip));
+        QCOMPARE(sha256De(lido), resumoZip);
+        QCOMPARE(sha256De(QDir(saida).filePath(QStringLiteral("ESTOQUE.EXE"))), resumoModulo);
         QVERIFY(!ConexoesAtualizacao::Principal().Connected());
     }
 

@@ -153,6 +153,12 @@ class TstManifesto : public QObject {
             .toByteArray();
     }
 
+    // The SHA-256 (hex) of the archive the row holds, as a terminal reading it computes it.
+    QString resumoGuardado() const {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(arquivoGuardado(), QCryptographicHash::Sha256).toHex());
+    }
+
     void naoAplicado() {
         QCOMPARE(versaoBanco(), QStringLiteral("1.0.0"));
         QCOMPARE(banco().valor(QStringLiteral("SELECT VERSAO FROM UC_VERSAO WHERE ID_VERSAO = 20")),
@@ -384,13 +390,13 @@ private slots:
         defineChaves(comChave ? QStringList{textoChave(FChave)} : QStringList{});
         const QString texto = AtualizacaoAssinada::RecusaArquivoVersao(
             ConexoesAtualizacao::Principal(), QStringLiteral("ESTOQUE.EXE"),
-            QStringLiteral("1.0.0.1"), arquivoGuardado());
+            QStringLiteral("1.0.0.1"), resumoGuardado());
         QVERIFY2(recusa.isEmpty() ? texto.isEmpty() : texto.contains(recusa), qPrintable(texto));
         // Another version than the one stored is never taken for it.
         if (comChave && recusa.isEmpty())
             QVERIFY(!AtualizacaoAssinada::RecusaArquivoVersao(
                          ConexoesAtualizacao::Principal(), QStringLiteral("ESTOQUE.EXE"),
-                         QStringLiteral("1.0.0.2"), arquivoGuardado())
+                         QStringLiteral("1.0.0.2"), resumoGuardado())
                          .isEmpty());
     }
 

@@ -165,6 +165,107 @@ TipoTriggerTrilha tipoDe(QChar p_Letra) {
     return p_Letra == u'I' ? TipoTriggerTrilha::Insert : TipoTriggerTrilha::Update;
 }
 
+// FIRMA's triggers as the trail generated them when each audited row called
+// SP_IBLM$INSERTOPERATIONLOG: what they logged is what the triggers of today must log.
+// Statements separated by "^" lines.
+const char* const kTriggersFirmaComProcedimento =
+    R"(CREATE OR ALTER TRIGGER IBLM$TRFIRMA_D FOR FIRMA ACTIVE AFTER DELETE POSITION 32767
+AS
+DECLARE VARIABLE VAR_ID INTEGER;
+DECLARE VARIABLE USER_NAME VARCHAR(60);
+BEGIN
+   USER_NAME = LEFT(RDB$GET_CONTEXT('USER_SESSION', 'USUARIO'), 60);
+   IF (USER_NAME IS NULL) THEN USER_NAME = USER;
+   EXECUTE PROCEDURE SP_IBLM$INSERTOPERATIONLOG (:USER_NAME, 'FIRMA', 'DELETE', 'CODIGO', LEFT(OLD.CODIGO, 40), NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, CURRENT_TRANSACTION, CURRENT_CONNECTION, rdb$get_context('SYSTEM', 'CLIENT_ADDRESS'), rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL'), rdb$get_context('SYSTEM', 'DB_NAME'), rdb$get_context('SYSTEM', 'ISOLATION_LEVEL')) RETURNING_VALUES :VAR_ID;
+   IF (OLD.CODIGO IS NOT NULL) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'CODIGO', OLD.CODIGO, NULL, NULL, NULL);
+   END
+   IF (OLD.TEXTO IS NOT NULL) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'TEXTO', LEFT(OLD.TEXTO, 8000), NULL, NULL, NULL);
+   END
+   IF (OLD.UTF IS NOT NULL) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'UTF', CAST(OLD.UTF AS VARCHAR(80) CHARACTER SET NONE), NULL, NULL, NULL);
+   END
+   IF (OLD.WIN IS NOT NULL) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'WIN', CAST(OLD.WIN AS VARCHAR(20) CHARACTER SET NONE), NULL, NULL, NULL);
+   END
+   IF (OLD.BU IS NOT NULL) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'BU', NULL, NULL, CAST(OLD.BU AS BLOB SUB_TYPE 1 CHARACTER SET NONE), NULL);
+   END
+END
+^
+CREATE OR ALTER TRIGGER IBLM$TRFIRMA_I FOR FIRMA ACTIVE AFTER INSERT POSITION 32767
+AS
+DECLARE VARIABLE VAR_ID INTEGER;
+DECLARE VARIABLE USER_NAME VARCHAR(60);
+BEGIN
+   USER_NAME = LEFT(RDB$GET_CONTEXT('USER_SESSION', 'USUARIO'), 60);
+   IF (USER_NAME IS NULL) THEN USER_NAME = USER;
+   EXECUTE PROCEDURE SP_IBLM$INSERTOPERATIONLOG (:USER_NAME, 'FIRMA', 'INSERT', 'CODIGO', LEFT(NEW.CODIGO, 40), NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, CURRENT_TRANSACTION, CURRENT_CONNECTION, rdb$get_context('SYSTEM', 'CLIENT_ADDRESS'), rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL'), rdb$get_context('SYSTEM', 'DB_NAME'), rdb$get_context('SYSTEM', 'ISOLATION_LEVEL')) RETURNING_VALUES :VAR_ID;
+  IF (NEW.CODIGO IS NOT NULL) THEN
+  BEGIN
+     INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE,   OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'CODIGO', NULL, NEW.CODIGO, NULL, NULL);
+  END
+END
+^
+CREATE OR ALTER TRIGGER IBLM$TRFIRMA_U FOR FIRMA ACTIVE AFTER UPDATE POSITION 32767
+AS
+DECLARE VARIABLE VAR_ID INTEGER;
+DECLARE VARIABLE USER_NAME VARCHAR(60);
+BEGIN
+   USER_NAME = LEFT(RDB$GET_CONTEXT('USER_SESSION', 'USUARIO'), 60);
+   IF (USER_NAME IS NULL) THEN USER_NAME = USER;
+   EXECUTE PROCEDURE SP_IBLM$INSERTOPERATIONLOG (:USER_NAME, 'FIRMA', 'UPDATE', 'CODIGO', LEFT(OLD.CODIGO, 40), NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, CURRENT_TRANSACTION, CURRENT_CONNECTION, rdb$get_context('SYSTEM', 'CLIENT_ADDRESS'), rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL'), rdb$get_context('SYSTEM', 'DB_NAME'), rdb$get_context('SYSTEM', 'ISOLATION_LEVEL')) RETURNING_VALUES :VAR_ID;
+   IF (OLD.CODIGO IS DISTINCT FROM NEW.CODIGO) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'CODIGO', OLD.CODIGO, NEW.CODIGO, NULL, NULL);
+   END
+   IF (OLD.TEXTO IS DISTINCT FROM NEW.TEXTO) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'TEXTO', LEFT(OLD.TEXTO, 8000), LEFT(NEW.TEXTO, 8000), NULL, NULL);
+   END
+   IF (OLD.UTF IS DISTINCT FROM NEW.UTF) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'UTF', CAST(OLD.UTF AS VARCHAR(80) CHARACTER SET NONE), CAST(NEW.UTF AS VARCHAR(80) CHARACTER SET NONE), NULL, NULL);
+   END
+   IF (OLD.WIN IS DISTINCT FROM NEW.WIN) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'WIN', CAST(OLD.WIN AS VARCHAR(20) CHARACTER SET NONE), CAST(NEW.WIN AS VARCHAR(20) CHARACTER SET NONE), NULL, NULL);
+   END
+   IF (OLD.BU IS DISTINCT FROM NEW.BU) THEN
+   BEGIN
+      INSERT INTO IBLM$COLUMNLOG (ID, OPERATIONLOG_ID, COLUMN_NAME, OLD_VALUE, NEW_VALUE, OLD_VALUE_BLOB, NEW_VALUE_BLOB) VALUES (GEN_ID(IBLM$COLUMNLOG_ID_GEN, 1), :VAR_ID, 'BU', NULL, NULL, CAST(OLD.BU AS BLOB SUB_TYPE 1 CHARACTER SET NONE), NULL);
+   END
+END)";
+
+// Every column of the view a trigger writes, in order, except the ids and the timestamp; the
+// transaction and the connection as whether they were given, the client's address without
+// the port of its attachment.
+QStringList registrosCompletos(const BancoTeste& p_Banco) {
+    return linhas(
+        p_Banco,
+        QStringLiteral("SELECT OPERATIONLOG_USERNAME, OPERATIONLOG_TABLENAME, "
+                       "OPERATIONLOG_OPERATION, OPERATIONLOG_PKEY1, "
+                       "OPERATIONLOG_PKEY1_VALUE, OPERATIONLOG_PKEY2, "
+                       "OPERATIONLOG_PKEY2_VALUE, OPERATIONLOG_PKEY3, "
+                       "OPERATIONLOG_PKEY3_VALUE, OPERATIONLOG_PKEY4, "
+                       "OPERATIONLOG_PKEY4_VALUE, OPERATIONLOG_PKEY5, "
+                       "OPERATIONLOG_PKEY5_VALUE, OPERATIONLOG_TRANSACTIONID IS NOT NULL, "
+                       "OPERATIONLOG_CONNECTIONID IS NOT NULL, "
+                       "OPERATIONLOG_DATETIME IS NOT NULL, SUBSTRING(OPERATIONLOG_CLIENT_ADDRESS "
+                       "FROM 1 FOR POSITION('/', OPERATIONLOG_CLIENT_ADDRESS || '/') - 1), "
+                       "OPERATIONLOG_NETWORK_PROTOCOL, OPERATIONLOG_DB_NAME, "
+                       "OPERATIONLOG_ISOLATION_LEVEL, COLUMNLOG_COLUMNNAME, "
+                       "COLUMNLOG_OLDVALUE, COLUMNLOG_NEWVALUE, COLUMNLOG_OLDBLOBVALUE, "
+                       "COLUMNLOG_NEWBLOBVALUE FROM IBLM$LOGDATAVIEW ORDER BY "
+                       "OPERATIONLOG_ID, COLUMNLOG_COLUMNNAME"));
+}
+
 // Objects of the fixed schema with something that changes when they are made again.
 QStringList catalogoFixo(const BancoTeste& p_Banco) {
     return linhas(p_Banco,
@@ -561,6 +662,48 @@ private slots:
         QVERIFY(r.contains(QStringLiteral("DELETE|MARIA|FIRMA|CODIGO=%1|BU|<NULL>|<NULL>|"
                                           "\u00E2\u0082\u00ACB|<NULL>")
                                .arg(chave.left(40))));
+    }
+
+    // The triggers write the operation's row themselves instead of calling the procedure for
+    // every audited row: the rows logged for a set of statements are the ones the triggers that
+    // called it logged, column for column (cut keys and texts, other character sets, a text
+    // BLOB, the user cut to its column, the connection's facts).
+    void mesmosRegistrosQueComProcedimento() {
+        const QString chave = QString(55, u'K') + QStringLiteral("12345");
+        const QStringList operacoes{
+            QStringLiteral("INSERT INTO FIRMA (CODIGO, TEXTO) VALUES (%1, 'a')")
+                .arg(TextoSQL(chave)),
+            QStringLiteral("INSERT INTO FIRMA (CODIGO) VALUES ('B')"),
+            QStringLiteral("UPDATE FIRMA SET TEXTO = '%1' WHERE CODIGO = 'B'")
+                .arg(QString(9000, u'x')),
+            QStringLiteral("UPDATE FIRMA SET UTF = _UTF8 x'E282AC41', WIN = _WIN1252 x'8041', "
+                           "BU = _UTF8 x'E282AC42'"),
+            QStringLiteral("UPDATE FIRMA SET TEXTO = NULL, BU = 'outro' WHERE CODIGO = 'B'"),
+            QStringLiteral("UPDATE FIRMA SET CODIGO = 'C' WHERE CODIGO = 'B'"),
+            QStringLiteral("DELETE FROM FIRMA")};
+        const auto registrosDasOperacoes = [&] {
+            FBanco->executa(QStringLiteral("DELETE FROM FIRMA"));
+            FBanco->executa(QStringLiteral("DELETE FROM IBLM$OPERATIONLOG"));
+            for (const QString& usuario : {QString(70, u'U'), QStringLiteral("MARIA")})
+                executaComo(*FBanco, usuario, operacoes);
+            return registrosCompletos(*FBanco);
+        };
+        for (const QString& trigger :
+             QString::fromLatin1(kTriggersFirmaComProcedimento).split(QStringLiteral("\n^\n")))
+            FBanco->executa(trigger);
+        const QStringList comProcedimento = registrosDasOperacoes();
+        {
+            const TAberturaConexao aberta(*FConexao);
+            QVERIFY(TTriggersAuditoria(*FConexao).CriaTriggersTabela(QStringLiteral("FIRMA")));
+        }
+        QVERIFY(!FBanco
+                     ->valor(QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE "
+                                            "RDB$TRIGGER_NAME = 'IBLM$TRFIRMA_U'"))
+                     .toString()
+                     .contains(QLatin1String("EXECUTE PROCEDURE")));
+
+        QCOMPARE(registrosDasOperacoes(), comProcedimento);
+        QVERIFY(comProcedimento.size() > operacoes.size());
     }
 
     // Deleting log rows cascades and logs nothing.

@@ -178,10 +178,22 @@ void TSQLQuery::Next() {
         FComando->proximo();
 }
 
-QVariant TSQLQuery::FieldByName(const QString& p_Nome) const {
+const fb::Comando& TSQLQuery::aberto() const {
     if (!FComando)
         throw fb::ErroBanco(QStringLiteral("A consulta não está aberta."));
-    return FComando->campo(p_Nome);
+    return *FComando;
+}
+
+QVariant TSQLQuery::FieldByName(const QString& p_Nome) const {
+    return aberto().campo(p_Nome);
+}
+
+bool TSQLQuery::FieldIsNull(const QString& p_Nome) const {
+    return aberto().campoNulo(p_Nome);
+}
+
+bool TSQLQuery::LeBlob(const QString& p_Nome, const fb::DestinoBlob& p_Destino) const {
+    return aberto().leBlob(p_Nome, p_Destino);
 }
 
 QStringList TSQLQuery::FieldNames() const {

@@ -70,12 +70,17 @@ public:
     bool Eof() const;
     void Next();
     QVariant FieldByName(const QString& p_Nome) const;
+    // Whether the current row's field is NULL; a BLOB's contents are not read.
+    bool FieldIsNull(const QString& p_Nome) const;
+    // The current row's BLOB field handed over in segments, never read whole; false when NULL.
+    bool LeBlob(const QString& p_Nome, const fb::DestinoBlob& p_Destino) const;
     QStringList FieldNames() const;
     // Runs a statement that returns no rows.
     void ExecSQL();
 
 private:
     fb::Comando& comando();
+    const fb::Comando& aberto() const;
     void terminaTransacaoPropria(bool p_Sucesso);
 
     TSQLConnection& FConexao;

@@ -221,6 +221,56 @@ QTime deHora(ISC_TIME hora) {
                  static_cast<int>(f / 10));
 }
 
+// Segments as the client library moves them; a BLOB of any size passes through this buffer.
+constexpr unsigned kSegmentoBlob = 32768;
+
+bool ehFonteBlob(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<FonteBlob>();
+}
+
+// Bytes held in memory are written through the same segmented path as a streamed source.
+FonteBlob fonteDoValor(const QVariant& v) {
+    if (ehFonteBlob(v))
+        return v.value<FonteBlob>();
+    auto dados = std::make_shared<const QByteArray>(v.toByteArray());
+    auto posicao = std::make_shared<qsizetype>(0);
+    return {[dados, posicao](char* p_Buffer, qint64 p_Maximo) -> qint64 {
+        const qint64 parte = std::min<qint64>(p_Maximo, dados->size() - *posicao);
+        std::memcpy(p_Buffer, dados->constData() + *posicao, static_cast<std::size_t>(parte));
+        *posicao += parte;
+        return parte;
+    }};
+}
+
+ISC_QUAD gravaBlob(IAttachment* p_Anexo, ITransaction* p_Transacao, const FonteBlob& p_Fonte,
+                   ThrowStatusWrapper* p_Status) {
+    ISC_QUAD id{};
+    Interface<IBlob> blob(p_Anexo->createBlob(p_Status, p_Transacao, &id, 0, nullptr));
+    std::vector<char> parte(kSegmentoBlob);
+    for (;;) {
+        const qint64 lidos = p_Fonte.le(parte.data(), kSegmentoBlob);
+        if (lidos <= 0)
+            break;
+        blob->putSegment(p_Status, static_cast<unsigned>(lidos), parte.data());
+    }
+    encerra(blob, [](IBlob* b, ThrowStatusWrapper* s) { b->close(s); });
+    return id;
+}
+
+void leBlobPorId(IAttachment* p_Anexo, ITransaction* p_Transacao, ISC_QUAD p_Id,
+                 const DestinoBlob& p_Destino, ThrowStatusWrapper* p_Status) {
+    Interface<IBlob> blob(p_Anexo->openBlob(p_Status, p_Transacao, &p_Id, 0, nullptr));
+    std::vector<char> parte(kSegmentoBlob);
+    unsigned lidos = 0;
+    for (;;) {
+        const int r = blob->getSegment(p_Status, kSegmentoBlob, parte.data(), &lidos);
+        if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT)
+            break;
+        p_Destino(parte.data(), lidos);
+    }
+    encerra(blob, [](IBlob* b, ThrowStatusWrapper* s) { b->close(s); });
+}
+
 double escala(qint64 valor, int escalaSql) {
     double r = static_cast<double>(valor);
     for (int i = 0; i < -escalaSql; ++i)
@@ -413,6 +463,11 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
                 construtor->setLength(st.get(), i, static_cast<unsigned>(tamanho));
                 construtor->setScale(st.get(), i, 0);
             };
+            if (ehFonteBlob(v)) {
+                fixo(SQL_BLOB, sizeof(ISC_QUAD));
+                construtor->setSubType(st.get(), i, 0);
+                continue;
+            }
             switch (v.typeId()) {
             case QMetaType::QByteArray:
                 fixo(SQL_BLOB, sizeof(ISC_QUAD));
@@ -467,20 +522,11 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
             if (v.isNull())
                 continue;
             switch (meta->getType(st.get(), i) & ~1u) {
-            case SQL_BLOB: {
-                ISC_QUAD id{};
-                Interface<IBlob> blob(FAnexo.interface()->createBlob(
-                    st.get(), FTransacao.interface(), &id, 0, nullptr));
-                const QByteArray dados = v.toByteArray();
-                for (qsizetype pos = 0; pos < dados.size(); pos += 32768) {
-                    const auto parte =
-                        static_cast<unsigned>(std::min<qsizetype>(32768, dados.size() - pos));
-                    blob->putSegment(st.get(), parte, dados.constData() + pos);
-                }
-                encerra(blob, [](IBlob* b, ThrowStatusWrapper* s) { b->close(s); });
-                escreve(p_Buffer, off, id);
+            case SQL_BLOB:
+                escreve(p_Buffer, off,
+                        gravaBlob(FAnexo.interface(), FTransacao.interface(), fonteDoValor(v),
+                                  st.get()));
                 break;
-            }
             case SQL_INT64:
                 escreve<qint64>(p_Buffer, off, v.toLongLong());
                 break;
@@ -633,19 +679,11 @@ QVariant Comando::campo(int p_Indice) const {
         case SQL_TYPE_TIME:
             return QVariant(deHora(le<ISC_TIME>(FBufferSaida, off)));
         case SQL_BLOB: {
-            ISC_QUAD id = le<ISC_QUAD>(FBufferSaida, off);
-            Interface<IBlob> blob(
-                FAnexo.interface()->openBlob(st.get(), FTransacao.interface(), &id, 0, nullptr));
             QByteArray dados;
-            char parte[32768];
-            unsigned lidos = 0;
-            for (;;) {
-                const int r = blob->getSegment(st.get(), sizeof parte, parte, &lidos);
-                if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT)
-                    break;
-                dados.append(parte, lidos);
-            }
-            encerra(blob, [](IBlob* b, ThrowStatusWrapper* s) { b->close(s); });
+            leBlobPorId(
+                FAnexo.interface(), FTransacao.interface(), le<ISC_QUAD>(FBufferSaida, off),
+                [&](const char* p_Dados, qint64 p_Tamanho) { dados.append(p_Dados, p_Tamanho); },
+                st.get());
             if (FMetaSaida->getSubType(st.get(), i) == 1)
                 return QVariant(FAnexo.decodifica(dados));
             return QVariant(dados);
@@ -654,6 +692,30 @@ QVariant Comando::campo(int p_Indice) const {
             throw ErroBanco(QStringLiteral("Tipo de campo não suportado: %1")
                                 .arg(FMetaSaida->getType(st.get(), i)));
         }
+    });
+}
+
+bool Comando::campoNulo(const QString& p_Nome) const {
+    if (!FTemLinha)
+        throw ErroBanco(QStringLiteral("Não há registro corrente."));
+    const auto i = static_cast<unsigned>(indiceCampo(p_Nome));
+    Status st;
+    return chama(
+        [&] { return le<short>(FBufferSaida, FMetaSaida->getNullOffset(st.get(), i)) != 0; });
+}
+
+bool Comando::leBlob(const QString& p_Nome, const DestinoBlob& p_Destino) const {
+    if (campoNulo(p_Nome))
+        return false;
+    const auto i = static_cast<unsigned>(indiceCampo(p_Nome));
+    Status st;
+    return chama([&] {
+        if ((FMetaSaida->getType(st.get(), i) & ~1u) != SQL_BLOB)
+            throw ErroBanco(QStringLiteral("O campo %1 não é um BLOB.").arg(p_Nome));
+        leBlobPorId(FAnexo.interface(), FTransacao.interface(),
+                    le<ISC_QUAD>(FBufferSaida, FMetaSaida->getOffset(st.get(), i)), p_Destino,
+                    st.get());
+        return true;
     });
 }
 

@@ -143,8 +143,18 @@ private:
     Interface<Firebird::ITransaction> FTransacao;
 };
 
-// A prepared statement. Parameters are written ":NOME" in the text; a QByteArray value goes to
-// a binary BLOB, a QString to text, a null QVariant to NULL.
+// A binary BLOB parameter taken from its source in segments, so that an archive of hundreds of
+// megabytes is never held whole: le fills the buffer with at most p_Maximo bytes and answers
+// how many it put there, 0 at the end; it raises to abandon the statement.
+struct FonteBlob {
+    std::function<qint64(char* p_Buffer, qint64 p_Maximo)> le;
+};
+
+// Receives a BLOB field's bytes segment by segment; raises to stop the reading.
+using DestinoBlob = std::function<void(const char* p_Dados, qint64 p_Tamanho)>;
+
+// A prepared statement. Parameters are written ":NOME" in the text; a QByteArray or FonteBlob
+// value goes to a binary BLOB, a QString to text, a null QVariant to NULL.
 class Comando {
 public:
     Comando(Anexo& p_Anexo, Transacao& p_Transacao, const QString& p_SQL);
@@ -164,6 +174,10 @@ public:
     QStringList nomesCampos() const;
     QVariant campo(const QString& p_Nome) const;
     QVariant campo(int p_Indice) const;
+    // Whether the current row's field is NULL, without reading a BLOB's contents.
+    bool campoNulo(const QString& p_Nome) const;
+    // Hands the current row's BLOB field to p_Destino segment by segment; false when it is NULL.
+    bool leBlob(const QString& p_Nome, const DestinoBlob& p_Destino) const;
     bool temLinha() const { return FTemLinha; }
 
 private:
@@ -218,3 +232,5 @@ void remove();
 } // namespace SeamCriaBanco
 
 } // namespace fb
+
+Q_DECLARE_METATYPE(fb::FonteBlob)

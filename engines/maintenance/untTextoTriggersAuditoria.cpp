@@ -114,20 +114,28 @@ QStringList cabecalho(const TTabelaAuditada& p_Tabela, TipoTriggerTrilha p_Tipo)
     };
 }
 
-QString chamadaLog(const TTabelaAuditada& p_Tabela, TipoTriggerTrilha p_Tipo,
-                   const std::vector<SlotChave>& p_Vagas) {
-    QString linha =
-        QStringLiteral("   EXECUTE PROCEDURE SP_IBLM$INSERTOPERATIONLOG (:USER_NAME, ") +
-        TextoSQL(p_Tabela.nome) + QStringLiteral(", '") + evento(p_Tipo) + QStringLiteral("', ");
+// The operation's row, written by the trigger itself: the same row SP_IBLM$INSERTOPERATIONLOG
+// writes (its parameters have the columns' types, and CURRENT_TIMESTAMP holds for the whole
+// statement), without a procedure call for every audited row.
+QStringList insercaoOperacao(const TTabelaAuditada& p_Tabela, TipoTriggerTrilha p_Tipo,
+                             const std::vector<SlotChave>& p_Vagas) {
+    QString linha = QStringLiteral("   INSERT INTO IBLM$OPERATIONLOG (ID, DATETIME, USER_NAME, "
+                                   "TABLE_NAME, OPERATION, PKEY1, PKEY1_VALUE, PKEY2, "
+                                   "PKEY2_VALUE, PKEY3, PKEY3_VALUE, PKEY4, PKEY4_VALUE, PKEY5, "
+                                   "PKEY5_VALUE, TRANSACTIONID, CONNECTIONID, CLIENT_ADDRESS, "
+                                   "NETWORK_PROTOCOL, DB_NAME, ISOLATION_LEVEL) VALUES (:VAR_ID, "
+                                   "CURRENT_TIMESTAMP, :USER_NAME, ") +
+                    TextoSQL(p_Tabela.nome) + QStringLiteral(", '") + evento(p_Tipo) +
+                    QStringLiteral("', ");
     for (const SlotChave& s : p_Vagas)
         linha += s.literal + QStringLiteral(", ") +
                  (p_Tipo == TipoTriggerTrilha::Insert ? s.novo : s.antigo) + QStringLiteral(", ");
-    return linha + QStringLiteral("CURRENT_TRANSACTION, CURRENT_CONNECTION, "
-                                  "rdb$get_context('SYSTEM', 'CLIENT_ADDRESS'), "
-                                  "rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL'), "
-                                  "rdb$get_context('SYSTEM', 'DB_NAME'), "
-                                  "rdb$get_context('SYSTEM', 'ISOLATION_LEVEL')) "
-                                  "RETURNING_VALUES :VAR_ID;");
+    linha += QStringLiteral("CURRENT_TRANSACTION, CURRENT_CONNECTION, "
+                            "rdb$get_context('SYSTEM', 'CLIENT_ADDRESS'), "
+                            "rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL'), "
+                            "rdb$get_context('SYSTEM', 'DB_NAME'), "
+                            "rdb$get_context('SYSTEM', 'ISOLATION_LEVEL'));");
+    return {QStringLiteral("   VAR_ID = GEN_ID(IBLM$OPERATIONLOG_ID_GEN, 1);"), linha};
 }
 
 QString insercaoColuna(const TColunaAuditada& p_Coluna, TipoTriggerTrilha p_Tipo,
@@ -233,7 +241,7 @@ QStringList LinhasTriggerTrilha(const TTabelaAuditada& p_Tabela, TipoTriggerTril
                                 const TConjuntoLog& p_Log) {
     const std::vector<SlotChave> vagas = slotsChave(p_Tabela, p_Log);
     QStringList linhas = cabecalho(p_Tabela, p_Tipo);
-    linhas << chamadaLog(p_Tabela, p_Tipo, vagas);
+    linhas << insercaoOperacao(p_Tabela, p_Tipo, vagas);
     if (p_Tipo == TipoTriggerTrilha::Insert)
         linhas << linhasInsercao(vagas.front());
     else

@@ -6,6 +6,7 @@
 #include "platform/untArquivoSistema.h"
 #include "platform/untArquivoTrava.h"
 #include "platform/untLeituraArquivo.h"
+#include "update/untArquivoResumido.h"
 #include "update/untArquivoZip.h"
 #include "update/untAtualizacaoAssinada.h"
 #include "update/untLib_Arquivos.h"
@@ -245,53 +246,79 @@ std::optional<TAtualizaDiduvu::TDesfecho> TAtualizaDiduvu::desfechoJaDecidido() 
 TAtualizaDiduvu::TDesfecho TAtualizaDiduvu::tentaAtualizar() {
     const std::unique_ptr<TProgressoExibido> progresso =
         MostraProcessando(QStringLiteral("Processando"), false, 0);
-    std::optional<QByteArray> arquivo;
-    try {
-        arquivo = LeArquivoAtualizacao();
-    } catch (const std::exception& e) {
-        return TDesfecho{TDesfecho::Tipo::Falha,
-                         QStringLiteral("O arquivo da atualização não pôde ser lido do banco de "
-                                        "dados: %1")
-                             .arg(QString::fromLocal8Bit(e.what()))};
-    }
-    if (!arquivo)
-        return TDesfecho{TDesfecho::Tipo::SemArquivo, QString()};
-    if (const QString recusa = recusaAssinatura(*arquivo); !recusa.isEmpty())
+    QString resumo;
+    if (const std::optional<TDesfecho> falhou = GravaArquivoAtualizacao(resumo))
+        return *falhou;
+    if (const QString recusa = recusaAssinatura(resumo); !recusa.isEmpty()) {
+        QFile::remove(gv_PastaTemp + gv_ArquivoZip);
         return TDesfecho{TDesfecho::Tipo::Falha, recusa};
+    }
     // Written before anything else, so that whatever happens next this version is tried once:
     // an archive holding an older build must not restart the program over and over.
     const QString tentativa = comExtensao(QStringLiteral(".TENTATIVA"));
-    if (!gravaArquivo(tentativa, FVersao.toUtf8() + '\n'))
+    if (!gravaArquivo(tentativa, FVersao.toUtf8() + '\n')) {
+        QFile::remove(gv_PastaTemp + gv_ArquivoZip);
         return TDesfecho{
             TDesfecho::Tipo::Falha,
             QStringLiteral("O registro da tentativa não pôde ser gravado em %1.").arg(tentativa)};
-    const TDesfecho desfecho = instalaArquivo(*arquivo);
+    }
+    const TDesfecho desfecho = instalaArquivo();
     if (desfecho.tipo != TDesfecho::Tipo::Substituido)
         QFile::remove(programaNovo());
     return desfecho;
 }
 
-std::optional<QByteArray> TAtualizaDiduvu::LeArquivoAtualizacao() {
-    const TAberturaConexao aberta(FConexao);
-    TSQLQuery consulta(FConexao,
+std::optional<QString> TAtualizaDiduvu::GravaArquivoRegistrado(TSQLConnection& p_Conexao,
+                                                               const QString& p_Executavel,
+                                                               const QString& p_Destino) {
+    const TAberturaConexao aberta(p_Conexao);
+    TSQLQuery consulta(p_Conexao,
                        QStringLiteral("SELECT ARQUIVO FROM UC_VERSAO V JOIN UC_MODULOS M  ON "
                                       "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = "
                                       ":EXECUTAVEL"));
-    consulta.ParamByName(QStringLiteral("EXECUTAVEL"), FExecutavel);
+    consulta.ParamByName(QStringLiteral("EXECUTAVEL"), p_Executavel);
     consulta.Open();
-    const QVariant arquivo =
-        consulta.Eof() ? QVariant() : consulta.FieldByName(QStringLiteral("ARQUIVO"));
-    consulta.Close();
-    if (arquivo.isNull())
+    if (consulta.Eof() || consulta.FieldIsNull(QStringLiteral("ARQUIVO")))
         return std::nullopt;
-    return arquivo.toByteArray();
+    TGravacaoResumida gravacao(p_Destino);
+    const std::runtime_error naoGravado(
+        QStringLiteral("O arquivo %1 não pôde ser gravado.").arg(p_Destino).toStdString());
+    if (!gravacao.Aberta())
+        throw naoGravado;
+    consulta.LeBlob(QStringLiteral("ARQUIVO"), gravacao.Destino());
+    consulta.Close();
+    if (!gravacao.Conclui())
+        throw naoGravado;
+    return gravacao.Sha256();
+}
+
+std::optional<TAtualizaDiduvu::TDesfecho>
+TAtualizaDiduvu::GravaArquivoAtualizacao(QString& p_Sha256) {
+    if (!CriaPasta(gv_PastaTemp))
+        return TDesfecho{TDesfecho::Tipo::Falha,
+                         QStringLiteral("A pasta %1 não pôde ser criada.").arg(gv_PastaTemp)};
+    try {
+        const std::optional<QString> resumo =
+            GravaArquivoRegistrado(FConexao, FExecutavel, gv_PastaTemp + gv_ArquivoZip);
+        if (!resumo)
+            return TDesfecho{TDesfecho::Tipo::SemArquivo, QString()};
+        p_Sha256 = *resumo;
+        return std::nullopt;
+    } catch (const fb::ErroBanco& e) {
+        return TDesfecho{TDesfecho::Tipo::Falha,
+                         QStringLiteral("O arquivo da atualização não pôde ser lido do banco de "
+                                        "dados: %1")
+                             .arg(QString::fromLocal8Bit(e.what()))};
+    } catch (const std::exception& e) {
+        return TDesfecho{TDesfecho::Tipo::Falha, QString::fromLocal8Bit(e.what())};
+    }
 }
 
 // With signed updates, only the archive a manifest vouched for replaces the program. Checked
 // before the try is recorded, so the archive stored again under a manifest is still tried.
-QString TAtualizaDiduvu::recusaAssinatura(const QByteArray& p_Arquivo) const {
+QString TAtualizaDiduvu::recusaAssinatura(const QString& p_Sha256) const {
     try {
-        return AtualizacaoAssinada::RecusaArquivoVersao(FConexao, FExecutavel, FVersao, p_Arquivo);
+        return AtualizacaoAssinada::RecusaArquivoVersao(FConexao, FExecutavel, FVersao, p_Sha256);
     } catch (const std::exception& e) {
         return QStringLiteral("A assinatura do arquivo da atualização não pôde ser conferida no "
                               "banco de dados: %1")
@@ -299,14 +326,7 @@ QString TAtualizaDiduvu::recusaAssinatura(const QByteArray& p_Arquivo) const {
     }
 }
 
-TAtualizaDiduvu::TDesfecho TAtualizaDiduvu::instalaArquivo(const QByteArray& p_Arquivo) {
-    if (!CriaPasta(gv_PastaTemp))
-        return TDesfecho{TDesfecho::Tipo::Falha,
-                         QStringLiteral("A pasta %1 não pôde ser criada.").arg(gv_PastaTemp)};
-    if (!gravaArquivo(gv_PastaTemp + gv_ArquivoZip, p_Arquivo))
-        return TDesfecho{
-            TDesfecho::Tipo::Falha,
-            QStringLiteral("O arquivo %1 não pôde ser gravado.").arg(gv_PastaTemp + gv_ArquivoZip)};
+TAtualizaDiduvu::TDesfecho TAtualizaDiduvu::instalaArquivo() {
     if (const std::optional<TDesfecho> falhou = DescompactaAtualizacaoDiduvu())
         return *falhou;
     QString motivo = confereProgramaNovo();

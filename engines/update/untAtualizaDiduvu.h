@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -32,6 +31,14 @@ public:
     // empty when there is none.
     static QString RetornaVersaoModulo(TSQLConnection& p_Conexao, const QString& p_Executavel);
 
+    // Writes the archive UC_VERSAO holds for module p_Executavel into p_Destino, whole or not
+    // at all, read in segments and never held in memory; answers its SHA-256 (hex), or none
+    // when no archive is recorded. Raises fb::ErroBanco when it cannot be read and
+    // std::runtime_error when the file cannot be written.
+    static std::optional<QString> GravaArquivoRegistrado(TSQLConnection& p_Conexao,
+                                                         const QString& p_Executavel,
+                                                         const QString& p_Destino);
+
     // The start-up's check: when the suite's database records a newer version of module
     // p_Executavel than the running one, replaces the program by it. True when the new program
     // is starting, so this one must end; a failure is shown and logged and answers false.
@@ -49,9 +56,11 @@ private:
     std::optional<TDesfecho> sobTrava(const TDecisao& p_Decisao);
     std::optional<TDesfecho> desfechoJaDecidido() const;
     TDesfecho tentaAtualizar();
-    std::optional<QByteArray> LeArquivoAtualizacao();
-    QString recusaAssinatura(const QByteArray& p_Arquivo) const;
-    TDesfecho instalaArquivo(const QByteArray& p_Arquivo);
+    // Writes the recorded archive into TEMP and gives its SHA-256; the outcome when there is
+    // none or it cannot be written.
+    std::optional<TDesfecho> GravaArquivoAtualizacao(QString& p_Sha256);
+    QString recusaAssinatura(const QString& p_Sha256) const;
+    TDesfecho instalaArquivo();
     std::optional<TDesfecho> DescompactaAtualizacaoDiduvu();
     QString confereProgramaNovo() const;
     QString trocaProgramas() const;

@@ -5,6 +5,7 @@
 
 #include "app/untLib_Funcoes.h"
 #include "app/untLib_Mensagem.h"
+#include "update/untArquivoResumido.h"
 #include "update/untArquivoZip.h"
 #include "update/untAtualizacaoAssinada.h"
 #include "update/untClienteFtp.h"
@@ -77,18 +78,6 @@ void confereVersaoPrograma(const QString& p_Arquivo, const QString& p_Executavel
                            "a versão %4.")
                 .arg(p_Executavel, QFileInfo(p_Arquivo).fileName(), encontrada, p_Versao)
                 .toStdString());
-}
-
-QByteArray conteudo(const QString& p_Arquivo) {
-    QFile arquivo(p_Arquivo);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível ler o arquivo %1.").arg(p_Arquivo).toStdString());
-    QByteArray bytes = arquivo.readAll();
-    if (arquivo.error() != QFileDevice::NoError || bytes.size() != arquivo.size())
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível ler o arquivo %1.").arg(p_Arquivo).toStdString());
-    return bytes;
 }
 
 // VERSAOBD must hold its row: an UPDATE that finds none changes nothing and says nothing.
@@ -398,18 +387,18 @@ bool GravaArquivoVersao(int p_Id_Versao, const QString& p_Versao, const QString&
         const TModuloDaVersao modulo = moduloDaVersao(conexao, p_Id_Versao);
         if (modulo.Nome == QLatin1String("DIDUVU"))
             confereVersaoPrograma(p_Arquivo, modulo.Executavel, p_Versao);
-        const QByteArray bytes = conteudo(p_Arquivo);
         AtualizacaoAssinada::GaranteTabelaArquivos(conexao);
         ConexoesAtualizacao::EmTransacao(conexao, [&] {
             moduloDaVersao(conexao, p_Id_Versao);
+            TLeituraResumida leitura(p_Arquivo);
             TSQLQuery comando(conexao, QStringLiteral("UPDATE UC_VERSAO SET VERSAO = :VERSAO, "
                                                       "ARQUIVO = :ARQUIVO WHERE ID_VERSAO = ") +
                                            QString::number(p_Id_Versao));
             comando.ParamByName(QStringLiteral("VERSAO"), p_Versao);
-            comando.ParamByName(QStringLiteral("ARQUIVO"), bytes);
+            comando.ParamByName(QStringLiteral("ARQUIVO"), QVariant::fromValue(leitura.Fonte()));
             comando.ExecSQL();
-            AtualizacaoAssinada::RegistraArquivoVersao(conexao, p_Id_Versao, p_Versao, bytes,
-                                                       p_Sequencia);
+            AtualizacaoAssinada::RegistraArquivoVersao(conexao, p_Id_Versao, p_Versao,
+                                                       leitura.Sha256(), p_Sequencia);
         });
         return true;
     } catch (const std::exception& e) {

@@ -9,7 +9,6 @@
 #include "update/untClienteFtp.h"
 #include "update/untMIRAXUpdate.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <atomic>
 
@@ -83,10 +82,6 @@ const TEntradaManifesto& entrada(const TManifesto* p_Manifesto, const QString& p
     return *e;
 }
 
-QString sha256(const QByteArray& p_Bytes) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(p_Bytes, QCryptographicHash::Sha256).toHex());
-}
 } // namespace
 
 ErroArquivoRecusado::ErroArquivoRecusado(const QString& p_Arquivo, const QString& p_Motivo)
@@ -199,21 +194,21 @@ void GaranteTabelaArquivos(TSQLConnection& p_Conexao) {
 }
 
 void RegistraArquivoVersao(TSQLConnection& p_Conexao, int p_IdVersao, const QString& p_Versao,
-                           const QByteArray& p_Arquivo, std::optional<qint64> p_Sequencia) {
+                           const QString& p_Sha256, std::optional<qint64> p_Sequencia) {
     TSQLQuery comando(p_Conexao, QStringLiteral("UPDATE OR INSERT INTO UC_VERSAO_ASSINATURA "
                                                 "(ID_VERSAO, VERSAO, SHA256, SEQUENCIA) VALUES "
                                                 "(:ID_VERSAO, :VERSAO, :SHA256, :SEQUENCIA) "
                                                 "MATCHING (ID_VERSAO)"));
     comando.ParamByName(QStringLiteral("ID_VERSAO"), p_IdVersao);
     comando.ParamByName(QStringLiteral("VERSAO"), p_Versao);
-    comando.ParamByName(QStringLiteral("SHA256"), sha256(p_Arquivo));
+    comando.ParamByName(QStringLiteral("SHA256"), p_Sha256);
     comando.ParamByName(QStringLiteral("SEQUENCIA"),
                         p_Sequencia ? QVariant::fromValue(*p_Sequencia) : QVariant());
     comando.ExecSQL();
 }
 
 QString RecusaArquivoVersao(TSQLConnection& p_Conexao, const QString& p_Executavel,
-                            const QString& p_Versao, const QByteArray& p_Arquivo) {
+                            const QString& p_Versao, const QString& p_Sha256) {
     if (!Exigida())
         return QString();
     const QString naoConferido =
@@ -233,7 +228,7 @@ QString RecusaArquivoVersao(TSQLConnection& p_Conexao, const QString& p_Executav
     if (consulta.Eof() || consulta.FieldByName(QStringLiteral("SEQUENCIA")).isNull() ||
         consulta.FieldByName(QStringLiteral("VERSAO")).toString().trimmed() != p_Versao)
         return naoConferido;
-    if (consulta.FieldByName(QStringLiteral("SHA256")).toString().trimmed() != sha256(p_Arquivo))
+    if (consulta.FieldByName(QStringLiteral("SHA256")).toString().trimmed() != p_Sha256)
         return QStringLiteral("O arquivo da versão %1 gravado no banco de dados não é o que o "
                               "manifesto assinado garantiu (o SHA-256 difere).")
             .arg(p_Versao);

@@ -58,15 +58,15 @@ void RegistraSequencia(TSQLConnection& p_Conexao, const QString& p_Pasta,
 // The highest sequence accepted for the folder; none before the first.
 std::optional<qint64> SequenciaAceita(TSQLConnection& p_Conexao, const QString& p_Pasta);
 
-// Records, in the caller's transaction, the SHA-256 of the archive stored in the UC_VERSAO row
-// and the sequence of the manifest that vouched for it (none: stored unsigned). The table must
-// exist: GaranteTabelaArquivos before the transaction.
+// Records, in the caller's transaction, p_Sha256 (hex) of the archive stored in the UC_VERSAO
+// row and the sequence of the manifest that vouched for it (none: stored unsigned). The table
+// must exist: GaranteTabelaArquivos before the transaction.
 void RegistraArquivoVersao(TSQLConnection& p_Conexao, int p_IdVersao, const QString& p_Versao,
-                           const QByteArray& p_Arquivo, std::optional<qint64> p_Sequencia);
+                           const QString& p_Sha256, std::optional<qint64> p_Sequencia);
 void GaranteTabelaArquivos(TSQLConnection& p_Conexao);
-// Why the archive of p_Executavel read from UC_VERSAO may not be unpacked: with keys set, it
-// must be the one stored for p_Versao under a manifest, byte for byte. Empty when it may (and
-// always without keys).
+// Why the archive of p_Executavel read from UC_VERSAO, whose SHA-256 (hex) is p_Sha256, may not
+// be unpacked: with keys set, it must be the one stored for p_Versao under a manifest, byte for
+// byte. Empty when it may (and always without keys).
 QString RecusaArquivoVersao(TSQLConnection& p_Conexao, const QString& p_Executavel,
-                            const QString& p_Versao, const QByteArray& p_Arquivo);
+                            const QString& p_Versao, const QString& p_Sha256);
 } // namespace AtualizacaoAssinada

@@ -88,6 +88,28 @@ QByteArray ArquivosModuloTeste::zip(const std::vector<std::pair<QString, QByteAr
     return bytes;
 }
 
+void ArquivosModuloTeste::zipDeArquivo(const QString& p_Zip, const QString& p_Entrada,
+                                       const QString& p_Arquivo) {
+    int codigo = 0;
+    zip_t* arquivo =
+        zip_open(QFile::encodeName(p_Zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
+    if (!arquivo)
+        throw std::runtime_error("zip_open falhou.");
+    zip_source_t* dados = zip_source_file(arquivo, QFile::encodeName(p_Arquivo).constData(), 0, -1);
+    const zip_int64_t indice =
+        dados ? zip_file_add(arquivo, p_Entrada.toUtf8().constData(), dados, ZIP_FL_ENC_UTF_8) : -1;
+    if (indice < 0) {
+        zip_source_free(dados);
+        zip_discard(arquivo);
+        throw std::runtime_error("zip_file_add falhou.");
+    }
+    zip_set_file_compression(arquivo, static_cast<zip_uint64_t>(indice), ZIP_CM_STORE, 0);
+    if (zip_close(arquivo) != 0) {
+        zip_discard(arquivo);
+        throw std::runtime_error("zip_close falhou.");
+    }
+}
+
 QByteArray ArquivosModuloTeste::corrompeDados(QByteArray p_Zip) {
     // The local header: 30 bytes, then the name and the extra field, then the data.
     const auto u16 = [&](int p) {

@@ -18,6 +18,10 @@ public:
     // A zip archive of the entries (name, contents), deflated, or stored when p_Armazenado.
     static QByteArray zip(const std::vector<std::pair<QString, QByteArray>>& p_Entradas,
                           bool p_Armazenado = false);
+    // A stored zip archive p_Zip of the file p_Arquivo under the entry p_Entrada, written from
+    // the file on disk so that an archive of hundreds of megabytes is never held in memory.
+    static void zipDeArquivo(const QString& p_Zip, const QString& p_Entrada,
+                             const QString& p_Arquivo);
     // The archive with one byte of the first entry's data changed: its CRC no longer matches.
     static QByteArray corrompeDados(QByteArray p_Zip);
 
