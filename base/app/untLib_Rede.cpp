@@ -1,6 +1,5 @@
 #include "app/untLib_Rede.h"
 
-#include <QFile>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSysInfo>
@@ -178,16 +177,6 @@ QString RetornaIP() {
         return RetornaIPClienteRemoto();
     return EscolheIPLocal(QHostInfo::fromName(QHostInfo::localHostName()).addresses(),
                           QNetworkInterface::allAddresses());
-}
-
-quint32 RetornaIdSessao() {
-    // The kernel's login session; unset it reads as (uint32)-1.
-    QFile arquivo(QStringLiteral("/proc/self/sessionid"));
-    if (!arquivo.open(QIODevice::ReadOnly))
-        return 0;
-    bool ok = false;
-    const quint32 sessao = QString::fromLatin1(arquivo.readAll()).trimmed().toUInt(&ok);
-    return ok && sessao != 0xFFFFFFFFu ? sessao : 0;
 }
 
 QString MontaNomeComputadorComMacAddress(const QString& p_MacAddress,

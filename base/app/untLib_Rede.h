@@ -50,9 +50,6 @@ QString EscolheIPLocal(const QList<QHostAddress>& p_Resolvidos,
 // The client's address inside a remote session, else this machine's address.
 QString RetornaIP();
 
-// The login session number of the current process (0 when the system cannot tell).
-quint32 RetornaIdSessao();
-
 // MAC address + " : " + the first p_TamanhoNome characters of the computer name.
 QString MontaNomeComputadorComMacAddress(const QString& p_MacAddress,
                                          const QString& p_NomeComputador, int p_TamanhoNome = 12);

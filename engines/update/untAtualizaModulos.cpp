@@ -175,6 +175,10 @@ public:
     quint32& FBytes;
 };
 
+// Installs the legacy modules of the update object's legacy slots: each archive (downloaded
+// into the modules' folder, or already there in local mode) replaces its executable, and the
+// module's VERSAOBD column takes the new version when the unpacked file carries it. Executa
+// answers the outcome of the last slot handled (downloaded and unpacked = true).
 class TAtualizaLegados {
 public:
     TAtualizaLegados(TMIRAXUpdate& p_Objeto, TClienteFtp& p_Ftp, const TTextoStatus& p_Status,
@@ -406,14 +410,6 @@ bool GravaArquivoVersao(int p_Id_Versao, const QString& p_Versao, const QString&
         MensagemSistema(kTextoFalhaVersao + texto(e), IconeSistema::Erro, QStringLiteral("MIRAX"));
         return false;
     }
-}
-
-bool AtualizaModulosLegados(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
-                            const TTextoStatus& p_StcText, quint32& p_BytesToTransfer,
-                            bool p_AtualizaComScriptLocal, TListaLogAtualizacao& p_ImgLstBxLog) {
-    return TAtualizaLegados(p_ObjUpdate, p_IdFTPMirax, p_StcText, p_BytesToTransfer,
-                            p_AtualizaComScriptLocal, p_ImgLstBxLog)
-        .Executa();
 }
 
 bool TMIRAXUpdate::AtualizaModulos(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,

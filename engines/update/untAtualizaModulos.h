@@ -1,12 +1,7 @@
 #pragma once
 
-#include "update/untListaLogAtualizacao.h"
-
 #include <QString>
 #include <optional>
-
-class TClienteFtp;
-class TMIRAXUpdate;
 
 // Stores the zip archive p_Arquivo and its version into the UC_VERSAO row p_Id_Versao, on a
 // fresh main connection closed again afterwards. Only an archive whose every entry reads back
@@ -17,11 +12,3 @@ class TMIRAXUpdate;
 // vouched for it (none: stored unsigned).
 bool GravaArquivoVersao(int p_Id_Versao, const QString& p_Versao, const QString& p_Arquivo,
                         std::optional<qint64> p_Sequencia = std::nullopt);
-
-// Installs the legacy modules of the update object's legacy slots: each archive (downloaded
-// into the modules' folder, or already there in local mode) replaces its executable, and the
-// module's VERSAOBD column takes the new version when the unpacked file carries it. Answers the
-// outcome of the last slot handled (downloaded and unpacked = true).
-bool AtualizaModulosLegados(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
-                            const TTextoStatus& p_StcText, quint32& p_BytesToTransfer,
-                            bool p_AtualizaComScriptLocal, TListaLogAtualizacao& p_ImgLstBxLog);

@@ -38,7 +38,6 @@ public:
     // The kit's click handler: the help page in help mode.
     void AjudaOnClick(QObject* p_Sender);
     const TNotifyEvent& OnClick() const { return FOnClick; }
-    void SetOnClick(TNotifyEvent p_Evento) { FOnClick = std::move(p_Evento); }
 
     void showPopup() override;
 

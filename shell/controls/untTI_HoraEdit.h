@@ -37,7 +37,6 @@ public:
     void ValidadorHoraExit(QObject* p_Sender);
 
     const TNotifyEvent& OnClick() const { return FOnClick; }
-    void SetOnClick(TNotifyEvent p_Evento) { FOnClick = std::move(p_Evento); }
     const TNotifyEvent& OnExit() const { return FOnExit; }
     void SetOnExit(TNotifyEvent p_Evento) { FOnExit = std::move(p_Evento); }
 

@@ -23,16 +23,6 @@ TTI_Label::TTI_Label(QWidget* p_Parent)
     setContentsMargins(1, 1, 2, 1);
 }
 
-void TTI_Label::SetCor(const QColor& p_Cor) {
-    FCor = p_Cor;
-    update();
-}
-
-void TTI_Label::SetCorBorda(const QColor& p_Cor) {
-    FCorBorda = p_Cor;
-    update();
-}
-
 void TTI_Label::SetComBorda(bool p_ComBorda) {
     FComBorda = p_ComBorda;
     update();

@@ -12,9 +12,7 @@ public:
     explicit TTI_Label(QWidget* p_Parent = nullptr);
 
     QColor Cor() const { return FCor; }
-    void SetCor(const QColor& p_Cor);
     QColor CorBorda() const { return FCorBorda; }
-    void SetCorBorda(const QColor& p_Cor);
     bool ComBorda() const { return FComBorda; }
     void SetComBorda(bool p_ComBorda);
     // Transparent: the parent's colour shows through and no box is painted.

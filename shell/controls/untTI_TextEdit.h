@@ -67,19 +67,15 @@ public:
     void TextEditClick(QObject* p_Sender);
 
     const TKeyEvent& OnKeyDown() const { return FOnKeyDown; }
-    void SetOnKeyDown(TKeyEvent p_Evento) { FOnKeyDown = std::move(p_Evento); }
     const TKeyPressEvent& OnKeyPress() const { return FOnKeyPress; }
     void SetOnKeyPress(TKeyPressEvent p_Evento) { FOnKeyPress = std::move(p_Evento); }
     const TKeyEvent& OnKeyUp() const { return FOnKeyUp; }
-    void SetOnKeyUp(TKeyEvent p_Evento) { FOnKeyUp = std::move(p_Evento); }
     const TValidateEvent& OnValidate() const { return FOnValidate; }
     void SetOnValidate(TValidateEvent p_Evento) { FOnValidate = std::move(p_Evento); }
     const TNotifyEvent& OnChange() const { return FOnChange; }
-    void SetOnChange(TNotifyEvent p_Evento) { FOnChange = std::move(p_Evento); }
     const TNotifyEvent& OnEnter() const { return FOnEnter; }
     void SetOnEnter(TNotifyEvent p_Evento) { FOnEnter = std::move(p_Evento); }
     const TNotifyEvent& OnClick() const { return FOnClick; }
-    void SetOnClick(TNotifyEvent p_Evento) { FOnClick = std::move(p_Evento); }
 
 protected:
     void keyPressEvent(QKeyEvent* p_Evento) override;
