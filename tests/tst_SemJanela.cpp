@@ -4,6 +4,7 @@
 #include "app/untPrograma.h"
 #include "platform/Windows1252.h"
 #include "platform/untTravaPasta.h"
+#include "restore/untColocacaoNoLugar.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untArquivoEspecial.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <ibase.h>
 #include <memory>
 
 // The installed program run with --sem-janela, with no display and no Qt platform: its
@@ -82,6 +84,36 @@ bool pastaOcupada(const QString& p_Pasta,
     return !teste.Registra();
 }
 
+// Stands for a kill of the program at a step: nothing below catches it.
+struct Morte {};
+
+class RelatorNulo : public TRelatorRestauracao {
+public:
+    void Linha(const QString&) override {}
+    void Progresso(int) override {}
+    bool Cancelado() const override { return false; }
+};
+
+void executaServico(unsigned char p_Acao, const std::vector<fb::ItemServico>& p_Itens) {
+    fb::Servico servico(QStringLiteral("127.0.0.1"), QStringLiteral("SYSDBA"),
+                        ServidorFirebirdTeste::senhaSysdba());
+    servico.inicia(p_Acao, p_Itens);
+    QString linha;
+    while (servico.proximaLinha(linha)) {
+    }
+}
+
+// A copy of p_Banco as it is now, restored by the server into p_Destino.
+void restauraCopia(const BancoTeste& p_Banco, const QString& p_Destino) {
+    const QString backup = p_Banco.pasta() + QStringLiteral("COPIA.FBK");
+    const auto semBackup = qScopeGuard([&] { QFile::remove(backup); });
+    executaServico(isc_action_svc_backup,
+                   {{isc_spb_dbname, p_Banco.caminho()}, {isc_spb_bkp_file, backup}});
+    executaServico(isc_action_svc_restore, {{isc_spb_bkp_file, backup},
+                                            {isc_spb_dbname, p_Destino},
+                                            {isc_spb_options, unsigned(isc_spb_res_create)}});
+}
+
 QStringList backupsEm(const QString& p_Pasta) {
     return QDir(p_Pasta).entryList({QStringLiteral("*.FBK")}, QDir::Files);
 }
@@ -127,6 +159,43 @@ class TstSemJanela : public QObject {
 private slots:
     void initTestCase() { FSmtp = std::make_unique<ContaSuporteTeste>(); }
     void init() { FSmtp->limpa(); }
+
+    // A put in place killed once the live database was shut down leaves it shut down: the
+    // next start finishes it before it attaches, says which database is in use, and runs.
+    void inicioRecuperaColocacaoInterrompida() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        ambiente.preencheDados(100);
+        const BancoTeste& banco = ambiente.suite().principal();
+        const QString restaurado = banco.pasta() + QStringLiteral("RESTAURADO.FDB");
+        restauraCopia(banco, restaurado);
+        const QByteArray antes =
+            RestauracaoTeste::resumoTabela(banco.textoConexao(), kResumoUsuarios);
+        TParametrosColocacao colocacao;
+        colocacao.Host = QStringLiteral("127.0.0.1");
+        colocacao.Senha = ServidorFirebirdTeste::senhaSysdba();
+        colocacao.BancoAtual = banco.caminho();
+        colocacao.Restaurado = restaurado;
+        colocacao.TempoLimiteSegundos = 5;
+        colocacao.Momento = QDateTime::currentDateTime();
+        SeamColocacao::instala([](SeamColocacao::Etapa p_Etapa) {
+            if (p_Etapa == SeamColocacao::Etapa::DepoisDoDesligamento)
+                throw Morte();
+        });
+        {
+            const auto tira = qScopeGuard([] { SeamColocacao::remove(); });
+            RelatorNulo relator;
+            QVERIFY_THROWS_EXCEPTION(Morte, ColocaNoLugar(colocacao, relator));
+        }
+        QVERIFY(QFileInfo::exists(ArquivoDiarioColocacao(banco.caminho())));
+
+        Copia copia(ambiente.suite(), true);
+        const QByteArray aviso =
+            "o banco anterior continua em uso como " + banco.caminho().toUtf8();
+        QTRY_VERIFY2_WITH_TIMEOUT(copia.saida().contains(aviso), copia.saida().constData(), 60000);
+        QVERIFY(!QFileInfo::exists(ArquivoDiarioColocacao(banco.caminho())));
+        QCOMPARE(RestauracaoTeste::resumoTabela(banco.textoConexao(), kResumoUsuarios), antes);
+        QVERIFY(QFileInfo(restaurado).isFile());
+    }
 
     // The lock is per folder, by its real path, and per terminal, and ends with its holder.
     void travaPorPasta() {

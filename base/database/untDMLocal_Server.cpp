@@ -45,8 +45,16 @@ TDMLocal_Server* TDMLocal_Server::Instancia() {
 }
 
 bool TDMLocal_Server::CriaConexaoComBanco_ServerLocal(const QString& p_ServerCharset) {
-    const bool conectou =
-        TFirebird::CriaConexao(SQLCon_Local_Server, p_ServerCharset, false, QString(), true);
+    ConfiguraConexao_ServerLocal(p_ServerCharset);
+    return TestaConexao_ServerLocal();
+}
+
+void TDMLocal_Server::ConfiguraConexao_ServerLocal(const QString& p_ServerCharset) {
+    TFirebird::PreparaConexao(SQLCon_Local_Server, p_ServerCharset, false, QString());
+}
+
+bool TDMLocal_Server::TestaConexao_ServerLocal() {
+    const bool conectou = TFirebird::ConectaBanco(SQLCon_Local_Server, true);
     TFirebird::DesconectaBanco(SQLCon_Local_Server);
     return conectou;
 }

@@ -15,7 +15,12 @@ public:
     // The one instance the program created; null before its creation.
     static TDMLocal_Server* Instancia();
 
+    // Configures the connection from the suite's files and tests it: false, the user told, when
+    // it cannot be opened.
     bool CriaConexaoComBanco_ServerLocal(const QString& p_ServerCharset);
+    // The two halves, for what must know the database before anything attaches to it.
+    void ConfiguraConexao_ServerLocal(const QString& p_ServerCharset);
+    bool TestaConexao_ServerLocal();
     QDateTime RetornaData_HoraServidor();
     qint64 RetornaValorGenerator(const QString& p_NomeGenerator, int p_Incremento);
 

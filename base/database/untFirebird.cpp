@@ -144,6 +144,12 @@ void TFirebird::ConfiguraConexao(TSQLConnection& p_SQLConnection, const QString&
 bool TFirebird::CriaConexao(TSQLConnection& p_SQLConnection, const QString& p_ServerCharSet,
                             bool p_BancoUsuario, const QString& p_PastaAplicacao,
                             bool p_MostraNotificaoErro) {
+    PreparaConexao(p_SQLConnection, p_ServerCharSet, p_BancoUsuario, p_PastaAplicacao);
+    return ConectaBanco(p_SQLConnection, p_MostraNotificaoErro);
+}
+
+void TFirebird::PreparaConexao(TSQLConnection& p_SQLConnection, const QString& p_ServerCharSet,
+                               bool p_BancoUsuario, const QString& p_PastaAplicacao) {
     QString caminho = CaminhoBancoAtual();
     if (caminho.isEmpty() || caminho == kCarregar)
         caminho = LeCaminhoBanco(p_PastaAplicacao.isEmpty() ? PastaAplicacao() : p_PastaAplicacao);
@@ -151,7 +157,6 @@ bool TFirebird::CriaConexao(TSQLConnection& p_SQLConnection, const QString& p_Se
         caminho = CaminhoBancoUsuario(caminho);
     SetCaminhoBancoAtual(caminho);
     ConfiguraConexao(p_SQLConnection, caminho, p_ServerCharSet);
-    return ConectaBanco(p_SQLConnection, p_MostraNotificaoErro);
 }
 
 bool TFirebird::ConectaBanco(TSQLConnection& p_SQLCon, bool p_MostraNotificaoErro) {

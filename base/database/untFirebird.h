@@ -10,6 +10,9 @@ public:
     static bool CriaConexao(TSQLConnection& p_SQLConnection, const QString& p_ServerCharSet,
                             bool p_BancoUsuario, const QString& p_PastaAplicacao,
                             bool p_MostraNotificaoErro);
+    // CriaConexao's configuration alone: the connection is left closed.
+    static void PreparaConexao(TSQLConnection& p_SQLConnection, const QString& p_ServerCharSet,
+                               bool p_BancoUsuario, const QString& p_PastaAplicacao);
     static bool ConectaBanco(TSQLConnection& p_SQLCon, bool p_MostraNotificaoErro);
     static bool DesconectaBanco(TSQLConnection& p_SQLCon);
 

@@ -76,13 +76,15 @@ std::vector<TEstadoSlot> slotsDoTerminal() {
 
 // The engine for this folder: a folder that is not a suite's raises (the engine itself would
 // end the program), then the suite's database is opened and this terminal's backup settings
-// loaded into the engine, as the start-up does. Raises with the reason.
-std::unique_ptr<TBackUp> preparaMotor() {
+// loaded into the engine, as the start-up does; p_DonoDaPasta when the folder's lock is held.
+// Raises with the reason.
+std::unique_ptr<TBackUp> preparaMotor(bool p_DonoDaPasta) {
     if (TipoSistemaDaPasta(PastaAplicacao()).isEmpty())
         throw std::runtime_error("a pasta " + PastaAplicacao().toStdString() +
                                  " não é a pasta de um sistema MIRAX");
     auto motor = std::make_unique<TBackUp>();
-    if (!TNucleoDiduvu().AbreBancos(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao())))
+    if (!TNucleoDiduvu().AbreBancos(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao()),
+                                    p_DonoDaPasta))
         throw std::runtime_error("não foi possível conectar ao banco do sistema");
     CarregaConfiguracaoBackupGravada();
     return motor;
@@ -210,7 +212,7 @@ int ExecutaEstado(int argc, char* argv[], bool p_Json) {
         estado.LimiteHoras = TConfiguracaoImplantacao::Atual().HorasLimiteBackupVerificado;
         TDMLocal_Server servidor;
         TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TBackUp> motor = preparaMotor();
+        const std::unique_ptr<TBackUp> motor = preparaMotor(false);
         estado.FazBackup = TBackUp::Configuracao.Habilitado;
         estado.Slots = slotsDoTerminal();
         TSQLConnection& conexao = servidor.SQLCon_Local_Server;
@@ -279,7 +281,7 @@ int ExecutaBackupAgora(int argc, char* argv[], const QString& p_Slot) {
     try {
         TDMLocal_Server servidor;
         TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TBackUp> motor = preparaMotor();
+        const std::unique_ptr<TBackUp> motor = preparaMotor(true);
         return executaSlot(slotEscolhido(p_Slot));
     } catch (const std::exception& e) {
         MensagemSistema(QStringLiteral("O backup não foi feito: ") + QString::fromUtf8(e.what()),
@@ -302,17 +304,6 @@ QString linhaDoPonto(const TPontoRestauracao& p_Ponto) {
     return QStringLiteral("%1  %2  %3  %4  %5\n")
         .arg(p_Ponto.Momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), p_Ponto.TextoTipo(),
              TamanhoLegivel(p_Ponto.Tamanho), p_Ponto.TextoVerificacao(), p_Ponto.Arquivo);
-}
-
-// What an earlier put in place a kill interrupted, told and finished before anything else.
-void recuperaInterrompida(const TSuiteRestauracao& p_Suite, TSQLConnection& p_Conexao) {
-    const TBancoServidor banco = SeparaLinhaDatabase(
-        QStringLiteral("Database=") + p_Conexao.ParamValue(QStringLiteral("Database")));
-    const QString texto = RecuperaColocacaoInterrompida(
-        banco.Host, TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
-        p_Suite.BancoAtual());
-    if (!texto.isEmpty())
-        MensagemSistema(texto, IconeSistema::Aviso);
 }
 
 // The technician's password, never from the arguments.
@@ -356,10 +347,9 @@ template <typename F> int naSuite(bool p_Trava, F&& p_Trabalho) {
     try {
         TDMLocal_Server servidor;
         TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TBackUp> motor = preparaMotor();
+        const std::unique_ptr<TBackUp> motor = preparaMotor(p_Trava);
         TSQLConnection& conexao = servidor.SQLCon_Local_Server;
         const TSuiteRestauracao suite = TSuiteRestauracao::Le(conexao);
-        recuperaInterrompida(suite, conexao);
         return p_Trabalho(suite, conexao);
     } catch (const std::exception& e) {
         MensagemSistema(QStringLiteral("A restauração não foi feita: ") +

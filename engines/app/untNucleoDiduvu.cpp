@@ -7,6 +7,7 @@
 #include "database/untDMLocal_Server.h"
 #include "maintenance/untThMonitoraBanco.h"
 #include "platform/untSinais.h"
+#include "restore/untSuiteRestauracao.h"
 #include "update/untAtualizaDiduvu.h"
 
 #include <QCoreApplication>
@@ -52,8 +53,14 @@ void TNucleoDiduvu::EsperaServidor(int p_PausaMs, TEsperaServidor::Limite p_Limi
     FEsperaServidor->Inicia(p_PausaMs, p_Limite);
 }
 
-bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario) {
-    if (!TDMLocal_Server::Instancia()->CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
+bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario, bool p_DonoDaPasta) {
+    TDMLocal_Server* servidor = TDMLocal_Server::Instancia();
+    servidor->ConfiguraConexao_ServerLocal(QStringLiteral("ISO8859_1"));
+    // Before the first attachment: a put in place a kill interrupted may have left the live
+    // database shut down, or its name empty.
+    if (p_DonoDaPasta)
+        RecuperaColocacaoDaConexao(servidor->SQLCon_Local_Server);
+    if (!servidor->TestaConexao_ServerLocal())
         return false;
     // The client library's first attachment has put its own SIGTERM and SIGINT handlers in.
     TSinaisEncerramento::Reinstala();

@@ -33,8 +33,9 @@ public:
     // 91st failed check gives ServidorAtrasado and the wait goes on.
     void EsperaServidor(int p_PausaMs, TEsperaServidor::Limite p_Limite);
     // Configures and tests the main connection and, with p_TemBancoUsuario, the user one. False
-    // when one cannot be opened; the connection factory has told the user.
-    bool AbreBancos(bool p_TemBancoUsuario);
+    // when one cannot be opened; the connection factory has told the user. A program holding
+    // the suite folder's lock (p_DonoDaPasta) first finishes a put in place a kill interrupted.
+    bool AbreBancos(bool p_TemBancoUsuario, bool p_DonoDaPasta = true);
     // The self-update check: true when the suite's database records a newer version of this
     // program and the new one is starting, so this one must end.
     bool VerificaVersaoPrograma();

@@ -2,6 +2,7 @@
 
 #include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Funcoes.h"
+#include "app/untLib_Mensagem.h"
 #include "app/untLib_Rede.h"
 #include "app/untRelogio.h"
 #include "backup/untBackUp.h"
@@ -86,6 +87,23 @@ TParametrosColocacao TSuiteRestauracao::Colocacao(const QString& p_Restaurado) c
     p.Restaurado = QFileInfo(p_Restaurado).absoluteFilePath();
     p.Momento = Relogio::agora();
     return p;
+}
+
+void RecuperaColocacaoDaConexao(const TSQLConnection& p_Conexao, const QString& p_Titulo) {
+    const TBancoServidor banco = SeparaLinhaDatabase(
+        QStringLiteral("Database=") + p_Conexao.ParamValue(QStringLiteral("Database")));
+    try {
+        const QString texto = RecuperaColocacaoInterrompida(
+            banco.Host, TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
+            banco.Caminho);
+        if (!texto.isEmpty())
+            MensagemSistema(texto, IconeSistema::Aviso, p_Titulo);
+    } catch (const std::exception& e) {
+        MensagemSistema(QStringLiteral("A colocação interrompida do banco restaurado no lugar de "
+                                       "%1 não pôde ser concluída: %2")
+                            .arg(banco.Caminho, QString::fromUtf8(e.what())),
+                        IconeSistema::Erro, p_Titulo);
+    }
 }
 
 void RegistraColocacao(TSQLConnection& p_Conexao, const TParametrosColocacao& p_Parametros,

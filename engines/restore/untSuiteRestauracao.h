@@ -34,6 +34,13 @@ private:
     double FRazaoBancoBackup = 0;
 };
 
+// What a put in place a kill interrupted on p_Conexao's database (configured, not yet opened by
+// this run), finished and told through the message seam under p_Titulo; nothing is said when
+// there was none. Only the program that holds the suite folder's lock may call it: a put in
+// place runs only under that lock, so a journal found there belongs to a dead run.
+void RecuperaColocacaoDaConexao(const TSQLConnection& p_Conexao,
+                                const QString& p_Titulo = QStringLiteral("MIRAX"));
+
 // What a put in place leaves behind it: a row of the backup history (slot "RESTAURADO", in the
 // database now in place), a line of the log and the report mail; a failure only the log and
 // the mail.

@@ -1,6 +1,5 @@
 #include "backup/ufrmRestauracao.h"
 
-#include "app/untConfiguracaoImplantacao.h"
 #include "app/untLib_Mensagem.h"
 #include "backup/untEspacoBackup.h"
 #include "database/untDMLocal_Server.h"
@@ -138,12 +137,8 @@ bool TPaginaRestauracao::Trabalhando() const {
 }
 
 void TPaginaRestauracao::Abre() {
+    RecuperaColocacaoDaConexao(conexaoPrincipal(), QStringLiteral("Restaurar"));
     FSuite = TSuiteRestauracao::Le(conexaoPrincipal());
-    const QString texto = RecuperaColocacaoInterrompida(
-        FSuite->Colocacao(QString()).Host,
-        TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird, FSuite->BancoAtual());
-    if (!texto.isEmpty())
-        MensagemSistema(texto, IconeSistema::Aviso, QStringLiteral("Restaurar"));
     if (FEdtPasta->text().isEmpty())
         FEdtPasta->setText(QFileInfo(FSuite->BancoAtual()).absolutePath());
     mostraPontos();
