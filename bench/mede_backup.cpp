@@ -1,8 +1,10 @@
 // Times the program's full backup of a suite folder and its copy step, for bench/backup.
 //   mede_backup backup <suite folder> <destination>   the whole silent run, pauses at 0, the
 //                                                     backup restored to verify it
-//   mede_backup backup-sem-verificacao <suite folder> <destination>   the same, not restored
-//   mede_backup copia <file> <destination file>       the copy the run makes
+//   mede_backup backup-sem-verificacao <suite folder> <destination>   the run not restored, as
+//                                                     a user gets it: with the pauses around
+//                                                     the copy, whose sum it prints apart
+//   mede_backup copia <file> <destination file>       the copy the run makes, checked
 //   mede_backup agendado <suite folder> <destination>  slot 1 run by the scheduler's tick,
 //                                                     verified: the longest gap between two
 //                                                     turns of the application's thread (the
@@ -13,6 +15,7 @@
 #include "app/untLib_Funcoes.h"
 #include "backup/untAgendaBackup.h"
 #include "backup/untBackUp.h"
+#include "backup/untConferenciaCopia.h"
 #include "database/untDMLocal_Server.h"
 #include "platform/untArquivoSistema.h"
 
@@ -37,7 +40,8 @@ int mede(const char* p_Nome, bool (*p_Trabalho)(const QStringList&), const QStri
 }
 
 bool copia(const QStringList& p_Args) {
-    return ArquivoSistema::CopiaArquivo(p_Args[0], p_Args[1], true);
+    return CopiaConferida(p_Args[0], p_Args[1], {}).resultado ==
+           TCopiaConferida::Resultado::Copiada;
 }
 
 bool backup(const QStringList& p_Args) {
@@ -110,10 +114,14 @@ int main(int argc, char** argv) {
         pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
     TBackUp::Configuracao.VerificarRestauracao = args[0] != QLatin1String("backup-sem-verificacao");
     TBackUp::BarraPasta = QStringLiteral("/");
+    if (!TBackUp::Configuracao.VerificarRestauracao) {
+        // The first copy matches: only the pauses before and after it are waited.
+        const TPausasCopiaBackup& pausas = TBackUp::Pausas;
+        std::printf("pausas_ms=%d ", pausas.AntesDaCopia + pausas.DepoisDaCopia);
+        return mede("programa_sem_verificacao", backup, {args[2]});
+    }
     TBackUp::Pausas = {0, 0, 0};
     if (args[0] == QLatin1String("agendado"))
         return lacunaDoAgendado(args[2]);
-    return mede(TBackUp::Configuracao.VerificarRestauracao ? "programa_backup"
-                                                           : "programa_sem_verificacao",
-                backup, {args[2]});
+    return mede("programa_backup", backup, {args[2]});
 }

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTest>
@@ -76,6 +77,17 @@ void alteraArquivo(const QString& p_Arquivo, const std::function<void(QByteArray
     QVERIFY(QFile::remove(p_Arquivo));
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(dados), dados.size());
+}
+
+// A copy is damaged where it lies: the program still holds it open while it copies.
+void alteraNoLugar(const QString& p_Arquivo, const std::function<void(QByteArray&)>& p_Dano) {
+    QFile f(p_Arquivo);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray dados = f.readAll();
+    p_Dano(dados);
+    QVERIFY(f.seek(0));
+    QCOMPARE(f.write(dados), dados.size());
+    QVERIFY(f.resize(dados.size()));
 }
 
 qint64 livreEm(const QString& p_Pasta) {
@@ -810,7 +822,9 @@ private slots:
         SeamBackup::instala([&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
             if (p_Etapa != etapa)
                 return;
-            alteraArquivo(p_Arquivo, [&](QByteArray& dados) {
+            const auto altera =
+                etapa == SeamBackup::Etapa::CopiaNoDestino ? alteraNoLugar : alteraArquivo;
+            altera(p_Arquivo, [&](QByteArray& dados) {
                 const qsizetype meio = dados.size() / 2;
                 // The header before the rows (paths, times) moves the middle of the file from
                 // run to run, and damage that begins inside a row's compressed data makes gbak
@@ -1113,7 +1127,7 @@ private slots:
         escreve(origem, QByteArray(3 << 20, 'o'));
         const TCopiaConferida c = CopiaConferida(origem, copia, [&](const QString& p_Copia) {
             if (altera)
-                alteraArquivo(p_Copia, [](QByteArray& dados) { dados[100] = 'X'; });
+                alteraNoLugar(p_Copia, [](QByteArray& dados) { dados[100] = 'X'; });
         });
         QCOMPARE(c.resultado,
                  altera ? TCopiaConferida::Resultado::Difere : TCopiaConferida::Resultado::Copiada);
@@ -1121,6 +1135,70 @@ private slots:
         QCOMPARE(c.sha256Origem, Sha256Arquivo(origem, false));
         QCOMPARE(c.sha256Copia == c.sha256Origem, !altera);
         QCOMPARE(QFile::exists(copia), !altera);
+    }
+
+    // The copy is the origin byte for byte, with its digest, permission bits and modification
+    // time, whatever its size against the copier's blocks (none, a part of one, exactly its
+    // ring of blocks in flight, more than that with a part at the end).
+    void copiaEmBlocos_data() {
+        QTest::addColumn<qint64>("tamanho");
+        QTest::newRow("vazio") << qint64(0);
+        QTest::newRow("um byte") << qint64(1);
+        QTest::newRow("dezesseis blocos") << (qint64(16) << 20);
+        QTest::newRow("quarenta blocos e meio") << (qint64(81) << 19);
+    }
+
+    void copiaEmBlocos() {
+        QFETCH(qint64, tamanho);
+        QTemporaryDir pasta;
+        const QString origem = pasta.filePath(QStringLiteral("o.FBK"));
+        const QString copia = pasta.filePath(QStringLiteral("c.FBK.tmp"));
+        QByteArray conteudo(tamanho, Qt::Uninitialized);
+        QRandomGenerator gerador{quint32(tamanho)};
+        for (char& c : conteudo)
+            c = char(gerador.generate());
+        escreve(origem, conteudo);
+        // Writable by all: the copy's bits are the origin's, not what the umask leaves.
+        const QFileDevice::Permissions bits = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                              QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QVERIFY(QFile::setPermissions(origem, bits));
+        const QDateTime modificado = kDomingo.addDays(-3);
+        {
+            QFile f(origem);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+        }
+        const TCopiaConferida c = CopiaConferida(origem, copia, {});
+        QCOMPARE(c.resultado, TCopiaConferida::Resultado::Copiada);
+        const QByteArray sha256 =
+            QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex();
+        QCOMPARE(c.sha256Origem, sha256);
+        QCOMPARE(c.sha256Copia, sha256);
+        QCOMPARE(c.tamanhoCopia, tamanho);
+        QFile f(copia);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == conteudo);
+        QCOMPARE(f.permissions(), bits);
+        QCOMPARE(f.fileTime(QFileDevice::FileModificationTime), modificado);
+    }
+
+    // A copy that does not fit in its destination fails and leaves nothing behind.
+    void copiaSemEspaco() {
+        QTemporaryDir pasta;
+        const QString origem = pasta.filePath(QStringLiteral("o.FBK"));
+        escreve(origem, QByteArray(24 << 20, 'o'));
+        const QString destino = pasta.filePath(QStringLiteral("pequeno"));
+        QVERIFY(QDir().mkpath(destino));
+        MontagemTmpfs montagem(destino, QStringLiteral("8m"));
+        if (!montagem.montada())
+            QSKIP("mount não é permitido aqui");
+        const QString copia = destino + QStringLiteral("/c.FBK.tmp");
+        const TCopiaConferida c = CopiaConferida(origem, copia, {});
+        QCOMPARE(c.resultado, TCopiaConferida::Resultado::Falhou);
+        QVERIFY(!QFile::exists(copia));
+        QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // The guess of the next file's size: the newest file of the pattern in any of the folders

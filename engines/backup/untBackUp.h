@@ -124,8 +124,8 @@ private:
 };
 
 // Tests damage a backup between the steps of a run: p_Arquivo is the local path of the file the
-// server has just written (ArquivoDoServidor) or of the copy just written into the destination,
-// before it is checked (CopiaNoDestino).
+// server has just written (ArquivoDoServidor) or of the copy in the destination each time a
+// block was written into it, before that block is read back for the check (CopiaNoDestino).
 namespace SeamBackup {
 enum class Etapa { ArquivoDoServidor, CopiaNoDestino };
 using Gancho = std::function<void(Etapa p_Etapa, const QString& p_Arquivo)>;

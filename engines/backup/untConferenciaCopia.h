@@ -21,11 +21,13 @@ struct TCopiaConferida {
     QByteArray sha256Copia;
 };
 
-// Copies p_Origem into p_Copia (replacing it) and compares the two, the origin read for its
-// digest while the copy runs. p_AposCopia, when given, receives the copy before the comparison.
-// A copy that failed or does not match is removed; a good one stays for PoeNoLugar.
+// Copies p_Origem into p_Copia (replacing it) and compares the two in the same pass: the origin's
+// digest from the blocks as they are read, the copy's from each block read back once it has
+// reached the device. p_AposBloco, when given, receives the copy each time a block was written
+// into it, before that block is read back. A copy that failed or does not match is removed; a
+// good one, flushed, stays for PoeNoLugar.
 TCopiaConferida CopiaConferida(const QString& p_Origem, const QString& p_Copia,
-                               const std::function<void(const QString&)>& p_AposCopia);
+                               const std::function<void(const QString&)>& p_AposBloco);
 
 // Puts p_Temporario under the name p_Destino, replacing it, and flushes the folder's entry.
 bool PoeNoLugar(const QString& p_Temporario, const QString& p_Destino);
