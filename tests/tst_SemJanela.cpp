@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -78,8 +79,12 @@ private:
 };
 
 // Whether some copy of this terminal holds the folder: the lock cannot be taken here.
+// Asked only where the lock file is there: a probe that made the file itself would compete with
+// a copy just starting, which would then refuse as a second copy.
 bool pastaOcupada(const QString& p_Pasta,
                   const QString& p_Terminal = RetornaNomeComputadorComMacAddress()) {
+    if (!QFileInfo::exists(TTravaPasta::ArquivoTrava(p_Pasta, p_Terminal)))
+        return false;
     TTravaPasta teste(p_Pasta, p_Terminal);
     return !teste.Registra();
 }
