@@ -2,6 +2,7 @@
 
 #include "platform/untArquivoSistema.h"
 #include "platform/untDescritor.h"
+#include "update/untResumoSha256.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,36 +12,12 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-// A running SHA-256; Hex is empty when anything failed on the way.
-class TResumoSha256 {
-public:
-    TResumoSha256() : FContexto(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
-        FValido = FContexto && EVP_DigestInit_ex(FContexto.get(), EVP_sha256(), nullptr) == 1;
-    }
-    void Acrescenta(const char* p_Dados, std::size_t p_Tamanho) {
-        FValido = FValido && EVP_DigestUpdate(FContexto.get(), p_Dados, p_Tamanho) == 1;
-    }
-    void Invalida() { FValido = false; }
-    QByteArray Hex() {
-        unsigned char valor[EVP_MAX_MD_SIZE];
-        unsigned int tamanho = 0;
-        if (!FValido || EVP_DigestFinal_ex(FContexto.get(), valor, &tamanho) != 1)
-            return {};
-        return QByteArray(reinterpret_cast<const char*>(valor), int(tamanho)).toHex();
-    }
-
-private:
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> FContexto;
-    bool FValido = false;
-};
-
 // Reads until p_Tamanho bytes or the end of the file; -1 on an error.
 ssize_t leBloco(int p_Fd, char* p_Destino, std::size_t p_Tamanho, off_t p_Posicao) {
     std::size_t lido = 0;
@@ -167,10 +144,10 @@ private:
         TResumoSha256 resumo;
         qint64 disponivel = 0;
         for (std::size_t n = 0; aguarda(FLidos, qint64(n * kBloco), disponivel); ++n) {
-            resumo.Acrescenta(FBlocos[n % kBlocos].data(), FTamanhos[n % kBlocos]);
+            resumo.Adiciona(FBlocos[n % kBlocos].data(), FTamanhos[n % kBlocos]);
             publica(FResumidos, 1);
         }
-        return resumo.Hex();
+        return resumo.Valor().toHex();
     }
 
     QByteArray resumeCopia() {
@@ -181,13 +158,12 @@ private:
             const qint64 tamanho = std::min(qint64(kBloco), escritos - posicao);
             if (!gravaNoDispositivo(FCopia, off_t(posicao), off_t(tamanho)) ||
                 leBloco(FCopia, bloco.data(), std::size_t(tamanho), off_t(posicao)) != tamanho) {
-                resumo.Invalida();
                 falha();
-                break;
+                return {};
             }
-            resumo.Acrescenta(bloco.data(), std::size_t(tamanho));
+            resumo.Adiciona(bloco.data(), std::size_t(tamanho));
         }
-        return resumo.Hex();
+        return resumo.Valor().toHex();
     }
 
     const int FOrigem;
@@ -223,9 +199,9 @@ QByteArray Sha256Arquivo(const QString& p_Caminho, bool p_DoDisco) {
             continue;
         if (lido < 0)
             return {};
-        resumo.Acrescenta(bloco.data(), std::size_t(lido));
+        resumo.Adiciona(bloco.data(), std::size_t(lido));
     }
-    return resumo.Hex();
+    return resumo.Valor().toHex();
 }
 
 TCopiaConferida CopiaConferida(const QString& p_Origem, const QString& p_Copia,
