@@ -87,20 +87,6 @@ void registra(const QDateTime& p_Fim, bool p_Sucesso) {
     THistoricoBackup::Registra(conexao, e);
 }
 
-// Slot 1 of this terminal backs up into p_Destino from the Linux server's suite folder.
-void configuraSlot(const AmbienteBackupTeste& p_Ambiente, const QString& p_Destino) {
-    const PastaSuiteTeste& suite = p_Ambiente.suite();
-    const QString pasta = suite.pasta();
-    suite.principal().executa(
-        QStringLiteral("UPDATE UC_BACKUP SET HORARIO_1 = '08:00:00', ATIVO_1 = 'S', "
-                       "PASTA_BACKUP_1 = %1, UNID_PASTA_LINUX = %2")
-            .arg(TextoSQL(p_Destino),
-                 TextoSQL(pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1))));
-    suite.principal().executa(
-        QStringLiteral("UPDATE OR INSERT INTO PARAMETRO_SISTEMA (ID_PARAMETRO, CAMPO_VAR) "
-                       "VALUES (8, %1) MATCHING (ID_PARAMETRO)")
-            .arg(TextoSQL(pasta)));
-}
 } // namespace
 
 Q_DECLARE_METATYPE(TEstadoSuite)
@@ -204,7 +190,7 @@ private slots:
     // database it cannot open.
     void estadoDoPrograma() {
         AmbienteBackupTeste ambiente;
-        configuraSlot(ambiente, ambiente.novoDestino());
+        ambiente.agendaHorario1(QStringLiteral("08:00:00"), ambiente.novoDestino());
         const PastaSuiteTeste& suite = ambiente.suite();
         const QString programa = suite.instalaPrograma();
         registra(QDateTime::currentDateTime().addSecs(-3 * 3600), true);
@@ -243,7 +229,7 @@ private slots:
     void backupAgora() {
         AmbienteBackupTeste ambiente;
         const QString destino = ambiente.novoDestino();
-        configuraSlot(ambiente, destino);
+        ambiente.agendaHorario1(QStringLiteral("08:00:00"), destino);
         const PastaSuiteTeste& suite = ambiente.suite();
         const QString programa = suite.instalaPrograma();
 
@@ -271,7 +257,7 @@ private slots:
         AmbienteBackupTeste ambiente;
         ambiente.preencheDados(200);
         const QString destino = ambiente.novoDestino();
-        configuraSlot(ambiente, destino);
+        ambiente.agendaHorario1(QStringLiteral("08:00:00"), destino);
         const PastaSuiteTeste& suite = ambiente.suite();
         suite.defineImplantacao(QStringLiteral("SenhaTrilhaAuditoria"), QStringLiteral("mirax"));
         const QString programa = suite.instalaPrograma();

@@ -522,12 +522,11 @@ private slots:
         defineExecutaveis({QStringLiteral("CAIXA.EXE")});
         publica(arquivoVersoes(QStringLiteral("1.4.27"), {QStringLiteral("PROTESTO.EXE=1.0.0.1")}));
         FServidor->remove(kCliente);
-        const Resultado r = pesquisa(true);
+        pesquisa(true);
         QVERIFY(!update().TEM_ATUALIZACAO_MODULO_LEGADO());
         QVERIFY2(FAmbiente->log().contains(
                      QStringLiteral("a coluna VERSAO_DE_PROTESTO não existe em VERSAOBD")),
                  qPrintable(FAmbiente->log()));
-        Q_UNUSED(r);
     }
 
     // Without a usable legacy module table no name of the list can be matched: none is offered

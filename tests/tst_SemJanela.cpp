@@ -133,17 +133,9 @@ class TstSemJanela : public QObject {
     // reported to the backup address through the test's SMTP account.
     void agendaBackup(AmbienteBackupTeste& p_Ambiente, const QString& p_Destino) const {
         const PastaSuiteTeste& suite = p_Ambiente.suite();
-        const QString pasta = suite.pasta();
+        p_Ambiente.agendaHorario1(QStringLiteral("00:00:00"), p_Destino);
         suite.principal().executa(
-            QStringLiteral("UPDATE UC_BACKUP SET HORARIO_1 = '00:00:00', ATIVO_1 = 'S', "
-                           "PASTA_BACKUP_1 = %1, UNID_PASTA_LINUX = %2, "
-                           "EMAILBACKUP = 'ti@cliente.com.br'")
-                .arg(TextoSQL(p_Destino),
-                     TextoSQL(pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1))));
-        suite.principal().executa(
-            QStringLiteral("UPDATE OR INSERT INTO PARAMETRO_SISTEMA (ID_PARAMETRO, CAMPO_VAR) "
-                           "VALUES (8, %1) MATCHING (ID_PARAMETRO)")
-                .arg(TextoSQL(pasta)));
+            QStringLiteral("UPDATE UC_BACKUP SET EMAILBACKUP = 'ti@cliente.com.br'"));
         suite.defineImplantacao(QStringLiteral("EmailSuporteSMTP"), QStringLiteral("127.0.0.1"));
         suite.defineImplantacao(QStringLiteral("EmailSuporteEndereco"),
                                 QStringLiteral("suporte@quorvante.com.br"));

@@ -79,20 +79,6 @@ Q_DECLARE_METATYPE(Backup)
 Q_DECLARE_METATYPE(Caixa)
 
 namespace {
-// This terminal's slot 1 at 00:01, due at any later hour of a day it has not run, into
-// p_Destino.
-void agendaBackup(const AmbienteBackupTeste& p_Ambiente, const QString& p_Destino) {
-    const QString pasta = p_Ambiente.suite().pasta();
-    p_Ambiente.suite().principal().executa(
-        QStringLiteral("UPDATE UC_BACKUP SET HORARIO_1 = '00:01:00', ATIVO_1 = 'S', "
-                       "PASTA_BACKUP_1 = %1, UNID_PASTA_LINUX = %2")
-            .arg(TextoSQL(p_Destino),
-                 TextoSQL(pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1))));
-    p_Ambiente.suite().principal().executa(
-        QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = %1 WHERE ID_PARAMETRO = 8")
-            .arg(TextoSQL(pasta)));
-}
-
 QByteArray conteudo(const QString& p_Arquivo) {
     QFile arquivo(p_Arquivo);
     return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
@@ -229,7 +215,8 @@ private slots:
             const QString arquivo = ambiente->novoDestino() + QStringLiteral("/arquivo");
             QFile bloqueio(arquivo);
             QVERIFY(bloqueio.open(QIODevice::WriteOnly));
-            agendaBackup(*ambiente, arquivo + QStringLiteral("/destino"));
+            ambiente->agendaHorario1(QStringLiteral("00:01:00"),
+                                     arquivo + QStringLiteral("/destino"));
             esperada = "A pasta de destino do Backup n\xC3\xA3o foi encontrada.";
         } else {
             norvel = std::make_unique<PastaSuiteTeste>(QStringLiteral("NORVEL"), false);
@@ -253,7 +240,7 @@ private slots:
         const PastaSuiteTeste& suite = ambiente.suite();
         const QString pasta = suite.pasta();
         const QString destino = ambiente.novoDestino();
-        agendaBackup(ambiente, destino);
+        ambiente.agendaHorario1(QStringLiteral("00:01:00"), destino);
         const QString nome = QStringLiteral("ZUQA") + SufixoDiaSemana(QDate::currentDate());
         ProgramaInstalado programa(suite);
         QVERIFY(programa.processo().waitForStarted());

@@ -83,6 +83,19 @@ AmbienteBackupTeste::~AmbienteBackupTeste() {
     EstadoBackup::DefineFazendoBackup(false);
 }
 
+void AmbienteBackupTeste::agendaHorario1(const QString& p_Hora, const QString& p_Destino) const {
+    const QString pasta = FSuite.pasta();
+    FSuite.principal().executa(
+        QStringLiteral("UPDATE UC_BACKUP SET HORARIO_1 = %1, ATIVO_1 = 'S', PASTA_BACKUP_1 = %2, "
+                       "UNID_PASTA_LINUX = %3")
+            .arg(TextoSQL(p_Hora), TextoSQL(p_Destino),
+                 TextoSQL(pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1))));
+    FSuite.principal().executa(
+        QStringLiteral("UPDATE OR INSERT INTO PARAMETRO_SISTEMA (ID_PARAMETRO, CAMPO_VAR) "
+                       "VALUES (8, %1) MATCHING (ID_PARAMETRO)")
+            .arg(TextoSQL(pasta)));
+}
+
 QString AmbienteBackupTeste::novoDestino() {
     const QString pasta = FDestinos.filePath(QStringLiteral("d%1").arg(++FDestinosCriados));
     QDir().mkpath(pasta);

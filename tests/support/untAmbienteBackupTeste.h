@@ -30,6 +30,10 @@ public:
     AmbienteBackupTeste& operator=(const AmbienteBackupTeste&) = delete;
 
     const PastaSuiteTeste& suite() const { return FSuite; }
+    // This terminal's slot 1 at p_Hora ("hh:mm:ss"), active, into p_Destino, from the Linux
+    // server's suite folder as the database records it (UC_BACKUP and PARAMETRO_SISTEMA row 8),
+    // for the installed program to load.
+    void agendaHorario1(const QString& p_Hora, const QString& p_Destino) const;
     // A new, empty destination folder, with a path short enough for UC_BACKUP's columns.
     QString novoDestino();
     // The text of one slot's last run in UC_BACKUP (its only row), empty when null.

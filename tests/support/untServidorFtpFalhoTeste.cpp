@@ -7,22 +7,8 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-namespace {
-constexpr int kEsperaMs = 15000;
-}
-
 ServidorFtpFalhoTeste::ServidorFtpFalhoTeste(const QStringList& p_Falhas) : FFalhas(p_Falhas) {
     QDir().mkpath(FPasta.filePath(QStringLiteral("raiz")));
-}
-
-ServidorFtpFalhoTeste::~ServidorFtpFalhoTeste() {
-    if (FProcesso.state() == QProcess::NotRunning)
-        return;
-    FProcesso.closeWriteChannel();
-    if (!FProcesso.waitForFinished(kEsperaMs)) {
-        FProcesso.kill();
-        FProcesso.waitForFinished(kEsperaMs);
-    }
 }
 
 QString ServidorFtpFalhoTeste::certificado() const {
@@ -32,20 +18,11 @@ QString ServidorFtpFalhoTeste::certificado() const {
 void ServidorFtpFalhoTeste::inicia() {
     const QString chave = FPasta.filePath(QStringLiteral("chave.pem"));
     CriaCertificadoTeste(certificado(), chave);
-    FProcesso.start(
-        QStringLiteral("/usr/bin/python3"),
-        QStringList{QStringLiteral(MIRAX_SOURCE_DIR "/tests/support/servidor_ftp_falho.py"),
-                    "--raiz", FPasta.filePath(QStringLiteral("raiz")), "--registro",
-                    FPasta.filePath(QStringLiteral("comandos.log")), "--certificado", certificado(),
-                    "--chave", chave} +
-            FFalhas);
-    while (!FProcesso.canReadLine() && FProcesso.waitForReadyRead(kEsperaMs)) {
-    }
-    const QByteArray linha = FProcesso.readLine().trimmed();
-    if (!linha.startsWith("PORTA "))
-        throw std::runtime_error("o servidor FTP de teste não iniciou: " + linha.toStdString() +
-                                 FProcesso.readAllStandardError().toStdString());
-    FPorta = quint16(linha.mid(6).toUInt());
+    FServidor.inicia(QStringLiteral("FTP"), QStringLiteral("servidor_ftp_falho.py"),
+                     QStringList{"--raiz", FPasta.filePath(QStringLiteral("raiz")), "--registro",
+                                 FPasta.filePath(QStringLiteral("comandos.log")), "--certificado",
+                                 certificado(), "--chave", chave} +
+                         FFalhas);
 }
 
 void ServidorFtpFalhoTeste::grava(const QString& p_Caminho, const QByteArray& p_Conteudo) const {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tests/support/untServidorPythonTeste.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,13 +13,12 @@
 class ServidorFtpFalhoTeste {
 public:
     explicit ServidorFtpFalhoTeste(const QStringList& p_Falhas);
-    ~ServidorFtpFalhoTeste();
     ServidorFtpFalhoTeste(const ServidorFtpFalhoTeste&) = delete;
     ServidorFtpFalhoTeste& operator=(const ServidorFtpFalhoTeste&) = delete;
 
     // Raises std::runtime_error with the server's output when it does not start.
     void inicia();
-    quint16 porta() const { return FPorta; }
+    quint16 porta() const { return FServidor.porta(); }
     // The certificate to trust (PEM).
     QString certificado() const;
     // A file served at the FTP path p_Caminho ("/httpdocs/x.ini"), its folders made.
@@ -29,6 +29,5 @@ public:
 private:
     QStringList FFalhas;
     QTemporaryDir FPasta;
-    QProcess FProcesso;
-    quint16 FPorta = 0;
+    ServidorPythonTeste FServidor;
 };

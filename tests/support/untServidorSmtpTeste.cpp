@@ -74,16 +74,6 @@ ServidorSmtpTeste::ServidorSmtpTeste(Seguranca p_Seguranca, const QString& p_Usu
                                      const QString& p_Senha)
     : FSeguranca(p_Seguranca), FUsuario(p_Usuario), FSenha(p_Senha) {}
 
-ServidorSmtpTeste::~ServidorSmtpTeste() {
-    if (FProcesso.state() == QProcess::NotRunning)
-        return;
-    FProcesso.closeWriteChannel();
-    if (!FProcesso.waitForFinished(kEsperaMs)) {
-        FProcesso.kill();
-        FProcesso.waitForFinished(kEsperaMs);
-    }
-}
-
 QString ServidorSmtpTeste::certificado() const {
     return FPasta.filePath(QStringLiteral("certificado.pem"));
 }
@@ -99,19 +89,10 @@ void ServidorSmtpTeste::inicia() {
 
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("SMTP_TESTE_SENHA"), FSenha);
-    FProcesso.setProcessEnvironment(ambiente);
-    // Debian's aiosmtpd is seen by the system's interpreter only.
-    FProcesso.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(MIRAX_SOURCE_DIR "/tests/support/servidor_smtp.py"), "--pasta",
-                     caixa(), "--usuario", FUsuario, "--certificado", certificado(), "--chave",
-                     chave, "--modo", QString::fromLatin1(nomeModo(FSeguranca))});
-    while (!FProcesso.canReadLine() && FProcesso.waitForReadyRead(kEsperaMs)) {
-    }
-    const QByteArray linha = FProcesso.readLine().trimmed();
-    if (!linha.startsWith("PORTA "))
-        throw std::runtime_error("o servidor SMTP de teste não iniciou: " + linha.toStdString() +
-                                 FProcesso.readAllStandardError().toStdString());
-    FPorta = quint16(linha.mid(6).toUInt());
+    FServidor.inicia(QStringLiteral("SMTP"), QStringLiteral("servidor_smtp.py"),
+                     {"--pasta", caixa(), "--usuario", FUsuario, "--certificado", certificado(),
+                      "--chave", chave, "--modo", QString::fromLatin1(nomeModo(FSeguranca))},
+                     ambiente);
 }
 
 std::vector<ServidorSmtpTeste::Mensagem> ServidorSmtpTeste::mensagens() const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "tests/support/untServidorPythonTeste.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
+
 #include <QStringList>
 #include <QTemporaryDir>
 #include <vector>
@@ -31,13 +33,12 @@ public:
     };
 
     ServidorSmtpTeste(Seguranca p_Seguranca, const QString& p_Usuario, const QString& p_Senha);
-    ~ServidorSmtpTeste();
     ServidorSmtpTeste(const ServidorSmtpTeste&) = delete;
     ServidorSmtpTeste& operator=(const ServidorSmtpTeste&) = delete;
 
     // Raises std::runtime_error with the server's output when it does not start.
     void inicia();
-    quint16 porta() const { return FPorta; }
+    quint16 porta() const { return FServidor.porta(); }
     // The certificate to trust (PEM).
     QString certificado() const;
 
@@ -55,6 +56,5 @@ private:
     QString FUsuario;
     QString FSenha;
     QTemporaryDir FPasta;
-    QProcess FProcesso;
-    quint16 FPorta = 0;
+    ServidorPythonTeste FServidor;
 };
