@@ -8,6 +8,7 @@
 #include "database/untDMLocal_Server.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untImplantacaoTeste.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -215,14 +216,7 @@ private slots:
     void limiteDaImplantacao() {
         QFETCH(QByteArray, linha);
         QFETCH(int, horas);
-        QTemporaryDir pasta;
-        const QString caminho = pasta.filePath(QStringLiteral("implantacao.ini"));
-        QFile f(caminho);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[IMPLANTACAO]\r\n" + linha);
-        f.close();
-        QVERIFY(QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        TConfiguracaoImplantacao::Carrega(caminho);
+        CarregaImplantacaoTeste(linha);
         QCOMPARE(TConfiguracaoImplantacao::Atual().HorasLimiteBackupVerificado, horas);
     }
 

@@ -2,6 +2,7 @@
 #include "backup/untBackUp.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untImplantacaoTeste.h"
 #include "tests/support/untMontagemTmpfs.h"
 #include "update/untBackupAntesAtualizacao.h"
 
@@ -143,14 +144,7 @@ private slots:
         QFETCH(int, manter);
         const TConfiguracaoImplantacao anterior = TConfiguracaoImplantacao::Atual();
         const auto volta = qScopeGuard([&] { TConfiguracaoImplantacao::Define(anterior); });
-        QTemporaryDir pasta;
-        const QString caminho = pasta.filePath(QStringLiteral("implantacao.ini"));
-        QFile f(caminho);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[IMPLANTACAO]\r\n" + linha);
-        f.close();
-        QVERIFY(QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        TConfiguracaoImplantacao::Carrega(caminho);
+        CarregaImplantacaoTeste(linha);
         QCOMPARE(TConfiguracaoImplantacao::Atual().BackupsAntesAtualizacao, manter);
     }
 
