@@ -1,4 +1,4 @@
-#include "app/untPrograma.h"
+#include "shell/app/untPrograma.h"
 
 int main(int argc, char* argv[]) {
     return ExecutaPrograma(argc, argv);

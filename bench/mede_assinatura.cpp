@@ -3,7 +3,7 @@
 // of the same bytes alone, in the same process.
 //   mede_assinatura [entries] [rounds]   (defaults 500 and 2000)
 
-#include "update/untManifesto.h"
+#include "engines/update/untManifesto.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -6,16 +6,16 @@
 //                                                  and unpacked, with each step's peak memory
 // <pasta> is a folder whose path holds NORVEL. The password comes from ISC_PASSWORD.
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "database/untDMLocal_Server.h"
-#include "database/untFirebird.h"
-#include "update/untArquivoZip.h"
-#include "update/untAtualizaBanco.h"
-#include "update/untAtualizaDiduvu.h"
-#include "update/untAtualizaModulos.h"
-#include "update/untClienteFtp.h"
-#include "update/untMIRAXUpdate.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/database/untDMLocal_Server.h"
+#include "base/database/untFirebird.h"
+#include "base/update/untArquivoZip.h"
+#include "engines/update/untAtualizaBanco.h"
+#include "engines/update/untAtualizaDiduvu.h"
+#include "engines/update/untAtualizaModulos.h"
+#include "engines/update/untClienteFtp.h"
+#include "engines/update/untMIRAXUpdate.h"
 
 #include <QCoreApplication>
 #include <QDir>

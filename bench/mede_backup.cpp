@@ -11,13 +11,13 @@
 //                                                     window's) while it runs, against 50 ms
 // The Firebird password comes from ISC_PASSWORD, never from the command line.
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "backup/untAgendaBackup.h"
-#include "backup/untBackUp.h"
-#include "backup/untConferenciaCopia.h"
-#include "database/untDMLocal_Server.h"
-#include "platform/untArquivoSistema.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/database/untDMLocal_Server.h"
+#include "base/platform/untArquivoSistema.h"
+#include "engines/backup/untAgendaBackup.h"
+#include "engines/backup/untBackUp.h"
+#include "engines/backup/untConferenciaCopia.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 // downloads.
 //   mede_ftp [megabytes]   (default 200; needs root, as the test FTP server does)
 
+#include "engines/update/untClienteFtp.h"
 #include "tests/support/untServidorFtpTeste.h"
-#include "update/untClienteFtp.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

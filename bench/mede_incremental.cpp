@@ -4,12 +4,12 @@
 // destination; the share "\\127.0.0.1\MIRAX" is the folder above it. The Firebird password
 // comes from ISC_PASSWORD, never from the command line.
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "app/untLib_Rede.h"
-#include "backup/untNBackupIncremental.h"
-#include "database/untDMLocal_Server.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/app/untLib_Rede.h"
+#include "base/database/untDMLocal_Server.h"
+#include "engines/backup/untNBackupIncremental.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 //   mede_restauracao <new database file> <level 0> <level 1> ... (an incremental chain)
 // The Firebird password comes from ISC_PASSWORD, never from the command line.
 
-#include "app/untLib_Mensagem.h"
-#include "restore/untRestauraPonto.h"
+#include "base/app/untLib_Mensagem.h"
+#include "engines/restore/untRestauraPonto.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

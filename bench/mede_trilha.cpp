@@ -3,10 +3,10 @@
 //   mede_trilha ddl <database> <file>     writes the same DDL as an isql-fb script
 // The Firebird password comes from ISC_PASSWORD, never from the command line.
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "database/untFirebird.h"
-#include "database/untTransacoesBancoDados.h"
-#include "maintenance/untTrilhaAuditoriaBD.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/database/untFirebird.h"
+#include "base/database/untTransacoesBancoDados.h"
+#include "engines/maintenance/untTrilhaAuditoriaBD.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The maker's signing tool for the update server's files: a key pair, the signed manifests of a
 // folder laid out as the server's root, and their verification.
 
-#include "update/untAssinaturaPasta.h"
-#include "update/untManifesto.h"
+#include "engines/update/untAssinaturaPasta.h"
+#include "engines/update/untManifesto.h"
 
 #include <QCoreApplication>
 #include <QFile>

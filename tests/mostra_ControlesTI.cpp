@@ -1,10 +1,10 @@
 // A small form with every labelled control, for looking at their look. The argument names
 // the control that takes the focus ("nenhum", "check", "hora", "combo", "texto"); "quente"
 // leaves the focus alone and puts the mouse over the combo. Prints "pronto" once drawn.
-#include "controls/untTI_CheckBox.h"
-#include "controls/untTI_ComboSelecao.h"
-#include "controls/untTI_HoraEdit.h"
-#include "controls/untTI_TextEdit.h"
+#include "shell/controls/untTI_CheckBox.h"
+#include "shell/controls/untTI_ComboSelecao.h"
+#include "shell/controls/untTI_HoraEdit.h"
+#include "shell/controls/untTI_TextEdit.h"
 
 #include <QApplication>
 #include <QCursor>

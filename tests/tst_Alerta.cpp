@@ -1,6 +1,6 @@
-#include "app/ufrmAlerta.h"
-#include "app/untAcaoClickMensagem.h"
-#include "app/untLib_Mensagem.h"
+#include "base/app/untLib_Mensagem.h"
+#include "shell/app/ufrmAlerta.h"
+#include "shell/app/untAcaoClickMensagem.h"
 #include "tests/support/untGravadorMensagens.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
-#include "platform/untIniFile.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/untIniFile.h"
+#include "engines/update/untAtualizaBanco.h"
+#include "engines/update/untConexoesAtualizacao.h"
+#include "engines/update/untRestricaoIP.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untProcessoFilhoTeste.h"
-#include "update/untAtualizaBanco.h"
-#include "update/untConexoesAtualizacao.h"
-#include "update/untRestricaoIP.h"
 
 #include <QDir>
 #include <QFile>

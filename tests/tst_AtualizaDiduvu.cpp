@@ -1,7 +1,7 @@
-#include "platform/untInstanciaUnica.h"
+#include "base/platform/untInstanciaUnica.h"
+#include "base/update/untVersao.h"
 #include "tests/support/untArquivoEspecial.h"
 #include "tests/support/untPastaSuiteTeste.h"
-#include "update/untVersao.h"
 
 #include <QDir>
 #include <QDirIterator>

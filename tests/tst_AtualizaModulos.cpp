@@ -1,12 +1,12 @@
-#include "app/untLib_Funcoes.h"
-#include "platform/untIniFile.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/platform/untIniFile.h"
+#include "base/update/untArquivoZip.h"
+#include "engines/update/untAtualizaDiduvu.h"
+#include "engines/update/untAtualizaModulos.h"
+#include "engines/update/untConexoesAtualizacao.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untArquivosModuloTeste.h"
 #include "tests/support/untGravadorMensagens.h"
-#include "update/untArquivoZip.h"
-#include "update/untAtualizaDiduvu.h"
-#include "update/untAtualizaModulos.h"
-#include "update/untConexoesAtualizacao.h"
 
 #include <QCryptographicHash>
 #include <QDir>

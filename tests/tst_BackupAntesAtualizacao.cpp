@@ -1,10 +1,10 @@
-#include "app/untConfiguracaoImplantacao.h"
-#include "backup/untBackUp.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "engines/backup/untBackUp.h"
+#include "engines/update/untBackupAntesAtualizacao.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untImplantacaoTeste.h"
 #include "tests/support/untMontagemTmpfs.h"
-#include "update/untBackupAntesAtualizacao.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
-#include "platform/Windows1252.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/Windows1252.h"
+#include "engines/update/untClienteFtp.h"
 #include "tests/support/untServidorFtpFalhoTeste.h"
 #include "tests/support/untServidorFtpTeste.h"
-#include "update/untClienteFtp.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "app/untConfiguracaoImplantacao.h"
-#include "controls/untTI_Ajuda.h"
-#include "controls/untTI_CheckBox.h"
-#include "controls/untTI_ComboSelecao.h"
-#include "controls/untTI_HoraEdit.h"
-#include "controls/untTI_TextEdit.h"
-#include "platform/untShell.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "shell/controls/untTI_Ajuda.h"
+#include "shell/controls/untTI_CheckBox.h"
+#include "shell/controls/untTI_ComboSelecao.h"
+#include "shell/controls/untTI_HoraEdit.h"
+#include "shell/controls/untTI_TextEdit.h"
+#include "shell/platform/untShell.h"
 #include "tests/support/untGravadorMensagens.h"
 
 #include <QAbstractItemView>

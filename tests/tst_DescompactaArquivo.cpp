@@ -1,5 +1,5 @@
+#include "base/update/untLib_Arquivos.h"
 #include "tests/support/untGravadorMensagens.h"
-#include "update/untLib_Arquivos.h"
 
 #include <QDir>
 #include <QFile>

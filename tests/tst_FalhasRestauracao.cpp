@@ -1,4 +1,4 @@
-#include "restore/untRestauraPonto.h"
+#include "engines/restore/untRestauraPonto.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untQuedaServidorTeste.h"
 

@@ -1,4 +1,4 @@
-#include "database/untFbCliente.h"
+#include "base/database/untFbCliente.h"
 #include "tests/support/untBancoTeste.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
 #include "tests/support/untArquivoEspecial.h"
 #include "tests/support/untOutroUsuario.h"
 

@@ -1,6 +1,6 @@
-#include "backup/untHistoricoBackup.h"
-#include "database/untConexao.h"
-#include "database/untFirebird.h"
+#include "base/database/untConexao.h"
+#include "base/database/untFirebird.h"
+#include "engines/backup/untHistoricoBackup.h"
 #include "tests/support/untBancoTeste.h"
 
 #include <QTest>

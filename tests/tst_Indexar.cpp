@@ -1,8 +1,8 @@
-#include "app/untLib_Funcoes.h"
-#include "database/untFirebird.h"
-#include "database/untTransacoesBancoDados.h"
-#include "maintenance/untIndexar.h"
-#include "platform/untIniFile.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/database/untFirebird.h"
+#include "base/database/untTransacoesBancoDados.h"
+#include "base/platform/untIniFile.h"
+#include "engines/maintenance/untIndexar.h"
 #include "tests/support/untBancoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 

@@ -1,4 +1,4 @@
-#include "platform/untIniFile.h"
+#include "base/platform/untIniFile.h"
 #include "tests/support/untArquivoEspecial.h"
 #include "tests/support/untOutroUsuario.h"
 

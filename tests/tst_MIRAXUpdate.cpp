@@ -1,11 +1,11 @@
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
-#include "platform/Windows1252.h"
-#include "platform/untIniFile.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/Windows1252.h"
+#include "base/platform/untIniFile.h"
+#include "engines/update/untConexoesAtualizacao.h"
+#include "engines/update/untRegrasAtualizacao.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
-#include "update/untConexoesAtualizacao.h"
-#include "update/untRegrasAtualizacao.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untRelogio.h"
-#include "platform/Windows1252.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/Windows1252.h"
+#include "engines/update/untAssinaturaPasta.h"
+#include "engines/update/untAtualizaModulos.h"
+#include "engines/update/untAtualizacaoAssinada.h"
+#include "engines/update/untConexoesAtualizacao.h"
+#include "engines/update/untManifesto.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untArquivosModuloTeste.h"
 #include "tests/support/untGravadorMensagens.h"
-#include "update/untAssinaturaPasta.h"
-#include "update/untAtualizaModulos.h"
-#include "update/untAtualizacaoAssinada.h"
-#include "update/untConexoesAtualizacao.h"
-#include "update/untManifesto.h"
 
 #include <QCryptographicHash>
 #include <QDir>

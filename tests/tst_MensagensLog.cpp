@@ -1,8 +1,8 @@
-#include "app/untBotoesMensagem.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untMensagensLog.h"
-#include "app/untRelogio.h"
-#include "platform/Windows1252.h"
+#include "base/app/untBotoesMensagem.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untMensagensLog.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/Windows1252.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "app/untLib_Funcoes.h"
-#include "database/untDMLocal_Server.h"
-#include "database/untFirebird.h"
-#include "database/untTransacoesBancoDados.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/database/untDMLocal_Server.h"
+#include "base/database/untFirebird.h"
+#include "base/database/untTransacoesBancoDados.h"
 #include "tests/support/untBancoTeste.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "database/untFirebird.h"
+#include "base/database/untFirebird.h"
 #include "tests/support/untBancoTeste.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
-#include "platform/Windows1252.h"
-#include "platform/untIniFile.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/Windows1252.h"
+#include "base/platform/untIniFile.h"
+#include "engines/update/untConexoesAtualizacao.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
-#include "update/untConexoesAtualizacao.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/ufrmProcessando.h"
+#include "shell/app/ufrmProcessando.h"
 
 #include <QAction>
 #include <QLabel>

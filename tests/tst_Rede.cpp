@@ -1,4 +1,4 @@
-#include "app/untLib_Rede.h"
+#include "base/app/untLib_Rede.h"
 
 #include <QRegularExpression>
 #include <QSysInfo>

@@ -1,5 +1,5 @@
-#include "database/untFirebird.h"
-#include "database/untTransacoesBancoDados.h"
+#include "base/database/untFirebird.h"
+#include "base/database/untTransacoesBancoDados.h"
 #include "tests/support/untBancoTeste.h"
 
 #include <QTest>

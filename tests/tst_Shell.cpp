@@ -1,4 +1,4 @@
-#include "platform/untShell.h"
+#include "shell/platform/untShell.h"
 
 #include <QTest>
 

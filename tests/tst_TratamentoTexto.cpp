@@ -1,4 +1,4 @@
-#include "controls/untLib_TI_TratamentoTexto.h"
+#include "shell/controls/untLib_TI_TratamentoTexto.h"
 #include "tests/support/untGravadorMensagens.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/untTravaPasta.h"
+#include "base/platform/untTravaPasta.h"
 #include "tests/support/untArquivoEspecial.h"
 #include "tests/support/untOutroUsuario.h"
 

@@ -1,8 +1,8 @@
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
-#include "database/untFirebird.h"
-#include "maintenance/untTrilhaAuditoriaBD.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
+#include "base/database/untFirebird.h"
+#include "engines/maintenance/untTrilhaAuditoriaBD.h"
 #include "tests/support/untBancoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 

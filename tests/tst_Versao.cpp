@@ -1,6 +1,6 @@
-#include "update/untRegrasAtualizacao.h"
-#include "update/untVersao.h"
-#include "update/untVersaoExecutavel.h"
+#include "base/update/untVersao.h"
+#include "base/update/untVersaoExecutavel.h"
+#include "engines/update/untRegrasAtualizacao.h"
 #include "versao_programa.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/untBotoesMensagem.h"
+#include "base/app/untBotoesMensagem.h"
 
 namespace {
 bool respostaRetida(int resposta) {

@@ -1,7 +1,7 @@
-#include "app/untConfiguracaoImplantacao.h"
+#include "base/app/untConfiguracaoImplantacao.h"
 
-#include "platform/untIniFile.h"
-#include "platform/untLeituraArquivo.h"
+#include "base/platform/untIniFile.h"
+#include "base/platform/untLeituraArquivo.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
-#include "app/untContextoExecucao.h"
+#include "base/app/untContextoExecucao.h"
 
-#include "app/untLib_Mensagem.h"
+#include "base/app/untLib_Mensagem.h"
 
 int TContextoExecucao::Mensagem(const QString& p_Texto, int p_Tipo) const {
     return Tarefa::NaJanela([&] { return MostraMensagem(0, p_Texto, p_Tipo); });

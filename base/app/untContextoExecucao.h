@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/untTarefa.h"
-#include "update/untLib_Arquivos.h"
+#include "base/app/untTarefa.h"
+#include "base/update/untLib_Arquivos.h"
 
 #include <QString>
 

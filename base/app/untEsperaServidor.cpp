@@ -1,7 +1,7 @@
-#include "app/untEsperaServidor.h"
+#include "base/app/untEsperaServidor.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
 
 QString MensagemSemServidorFirebird() {
     return QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o FIREBIRD SERVER não "

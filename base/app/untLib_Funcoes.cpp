@@ -1,8 +1,8 @@
-#include "app/untLib_Funcoes.h"
+#include "base/app/untLib_Funcoes.h"
 
-#include "app/untRelogio.h"
-#include "platform/Windows1252.h"
-#include "platform/untIniFile.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/Windows1252.h"
+#include "base/platform/untIniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/untLib_Mensagem.h"
+#include "base/app/untLib_Mensagem.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

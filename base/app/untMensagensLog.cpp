@@ -1,7 +1,7 @@
-#include "app/untMensagensLog.h"
+#include "base/app/untMensagensLog.h"
 
-#include "app/untBotoesMensagem.h"
-#include "app/untLib_Funcoes.h"
+#include "base/app/untBotoesMensagem.h"
+#include "base/app/untLib_Funcoes.h"
 
 #include <QRegularExpression>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "app/untRelogio.h"
+#include "base/app/untRelogio.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "app/untTarefa.h"
+#include "base/app/untTarefa.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

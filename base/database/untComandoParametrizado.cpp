@@ -1,6 +1,6 @@
-#include "database/untComandoParametrizado.h"
+#include "base/database/untComandoParametrizado.h"
 
-#include "database/untTransacoesBancoDados.h"
+#include "base/database/untTransacoesBancoDados.h"
 
 #include <QScopeGuard>
 

@@ -1,4 +1,4 @@
-#include "database/untConexao.h"
+#include "base/database/untConexao.h"
 
 #include <exception>
 

@@ -1,8 +1,8 @@
-#include "database/untDMLocal_Server.h"
+#include "base/database/untDMLocal_Server.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "database/untFirebird.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/database/untFirebird.h"
 
 #include <QRegularExpression>
 

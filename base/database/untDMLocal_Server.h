@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/untConexao.h"
+#include "base/database/untConexao.h"
 
 #include <QDateTime>
 

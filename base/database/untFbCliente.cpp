@@ -1,6 +1,6 @@
-#include "database/untFbCliente.h"
+#include "base/database/untFbCliente.h"
 
-#include "platform/Windows1252.h"
+#include "base/platform/Windows1252.h"
 
 #include <QDate>
 #include <QDateTime>

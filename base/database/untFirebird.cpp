@@ -1,10 +1,10 @@
-#include "database/untFirebird.h"
+#include "base/database/untFirebird.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "platform/untIniFile.h"
-#include "platform/untProcesso.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/platform/untIniFile.h"
+#include "base/platform/untProcesso.h"
 
 #include <QDir>
 #include <QMutex>

@@ -1,8 +1,8 @@
-#include "database/untTabelaPropria.h"
+#include "base/database/untTabelaPropria.h"
 
-#include "database/untComandoParametrizado.h"
-#include "database/untConexao.h"
-#include "database/untTransacoesBancoDados.h"
+#include "base/database/untComandoParametrizado.h"
+#include "base/database/untConexao.h"
+#include "base/database/untTransacoesBancoDados.h"
 
 #include <QThread>
 

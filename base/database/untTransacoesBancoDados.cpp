@@ -1,4 +1,4 @@
-#include "database/untTransacoesBancoDados.h"
+#include "base/database/untTransacoesBancoDados.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "platform/untArquivoSistema.h"
+#include "base/platform/untArquivoSistema.h"
 
-#include "platform/untDescritor.h"
+#include "base/platform/untDescritor.h"
 
 #include <QFile>
 #include <cerrno>

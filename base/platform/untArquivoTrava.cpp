@@ -1,7 +1,7 @@
-#include "platform/untArquivoTrava.h"
+#include "base/platform/untArquivoTrava.h"
 
-#include "platform/untArquivoSistema.h"
-#include "platform/untLeituraArquivo.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/platform/untLeituraArquivo.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/untCurl.h"
+#include "base/platform/untCurl.h"
 
 #include <cstdlib>
 #include <cstring>

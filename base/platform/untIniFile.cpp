@@ -1,6 +1,6 @@
-#include "platform/untIniFile.h"
+#include "base/platform/untIniFile.h"
 
-#include "platform/Windows1252.h"
+#include "base/platform/Windows1252.h"
 
 #include <QSaveFile>
 #include <QSet>

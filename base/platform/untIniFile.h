@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/untLeituraArquivo.h"
+#include "base/platform/untLeituraArquivo.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/untInstanciaUnica.h"
+#include "base/platform/untInstanciaUnica.h"
 
 #include <QDir>
 #include <QLocalServer>

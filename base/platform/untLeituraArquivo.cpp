@@ -1,7 +1,7 @@
-#include "platform/untLeituraArquivo.h"
+#include "base/platform/untLeituraArquivo.h"
 
-#include "platform/untArquivoSistema.h"
-#include "platform/untDescritor.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/platform/untDescritor.h"
 
 #include <cerrno>
 #include <cstring>

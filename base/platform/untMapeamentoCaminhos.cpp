@@ -1,6 +1,6 @@
-#include "platform/untMapeamentoCaminhos.h"
+#include "base/platform/untMapeamentoCaminhos.h"
 
-#include "app/untConfiguracaoImplantacao.h"
+#include "base/app/untConfiguracaoImplantacao.h"
 
 #include <QStringList>
 

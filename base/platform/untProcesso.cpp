@@ -1,4 +1,4 @@
-#include "platform/untProcesso.h"
+#include "base/platform/untProcesso.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/untSinais.h"
+#include "base/platform/untSinais.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "platform/untTravaPasta.h"
+#include "base/platform/untTravaPasta.h"
 
-#include "platform/untArquivoSistema.h"
-#include "platform/untArquivoTrava.h"
-#include "platform/untLeituraArquivo.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/platform/untArquivoTrava.h"
+#include "base/platform/untLeituraArquivo.h"
 
 #include <QCryptographicHash>
 #include <QDir>

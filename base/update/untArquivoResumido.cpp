@@ -1,4 +1,4 @@
-#include "update/untArquivoResumido.h"
+#include "base/update/untArquivoResumido.h"
 
 #include <stdexcept>
 #include <sys/stat.h>

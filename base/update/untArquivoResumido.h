@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/untFbCliente.h"
-#include "platform/untArquivoSistema.h"
+#include "base/database/untFbCliente.h"
+#include "base/platform/untArquivoSistema.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "update/untArquivoZip.h"
+#include "base/update/untArquivoZip.h"
 
-#include "platform/untArquivoSistema.h"
+#include "base/platform/untArquivoSistema.h"
 
 #include <QFile>
 #include <QFileInfo>

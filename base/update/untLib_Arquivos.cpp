@@ -1,8 +1,8 @@
-#include "update/untLib_Arquivos.h"
+#include "base/update/untLib_Arquivos.h"
 
-#include "app/untLib_Mensagem.h"
-#include "platform/untArquivoSistema.h"
-#include "update/untArquivoZip.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/update/untArquivoZip.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "update/untVersao.h"
+#include "base/update/untVersao.h"
 
-#include "update/untVersaoExecutavel.h"
+#include "base/update/untVersaoExecutavel.h"
 
 #include <QFile>
 #include <QFileInfo>

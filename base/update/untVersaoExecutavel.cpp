@@ -1,6 +1,6 @@
-#include "update/untVersaoExecutavel.h"
+#include "base/update/untVersaoExecutavel.h"
 
-#include "update/untVersaoPrograma.h"
+#include "base/update/untVersaoPrograma.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "update/untVersaoPrograma.h"
+#include "base/update/untVersaoPrograma.h"
 
 #include "versao_programa.h"
 

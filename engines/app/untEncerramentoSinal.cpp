@@ -1,7 +1,7 @@
-#include "app/untEncerramentoSinal.h"
+#include "engines/app/untEncerramentoSinal.h"
 
-#include "backup/untEstadoBackup.h"
-#include "platform/untSinais.h"
+#include "base/platform/untSinais.h"
+#include "engines/backup/untEstadoBackup.h"
 
 TEncerramentoPorSinal::TEncerramentoPorSinal(TSinaisEncerramento& p_Sinais, Acao p_Encerra,
                                              int p_IntervaloMs, QObject* p_Pai)

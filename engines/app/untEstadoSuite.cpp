@@ -1,6 +1,6 @@
-#include "app/untEstadoSuite.h"
+#include "engines/app/untEstadoSuite.h"
 
-#include "database/untConexao.h"
+#include "base/database/untConexao.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/untHistoricoBackup.h"
+#include "engines/backup/untHistoricoBackup.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,14 +1,14 @@
-#include "app/untNucleoDiduvu.h"
+#include "engines/app/untNucleoDiduvu.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "backup/untAgendaBackup.h"
-#include "backup/untInicioBackup.h"
-#include "database/untDMLocal_Server.h"
-#include "maintenance/untThMonitoraBanco.h"
-#include "platform/untSinais.h"
-#include "restore/untSuiteRestauracao.h"
-#include "update/untAtualizaDiduvu.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/database/untDMLocal_Server.h"
+#include "base/platform/untSinais.h"
+#include "engines/backup/untAgendaBackup.h"
+#include "engines/backup/untInicioBackup.h"
+#include "engines/maintenance/untThMonitoraBanco.h"
+#include "engines/restore/untSuiteRestauracao.h"
+#include "engines/update/untAtualizaDiduvu.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

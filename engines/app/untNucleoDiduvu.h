@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/untEsperaServidor.h"
+#include "base/app/untEsperaServidor.h"
 
 #include <QObject>
 #include <QString>

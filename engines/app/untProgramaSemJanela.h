@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/untNucleoDiduvu.h"
-#include "update/untVerificacaoAtualizacoes.h"
+#include "engines/app/untNucleoDiduvu.h"
+#include "engines/update/untVerificacaoAtualizacoes.h"
 
 #include <QObject>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "backup/untAgendaBackup.h"
+#include "engines/backup/untAgendaBackup.h"
 
-#include "app/untErroNaoTratado.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "app/untRelogio.h"
-#include "backup/untBackUp.h"
-#include "backup/untEstadoBackup.h"
+#include "base/app/untErroNaoTratado.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/app/untRelogio.h"
+#include "engines/backup/untBackUp.h"
+#include "engines/backup/untEstadoBackup.h"
 
 #include <QTimer>
 #include <array>

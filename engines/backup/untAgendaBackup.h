@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/untContextoExecucao.h"
-#include "app/untTarefa.h"
-#include "backup/untBackUp.h"
+#include "base/app/untContextoExecucao.h"
+#include "base/app/untTarefa.h"
+#include "engines/backup/untBackUp.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,15 +1,15 @@
-#include "backup/untAlertaBackupSite.h"
+#include "engines/backup/untAlertaBackupSite.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "app/untLib_Rede.h"
-#include "app/untRelogio.h"
-#include "backup/untDiduvuEmail.h"
-#include "backup/untEstadoBackup.h"
-#include "backup/untHistoricoBackup.h"
-#include "database/untConexao.h"
-#include "platform/untIniFile.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/app/untLib_Rede.h"
+#include "base/app/untRelogio.h"
+#include "base/database/untConexao.h"
+#include "base/platform/untIniFile.h"
+#include "engines/backup/untDiduvuEmail.h"
+#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untHistoricoBackup.h"
 
 #include <optional>
 

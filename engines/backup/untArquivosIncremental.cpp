@@ -1,6 +1,6 @@
-#include "backup/untArquivosIncremental.h"
+#include "engines/backup/untArquivosIncremental.h"
 
-#include "platform/untArquivoSistema.h"
+#include "base/platform/untArquivoSistema.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backup/untCaminhosBackup.h"
-#include "backup/untConfigBackup.h"
-#include "update/untLib_Arquivos.h"
+#include "base/update/untLib_Arquivos.h"
+#include "engines/backup/untCaminhosBackup.h"
+#include "engines/backup/untConfigBackup.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "backup/untBancoIncremental.h"
+#include "engines/backup/untBancoIncremental.h"
 
-#include "app/untRelogio.h"
-#include "database/untConexao.h"
-#include "database/untDMLocal_Server.h"
-#include "database/untFbCliente.h"
+#include "base/app/untRelogio.h"
+#include "base/database/untConexao.h"
+#include "base/database/untDMLocal_Server.h"
+#include "base/database/untFbCliente.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/untRegrasIncremental.h"
+#include "engines/backup/untRegrasIncremental.h"
 
 #include <QDateTime>
 #include <QString>

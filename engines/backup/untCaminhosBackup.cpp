@@ -1,7 +1,7 @@
-#include "backup/untCaminhosBackup.h"
+#include "engines/backup/untCaminhosBackup.h"
 
-#include "platform/untArquivoSistema.h"
-#include "platform/untMapeamentoCaminhos.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/platform/untMapeamentoCaminhos.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "backup/untComandoIncremental.h"
+#include "engines/backup/untComandoIncremental.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
-#include "backup/untConferenciaCopia.h"
+#include "engines/backup/untConferenciaCopia.h"
 
-#include "platform/untArquivoSistema.h"
-#include "platform/untDescritor.h"
-#include "update/untResumoSha256.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/platform/untDescritor.h"
+#include "engines/update/untResumoSha256.h"
 
 #include <QFile>
 #include <QFileInfo>

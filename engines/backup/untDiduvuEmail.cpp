@@ -1,11 +1,11 @@
-#include "backup/untDiduvuEmail.h"
+#include "engines/backup/untDiduvuEmail.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "app/untLib_Rede.h"
-#include "app/untTarefa.h"
-#include "backup/untEnviaEmail.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/app/untLib_Rede.h"
+#include "base/app/untTarefa.h"
+#include "engines/backup/untEnviaEmail.h"
 
 namespace {
 constexpr int kTamanhoNomeNoEmail = 20;

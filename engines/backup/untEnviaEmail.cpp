@@ -1,7 +1,7 @@
-#include "backup/untEnviaEmail.h"
+#include "engines/backup/untEnviaEmail.h"
 
-#include "app/untRelogio.h"
-#include "platform/untCurl.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/untCurl.h"
 
 #include <QRegularExpression>
 #include <QSysInfo>

@@ -1,6 +1,6 @@
-#include "backup/untEspacoBackup.h"
+#include "engines/backup/untEspacoBackup.h"
 
-#include "platform/untArquivoSistema.h"
+#include "base/platform/untArquivoSistema.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "backup/untEstadoBackup.h"
+#include "engines/backup/untEstadoBackup.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "backup/untHistoricoBackup.h"
+#include "engines/backup/untHistoricoBackup.h"
 
-#include "database/untComandoParametrizado.h"
-#include "database/untConexao.h"
-#include "database/untTabelaPropria.h"
+#include "base/database/untComandoParametrizado.h"
+#include "base/database/untConexao.h"
+#include "base/database/untTabelaPropria.h"
 
 namespace {
 const QString kTabela = QStringLiteral("UC_BACKUP_HISTORICO");

@@ -1,10 +1,10 @@
-#include "backup/untInicioBackup.h"
+#include "engines/backup/untInicioBackup.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Rede.h"
-#include "backup/untAlertaBackupSite.h"
-#include "backup/untBackUp.h"
-#include "database/untDMLocal_Server.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Rede.h"
+#include "base/database/untDMLocal_Server.h"
+#include "engines/backup/untAlertaBackupSite.h"
+#include "engines/backup/untBackUp.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "backup/untModeloBackups.h"
+#include "engines/backup/untModeloBackups.h"
 
-#include "database/untConexao.h"
+#include "base/database/untConexao.h"
 
 #include <array>
 #include <utility>

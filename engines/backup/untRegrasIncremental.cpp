@@ -1,9 +1,9 @@
-#include "backup/untRegrasIncremental.h"
+#include "engines/backup/untRegrasIncremental.h"
 
-#include "app/untLib_Funcoes.h"
-#include "backup/untCaminhosBackup.h"
-#include "platform/untArquivoSistema.h"
-#include "platform/untMapeamentoCaminhos.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/platform/untMapeamentoCaminhos.h"
+#include "engines/backup/untCaminhosBackup.h"
 
 #include <algorithm>
 #include <limits>

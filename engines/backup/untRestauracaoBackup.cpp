@@ -1,7 +1,7 @@
-#include "backup/untRestauracaoBackup.h"
+#include "engines/backup/untRestauracaoBackup.h"
 
-#include "app/untLib_Funcoes.h"
-#include "database/untFbCliente.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/database/untFbCliente.h"
 
 #include <QCryptographicHash>
 #include <QDir>

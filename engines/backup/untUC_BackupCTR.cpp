@@ -1,10 +1,10 @@
-#include "backup/untUC_BackupCTR.h"
+#include "engines/backup/untUC_BackupCTR.h"
 
-#include "app/untLib_Funcoes.h"
-#include "database/untComandoParametrizado.h"
-#include "database/untDMLocal_Server.h"
-#include "database/untTransacoesBancoDados.h"
-#include "platform/untIniFile.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/database/untComandoParametrizado.h"
+#include "base/database/untDMLocal_Server.h"
+#include "base/database/untTransacoesBancoDados.h"
+#include "base/platform/untIniFile.h"
 
 #include <QRegularExpression>
 

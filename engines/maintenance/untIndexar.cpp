@@ -1,9 +1,9 @@
-#include "maintenance/untIndexar.h"
+#include "engines/maintenance/untIndexar.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "database/untTransacoesBancoDados.h"
-#include "platform/untIniFile.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/database/untTransacoesBancoDados.h"
+#include "base/platform/untIniFile.h"
 
 #include <QMutex>
 

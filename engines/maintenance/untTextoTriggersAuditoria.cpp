@@ -1,6 +1,6 @@
-#include "maintenance/untTextoTriggersAuditoria.h"
+#include "engines/maintenance/untTextoTriggersAuditoria.h"
 
-#include "app/untLib_Funcoes.h"
+#include "base/app/untLib_Funcoes.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

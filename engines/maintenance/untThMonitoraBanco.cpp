@@ -1,10 +1,10 @@
-#include "maintenance/untThMonitoraBanco.h"
+#include "engines/maintenance/untThMonitoraBanco.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "backup/untEstadoBackup.h"
-#include "database/untFirebird.h"
-#include "database/untTransacoesBancoDados.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/database/untFirebird.h"
+#include "base/database/untTransacoesBancoDados.h"
+#include "engines/backup/untEstadoBackup.h"
 
 #include <QCoreApplication>
 #include <QMutex>

@@ -1,9 +1,9 @@
-#include "maintenance/untTriggersAuditoria.h"
+#include "engines/maintenance/untTriggersAuditoria.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "database/untComandoParametrizado.h"
-#include "database/untTransacoesBancoDados.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/database/untComandoParametrizado.h"
+#include "base/database/untTransacoesBancoDados.h"
 
 #include <QCoreApplication>
 

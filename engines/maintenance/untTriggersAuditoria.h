@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/untConexao.h"
-#include "maintenance/untTextoTriggersAuditoria.h"
+#include "base/database/untConexao.h"
+#include "engines/maintenance/untTextoTriggersAuditoria.h"
 
 #include <QString>
 #include <QStringList>

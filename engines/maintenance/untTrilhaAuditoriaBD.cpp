@@ -1,12 +1,12 @@
-#include "maintenance/untTrilhaAuditoriaBD.h"
+#include "engines/maintenance/untTrilhaAuditoriaBD.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "app/untRelogio.h"
-#include "database/untConexao.h"
-#include "database/untDMLocal_Server.h"
-#include "database/untTransacoesBancoDados.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/app/untRelogio.h"
+#include "base/database/untConexao.h"
+#include "base/database/untDMLocal_Server.h"
+#include "base/database/untTransacoesBancoDados.h"
 
 #include <algorithm>
 

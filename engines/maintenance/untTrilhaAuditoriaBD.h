@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/untConexao.h"
-#include "maintenance/untTriggersAuditoria.h"
+#include "base/database/untConexao.h"
+#include "engines/maintenance/untTriggersAuditoria.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "restore/untColocacaoNoLugar.h"
+#include "engines/restore/untColocacaoNoLugar.h"
 
-#include "backup/untRestauracaoBackup.h"
-#include "database/untFbCliente.h"
-#include "platform/untArquivoSistema.h"
+#include "base/database/untFbCliente.h"
+#include "base/platform/untArquivoSistema.h"
+#include "engines/backup/untRestauracaoBackup.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "restore/untRelatorRestauracao.h"
+#include "engines/restore/untRelatorRestauracao.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "restore/untPontosRestauracao.h"
+#include "engines/restore/untPontosRestauracao.h"
 
-#include "backup/untArquivosIncremental.h"
-#include "backup/untCaminhosBackup.h"
-#include "backup/untRegrasIncremental.h"
-#include "platform/untArquivoSistema.h"
+#include "base/platform/untArquivoSistema.h"
+#include "engines/backup/untArquivosIncremental.h"
+#include "engines/backup/untCaminhosBackup.h"
+#include "engines/backup/untRegrasIncremental.h"
 
 #include <QDir>
 #include <QFileInfo>

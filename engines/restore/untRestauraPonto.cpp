@@ -1,8 +1,8 @@
-#include "restore/untRestauraPonto.h"
+#include "engines/restore/untRestauraPonto.h"
 
-#include "backup/untEspacoBackup.h"
-#include "database/untFbCliente.h"
-#include "platform/untArquivoSistema.h"
+#include "base/database/untFbCliente.h"
+#include "base/platform/untArquivoSistema.h"
+#include "engines/backup/untEspacoBackup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backup/untRestauracaoBackup.h"
-#include "restore/untPontosRestauracao.h"
-#include "restore/untRelatorRestauracao.h"
+#include "engines/backup/untRestauracaoBackup.h"
+#include "engines/restore/untPontosRestauracao.h"
+#include "engines/restore/untRelatorRestauracao.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "restore/untColocacaoNoLugar.h"
-#include "restore/untPontosRestauracao.h"
-#include "restore/untRestauraPonto.h"
+#include "engines/restore/untColocacaoNoLugar.h"
+#include "engines/restore/untPontosRestauracao.h"
+#include "engines/restore/untRestauraPonto.h"
 
 #include <QString>
 #include <vector>

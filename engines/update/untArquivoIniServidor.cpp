@@ -1,6 +1,6 @@
-#include "update/untArquivoIniServidor.h"
+#include "engines/update/untArquivoIniServidor.h"
 
-#include "platform/untArquivoSistema.h"
+#include "base/platform/untArquivoSistema.h"
 
 #include <QFile>
 #include <QStringDecoder>

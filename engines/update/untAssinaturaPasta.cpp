@@ -1,11 +1,11 @@
-#include "update/untAssinaturaPasta.h"
+#include "engines/update/untAssinaturaPasta.h"
 
-#include "app/untRelogio.h"
-#include "backup/untConferenciaCopia.h"
-#include "platform/Windows1252.h"
-#include "platform/untArquivoSistema.h"
-#include "platform/untIniFile.h"
-#include "update/untArquivoIniServidor.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/Windows1252.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/platform/untIniFile.h"
+#include "engines/backup/untConferenciaCopia.h"
+#include "engines/update/untArquivoIniServidor.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,20 +1,20 @@
 // The database update: the version walk, one script per version, one transaction per part.
 
-#include "update/untAtualizaBanco.h"
+#include "engines/update/untAtualizaBanco.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "database/untTabelaPropria.h"
-#include "database/untTransacoesBancoDados.h"
-#include "platform/untIniFile.h"
-#include "update/untArquivoIniServidor.h"
-#include "update/untAtualizacaoAssinada.h"
-#include "update/untClienteFtp.h"
-#include "update/untConexoesAtualizacao.h"
-#include "update/untLib_Arquivos.h"
-#include "update/untMIRAXUpdate.h"
-#include "update/untRegrasAtualizacao.h"
-#include "update/untVersao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/database/untTabelaPropria.h"
+#include "base/database/untTransacoesBancoDados.h"
+#include "base/platform/untIniFile.h"
+#include "base/update/untLib_Arquivos.h"
+#include "base/update/untVersao.h"
+#include "engines/update/untArquivoIniServidor.h"
+#include "engines/update/untAtualizacaoAssinada.h"
+#include "engines/update/untClienteFtp.h"
+#include "engines/update/untConexoesAtualizacao.h"
+#include "engines/update/untMIRAXUpdate.h"
+#include "engines/update/untRegrasAtualizacao.h"
 
 #include <QFile>
 #include <QFileInfo>

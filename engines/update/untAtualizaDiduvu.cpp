@@ -1,16 +1,16 @@
-#include "update/untAtualizaDiduvu.h"
+#include "engines/update/untAtualizaDiduvu.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "database/untConexao.h"
-#include "platform/untArquivoSistema.h"
-#include "platform/untArquivoTrava.h"
-#include "platform/untLeituraArquivo.h"
-#include "update/untArquivoResumido.h"
-#include "update/untArquivoZip.h"
-#include "update/untAtualizacaoAssinada.h"
-#include "update/untLib_Arquivos.h"
-#include "update/untVersao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/database/untConexao.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/platform/untArquivoTrava.h"
+#include "base/platform/untLeituraArquivo.h"
+#include "base/update/untArquivoResumido.h"
+#include "base/update/untArquivoZip.h"
+#include "base/update/untLib_Arquivos.h"
+#include "base/update/untVersao.h"
+#include "engines/update/untAtualizacaoAssinada.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

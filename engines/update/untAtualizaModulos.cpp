@@ -1,20 +1,20 @@
 // The module update: registered archives into UC_VERSAO, legacy executables on disk, and the
 // customer's client version file back to the server.
 
-#include "update/untAtualizaModulos.h"
+#include "engines/update/untAtualizaModulos.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "update/untArquivoResumido.h"
-#include "update/untArquivoZip.h"
-#include "update/untAtualizacaoAssinada.h"
-#include "update/untClienteFtp.h"
-#include "update/untConexoesAtualizacao.h"
-#include "update/untLib_Arquivos.h"
-#include "update/untMIRAXUpdate.h"
-#include "update/untModulosLegados.h"
-#include "update/untRegrasAtualizacao.h"
-#include "update/untVersao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/update/untArquivoResumido.h"
+#include "base/update/untArquivoZip.h"
+#include "base/update/untLib_Arquivos.h"
+#include "base/update/untVersao.h"
+#include "engines/update/untAtualizacaoAssinada.h"
+#include "engines/update/untClienteFtp.h"
+#include "engines/update/untConexoesAtualizacao.h"
+#include "engines/update/untMIRAXUpdate.h"
+#include "engines/update/untModulosLegados.h"
+#include "engines/update/untRegrasAtualizacao.h"
 
 #include <QDir>
 #include <QFile>

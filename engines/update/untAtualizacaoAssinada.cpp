@@ -1,13 +1,13 @@
-#include "update/untAtualizacaoAssinada.h"
+#include "engines/update/untAtualizacaoAssinada.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
-#include "database/untComandoParametrizado.h"
-#include "database/untConexao.h"
-#include "database/untTabelaPropria.h"
-#include "update/untClienteFtp.h"
-#include "update/untMIRAXUpdate.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
+#include "base/database/untComandoParametrizado.h"
+#include "base/database/untConexao.h"
+#include "base/database/untTabelaPropria.h"
+#include "engines/update/untClienteFtp.h"
+#include "engines/update/untMIRAXUpdate.h"
 
 #include <QFile>
 #include <atomic>

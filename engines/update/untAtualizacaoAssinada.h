@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/untManifesto.h"
+#include "engines/update/untManifesto.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "update/untBackupAntesAtualizacao.h"
+#include "engines/update/untBackupAntesAtualizacao.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "backup/untBackUp.h"
-#include "platform/untArquivoSistema.h"
-#include "update/untLib_Arquivos.h"
-#include "update/untRegrasAtualizacao.h"
-#include "update/untVersao.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/platform/untArquivoSistema.h"
+#include "base/update/untLib_Arquivos.h"
+#include "base/update/untVersao.h"
+#include "engines/backup/untBackUp.h"
+#include "engines/update/untRegrasAtualizacao.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/untListaLogAtualizacao.h"
+#include "engines/update/untListaLogAtualizacao.h"
 
 #include <QString>
 #include <QStringList>

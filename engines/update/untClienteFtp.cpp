@@ -1,9 +1,9 @@
-#include "update/untClienteFtp.h"
+#include "engines/update/untClienteFtp.h"
 
-#include "app/untLib_Funcoes.h"
-#include "platform/untCurl.h"
-#include "platform/untDescritor.h"
-#include "update/untResumoSha256.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/platform/untCurl.h"
+#include "base/platform/untDescritor.h"
+#include "engines/update/untResumoSha256.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "update/untConexoesAtualizacao.h"
+#include "engines/update/untConexoesAtualizacao.h"
 
-#include "database/untDMLocal_Server.h"
+#include "base/database/untDMLocal_Server.h"
 
 #include <QScopeGuard>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "update/untInicioAtualizacao.h"
+#include "engines/update/untInicioAtualizacao.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "update/untClienteFtp.h"
-#include "update/untMIRAXUpdate.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "engines/update/untClienteFtp.h"
+#include "engines/update/untMIRAXUpdate.h"
 
 void IniciaAtualizacoes(std::unique_ptr<TMIRAXUpdate>& p_MiraxUpdate) {
     if (!p_MiraxUpdate)

@@ -1,4 +1,4 @@
-#include "update/untListaLogAtualizacao.h"
+#include "engines/update/untListaLogAtualizacao.h"
 
 void TListaLogAtualizacao::Adiciona(const QString& p_Texto, TImagemLog p_Imagem) {
     FLinhas.push_back({p_Texto, p_Imagem});

@@ -1,13 +1,13 @@
-#include "update/untMIRAXUpdate.h"
+#include "engines/update/untMIRAXUpdate.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
-#include "database/untDMLocal_Server.h"
-#include "platform/untIniFile.h"
-#include "update/untConexoesAtualizacao.h"
-#include "update/untLib_Arquivos.h"
-#include "update/untRegrasAtualizacao.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
+#include "base/database/untDMLocal_Server.h"
+#include "base/platform/untIniFile.h"
+#include "base/update/untLib_Arquivos.h"
+#include "engines/update/untConexoesAtualizacao.h"
+#include "engines/update/untRegrasAtualizacao.h"
 
 #include <QDir>
 #include <QFileInfo>

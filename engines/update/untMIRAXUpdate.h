@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "update/untListaLogAtualizacao.h"
+#include "engines/update/untListaLogAtualizacao.h"
 
 class TClienteFtp;
 class TIniFile;

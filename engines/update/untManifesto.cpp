@@ -1,6 +1,6 @@
-#include "update/untManifesto.h"
+#include "engines/update/untManifesto.h"
 
-#include "backup/untConferenciaCopia.h"
+#include "engines/backup/untConferenciaCopia.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

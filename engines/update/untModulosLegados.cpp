@@ -1,10 +1,10 @@
-#include "update/untModulosLegados.h"
+#include "engines/update/untModulosLegados.h"
 
-#include "app/untLib_Funcoes.h"
-#include "database/untConexao.h"
-#include "platform/untIniFile.h"
-#include "platform/untMapeamentoCaminhos.h"
-#include "update/untRegrasAtualizacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/database/untConexao.h"
+#include "base/platform/untIniFile.h"
+#include "base/platform/untMapeamentoCaminhos.h"
+#include "engines/update/untRegrasAtualizacao.h"
 
 #include <QRegularExpression>
 #include <stdexcept>

@@ -1,19 +1,19 @@
 // Discovery: what the update server publishes against what the suite's databases record.
 
-#include "update/untMIRAXUpdate.h"
+#include "engines/update/untMIRAXUpdate.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "platform/untIniFile.h"
-#include "update/untArquivoIniServidor.h"
-#include "update/untAtualizaBanco.h"
-#include "update/untAtualizacaoAssinada.h"
-#include "update/untClienteFtp.h"
-#include "update/untConexoesAtualizacao.h"
-#include "update/untLib_Arquivos.h"
-#include "update/untModulosLegados.h"
-#include "update/untRegrasAtualizacao.h"
-#include "update/untVersao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/platform/untIniFile.h"
+#include "base/update/untLib_Arquivos.h"
+#include "base/update/untVersao.h"
+#include "engines/update/untArquivoIniServidor.h"
+#include "engines/update/untAtualizaBanco.h"
+#include "engines/update/untAtualizacaoAssinada.h"
+#include "engines/update/untClienteFtp.h"
+#include "engines/update/untConexoesAtualizacao.h"
+#include "engines/update/untModulosLegados.h"
+#include "engines/update/untRegrasAtualizacao.h"
 
 #include <QDir>
 #include <QHash>

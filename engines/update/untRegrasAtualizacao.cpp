@@ -1,6 +1,6 @@
-#include "update/untRegrasAtualizacao.h"
+#include "engines/update/untRegrasAtualizacao.h"
 
-#include "update/untVersao.h"
+#include "base/update/untVersao.h"
 
 #include <QRegularExpression>
 #include <stdexcept>

@@ -1,11 +1,11 @@
 // The block of the suite during a database update, through its access restriction table.
 
-#include "update/untRestricaoIP.h"
+#include "engines/update/untRestricaoIP.h"
 
-#include "app/untLib_Funcoes.h"
-#include "database/untTransacoesBancoDados.h"
-#include "platform/untArquivoSistema.h"
-#include "update/untConexoesAtualizacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/database/untTransacoesBancoDados.h"
+#include "base/platform/untArquivoSistema.h"
+#include "engines/update/untConexoesAtualizacao.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "update/untResumoSha256.h"
+#include "engines/update/untResumoSha256.h"
 
 #include <openssl/evp.h>
 

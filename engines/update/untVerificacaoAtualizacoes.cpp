@@ -1,10 +1,10 @@
-#include "update/untVerificacaoAtualizacoes.h"
+#include "engines/update/untVerificacaoAtualizacoes.h"
 
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "update/untClienteFtp.h"
-#include "update/untInicioAtualizacao.h"
-#include "update/untMIRAXUpdate.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "engines/update/untClienteFtp.h"
+#include "engines/update/untInicioAtualizacao.h"
+#include "engines/update/untMIRAXUpdate.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
-#include "app/ufrmAlerta.h"
+#include "shell/app/ufrmAlerta.h"
 
-#include "app/untAcaoClickMensagem.h"
-#include "app/untLib_Imagens.h"
-#include "app/untLib_Mensagem.h"
+#include "base/app/untLib_Mensagem.h"
+#include "shell/app/untAcaoClickMensagem.h"
+#include "shell/app/untLib_Imagens.h"
 
 #include <QApplication>
 #include <QGuiApplication>

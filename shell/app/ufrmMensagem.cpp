@@ -1,10 +1,10 @@
-#include "app/ufrmMensagem.h"
+#include "shell/app/ufrmMensagem.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Imagens.h"
-#include "platform/untIniFile.h"
-#include "platform/untShell.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/platform/untIniFile.h"
+#include "shell/app/untLib_Imagens.h"
+#include "shell/platform/untShell.h"
 
 #include <QApplication>
 #include <QCheckBox>

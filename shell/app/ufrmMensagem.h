@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/untBotoesMensagem.h"
-#include "app/untLib_Mensagem.h"
+#include "base/app/untBotoesMensagem.h"
+#include "base/app/untLib_Mensagem.h"
 
 #include <QDialog>
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/untControlesPrincipal.h"
+#include "shell/app/untControlesPrincipal.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "app/ufrmProcessando.h"
+#include "shell/app/ufrmProcessando.h"
 
-#include "app/untLib_Imagens.h"
+#include "shell/app/untLib_Imagens.h"
 
 #include <QEvent>
 #include <QLabel>

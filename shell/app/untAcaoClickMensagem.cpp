@@ -1,4 +1,4 @@
-#include "app/untAcaoClickMensagem.h"
+#include "shell/app/untAcaoClickMensagem.h"
 
 namespace {
 TAcaoClickMensagem::Tratador& tratador() {

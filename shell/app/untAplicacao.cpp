@@ -1,6 +1,6 @@
-#include "app/untAplicacao.h"
+#include "shell/app/untAplicacao.h"
 
-#include "app/untErroNaoTratado.h"
+#include "base/app/untErroNaoTratado.h"
 
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("MIRAX_DIDUVU"));

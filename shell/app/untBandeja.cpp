@@ -1,4 +1,4 @@
-#include "app/untBandeja.h"
+#include "shell/app/untBandeja.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
-#include "app/untControlesPrincipal.h"
+#include "shell/app/untControlesPrincipal.h"
 
-#include "app/untLib_Imagens.h"
+#include "shell/app/untLib_Imagens.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

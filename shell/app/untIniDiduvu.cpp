@@ -1,7 +1,7 @@
-#include "app/untIniDiduvu.h"
+#include "shell/app/untIniDiduvu.h"
 
-#include "app/untLib_Funcoes.h"
-#include "platform/untIniFile.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/platform/untIniFile.h"
 
 QString ArquivoIniDiduvu() {
     return PastaAplicacao() + QStringLiteral("MIRAX_DIDUVU.INI");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/untIniFile.h"
+#include "base/platform/untIniFile.h"
 
 #include <QString>
 

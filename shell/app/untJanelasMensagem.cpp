@@ -1,11 +1,11 @@
-#include "app/untJanelasMensagem.h"
+#include "shell/app/untJanelasMensagem.h"
 
-#include "app/ufrmAlerta.h"
-#include "app/ufrmMensagem.h"
-#include "app/ufrmProcessando.h"
-#include "app/untLib_Imagens.h"
-#include "app/untLib_Mensagem.h"
-#include "app/untMensagensLog.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/app/untMensagensLog.h"
+#include "shell/app/ufrmAlerta.h"
+#include "shell/app/ufrmMensagem.h"
+#include "shell/app/ufrmProcessando.h"
+#include "shell/app/untLib_Imagens.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "app/untLib_Imagens.h"
+#include "shell/app/untLib_Imagens.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/untRegrasConfiguracoes.h"
+#include "shell/app/untRegrasConfiguracoes.h"
 
-#include "controls/untTI_HoraEdit.h"
+#include "shell/controls/untTI_HoraEdit.h"
 
 #include <QScopeGuard>
 

@@ -1,11 +1,11 @@
-#include "backup/ufrmPaginasBackup.h"
+#include "shell/backup/ufrmPaginasBackup.h"
 
-#include "app/untLib_Mensagem.h"
-#include "backup/untBackUp.h"
-#include "backup/untEstadoBackup.h"
-#include "backup/untModeloBackups.h"
-#include "backup/untSelecaoPastaBackup.h"
-#include "database/untDMLocal_Server.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/database/untDMLocal_Server.h"
+#include "engines/backup/untBackUp.h"
+#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untModeloBackups.h"
+#include "shell/backup/untSelecaoPastaBackup.h"
 
 #include <QApplication>
 #include <QGridLayout>

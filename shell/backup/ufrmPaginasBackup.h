@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/untMemoRelatorio.h"
+#include "shell/backup/untMemoRelatorio.h"
 
 #include <QList>
 #include <QPointer>

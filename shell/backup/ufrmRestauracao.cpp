@@ -1,10 +1,10 @@
-#include "backup/ufrmRestauracao.h"
+#include "shell/backup/ufrmRestauracao.h"
 
-#include "app/untLib_Mensagem.h"
-#include "backup/untEspacoBackup.h"
-#include "database/untDMLocal_Server.h"
-#include "maintenance/untTrilhaAuditoriaBD.h"
-#include "platform/untArquivoSistema.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/database/untDMLocal_Server.h"
+#include "base/platform/untArquivoSistema.h"
+#include "engines/backup/untEspacoBackup.h"
+#include "engines/maintenance/untTrilhaAuditoriaBD.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "restore/untSuiteRestauracao.h"
+#include "engines/restore/untSuiteRestauracao.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "backup/untMemoRelatorio.h"
+#include "shell/backup/untMemoRelatorio.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

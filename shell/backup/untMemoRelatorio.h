@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/untLib_Arquivos.h"
+#include "base/update/untLib_Arquivos.h"
 
 class QPlainTextEdit;
 

@@ -1,4 +1,4 @@
-#include "backup/untSelecaoPastaBackup.h"
+#include "shell/backup/untSelecaoPastaBackup.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "controls/untLib_TI_TratamentoTexto.h"
+#include "shell/controls/untLib_TI_TratamentoTexto.h"
 
-#include "app/untLib_Mensagem.h"
+#include "base/app/untLib_Mensagem.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "controls/untRadioGroup.h"
+#include "shell/controls/untRadioGroup.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "controls/untTI_Ajuda.h"
+#include "shell/controls/untTI_Ajuda.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "platform/untShell.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "shell/platform/untShell.h"
 
 #include <QUrl>
 

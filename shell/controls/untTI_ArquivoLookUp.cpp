@@ -1,6 +1,6 @@
-#include "controls/untTI_ArquivoLookUp.h"
+#include "shell/controls/untTI_ArquivoLookUp.h"
 
-#include "platform/Windows1252.h"
+#include "base/platform/Windows1252.h"
 
 #include <QFile>
 #include <QSaveFile>

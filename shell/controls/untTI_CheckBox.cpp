@@ -1,6 +1,6 @@
-#include "controls/untTI_CheckBox.h"
+#include "shell/controls/untTI_CheckBox.h"
 
-#include "controls/untTI_Estilo.h"
+#include "shell/controls/untTI_Estilo.h"
 
 #include <QPainter>
 #include <QPainterPath>

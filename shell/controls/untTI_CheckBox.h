@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/untTI_Label.h"
+#include "shell/controls/untTI_Label.h"
 
 #include <QCheckBox>
 

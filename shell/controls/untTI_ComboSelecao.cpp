@@ -1,7 +1,7 @@
-#include "controls/untTI_ComboSelecao.h"
+#include "shell/controls/untTI_ComboSelecao.h"
 
-#include "controls/untTI_Ajuda.h"
-#include "controls/untTI_Estilo.h"
+#include "shell/controls/untTI_Ajuda.h"
+#include "shell/controls/untTI_Estilo.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/untTI_Eventos.h"
-#include "controls/untTI_Label.h"
+#include "shell/controls/untTI_Eventos.h"
+#include "shell/controls/untTI_Label.h"
 
 #include <QComboBox>
 

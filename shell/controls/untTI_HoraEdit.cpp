@@ -1,7 +1,7 @@
-#include "controls/untTI_HoraEdit.h"
+#include "shell/controls/untTI_HoraEdit.h"
 
-#include "app/untLib_Mensagem.h"
-#include "controls/untTI_Estilo.h"
+#include "base/app/untLib_Mensagem.h"
+#include "shell/controls/untTI_Estilo.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>

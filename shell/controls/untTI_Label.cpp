@@ -1,6 +1,6 @@
-#include "controls/untTI_Label.h"
+#include "shell/controls/untTI_Label.h"
 
-#include "controls/untTI_Estilo.h"
+#include "shell/controls/untTI_Estilo.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "controls/untTI_TextEdit.h"
+#include "shell/controls/untTI_TextEdit.h"
 
-#include "controls/untLib_TI_TratamentoTexto.h"
-#include "controls/untTI_Ajuda.h"
-#include "controls/untTI_ArquivoLookUp.h"
-#include "controls/untTI_Estilo.h"
+#include "shell/controls/untLib_TI_TratamentoTexto.h"
+#include "shell/controls/untTI_Ajuda.h"
+#include "shell/controls/untTI_ArquivoLookUp.h"
+#include "shell/controls/untTI_Estilo.h"
 
 #include <QCompleter>
 #include <QFocusEvent>

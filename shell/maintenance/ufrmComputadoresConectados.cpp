@@ -1,10 +1,10 @@
-#include "maintenance/ufrmComputadoresConectados.h"
+#include "shell/maintenance/ufrmComputadoresConectados.h"
 
-#include "app/untLib_Mensagem.h"
-#include "database/untDMLocal_Server.h"
-#include "maintenance/untConsultaGrade.h"
-#include "maintenance/untPausaTimer.h"
-#include "maintenance/untThMonitoraBanco.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/database/untDMLocal_Server.h"
+#include "engines/maintenance/untThMonitoraBanco.h"
+#include "shell/maintenance/untConsultaGrade.h"
+#include "shell/maintenance/untPausaTimer.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
-#include "maintenance/ufrmTrilhaAuditoria.h"
+#include "shell/maintenance/ufrmTrilhaAuditoria.h"
 
-#include "app/untLib_Mensagem.h"
-#include "controls/untTI_TextEdit.h"
-#include "maintenance/untPausaTimer.h"
-#include "maintenance/untTrilhaAuditoriaBD.h"
+#include "base/app/untLib_Mensagem.h"
+#include "engines/maintenance/untTrilhaAuditoriaBD.h"
+#include "shell/controls/untTI_TextEdit.h"
+#include "shell/maintenance/untPausaTimer.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "maintenance/untConsultaGrade.h"
+#include "shell/maintenance/untConsultaGrade.h"
 
-#include "backup/untModeloBackups.h"
+#include "engines/backup/untModeloBackups.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/untThMonitoraBanco.h"
+#include "engines/maintenance/untThMonitoraBanco.h"
 
 #include <QAbstractTableModel>
 #include <QIdentityProxyModel>

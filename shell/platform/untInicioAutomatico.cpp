@@ -1,6 +1,6 @@
-#include "platform/untInicioAutomatico.h"
+#include "shell/platform/untInicioAutomatico.h"
 
-#include "platform/untArquivoSistema.h"
+#include "base/platform/untArquivoSistema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "update/ufrmPaginaAtualizacoes.h"
+#include "shell/update/ufrmPaginaAtualizacoes.h"
 
-#include "app/untControlesPrincipal.h"
-#include "update/untImagensAtualizacao.h"
+#include "shell/app/untControlesPrincipal.h"
+#include "shell/update/untImagensAtualizacao.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

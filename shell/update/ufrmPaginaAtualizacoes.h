@@ -1,7 +1,7 @@
 #pragma once
 
-#include "update/untListaLogAtualizacao.h"
-#include "update/untMIRAXUpdate.h"
+#include "engines/update/untListaLogAtualizacao.h"
+#include "engines/update/untMIRAXUpdate.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,15 +1,15 @@
-#include "update/untFluxoAtualizacao.h"
+#include "shell/update/untFluxoAtualizacao.h"
 
-#include "app/untControlesPrincipal.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Mensagem.h"
-#include "backup/untEstadoBackup.h"
-#include "update/ufrmPaginaAtualizacoes.h"
-#include "update/untBackupAntesAtualizacao.h"
-#include "update/untConexoesAtualizacao.h"
-#include "update/untInicioAtualizacao.h"
-#include "update/untMIRAXUpdate.h"
-#include "update/untRestricaoIP.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "engines/backup/untEstadoBackup.h"
+#include "engines/update/untBackupAntesAtualizacao.h"
+#include "engines/update/untConexoesAtualizacao.h"
+#include "engines/update/untInicioAtualizacao.h"
+#include "engines/update/untMIRAXUpdate.h"
+#include "engines/update/untRestricaoIP.h"
+#include "shell/app/untControlesPrincipal.h"
+#include "shell/update/ufrmPaginaAtualizacoes.h"
 
 #include <QAction>
 #include <QProgressBar>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "update/untClienteFtp.h"
-#include "update/untListaLogAtualizacao.h"
-#include "update/untProgressoTransferencia.h"
+#include "engines/update/untClienteFtp.h"
+#include "engines/update/untListaLogAtualizacao.h"
+#include "shell/update/untProgressoTransferencia.h"
 
 #include <QList>
 #include <QObject>

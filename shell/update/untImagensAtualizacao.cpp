@@ -1,6 +1,6 @@
-#include "update/untImagensAtualizacao.h"
+#include "shell/update/untImagensAtualizacao.h"
 
-#include "update/untMIRAXUpdate.h"
+#include "engines/update/untMIRAXUpdate.h"
 
 #include <QGuiApplication>
 #include <QPainter>

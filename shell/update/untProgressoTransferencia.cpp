@@ -1,7 +1,7 @@
-#include "update/untProgressoTransferencia.h"
+#include "shell/update/untProgressoTransferencia.h"
 
-#include "app/untRelogio.h"
-#include "update/untClienteFtp.h"
+#include "base/app/untRelogio.h"
+#include "engines/update/untClienteFtp.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -1,11 +1,11 @@
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untRelogio.h"
-#include "database/untFirebird.h"
-#include "platform/Windows1252.h"
-#include "update/untInicioAtualizacao.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untRelogio.h"
+#include "base/database/untFirebird.h"
+#include "base/platform/Windows1252.h"
+#include "engines/update/untInicioAtualizacao.h"
 
 #include <QFile>
 #include <stdexcept>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "database/untDMLocal_Server.h"
+#include "base/database/untDMLocal_Server.h"
+#include "engines/update/untClienteFtp.h"
+#include "engines/update/untListaLogAtualizacao.h"
+#include "engines/update/untMIRAXUpdate.h"
 #include "tests/support/untPastaSuiteTeste.h"
 #include "tests/support/untServidorFtpTeste.h"
-#include "update/untClienteFtp.h"
-#include "update/untListaLogAtualizacao.h"
-#include "update/untMIRAXUpdate.h"
 
 #include <QStringList>
 #include <memory>

@@ -1,17 +1,17 @@
 #include "tests/support/untAmbienteBackupTeste.h"
 
-#include "backup/untBackUp.h"
+#include "engines/backup/untBackUp.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Rede.h"
-#include "app/untRelogio.h"
-#include "backup/untEstadoBackup.h"
-#include "backup/untUC_BackupCTR.h"
-#include "database/untFbCliente.h"
-#include "database/untFirebird.h"
-#include "platform/Windows1252.h"
-#include "platform/untIniFile.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Rede.h"
+#include "base/app/untRelogio.h"
+#include "base/database/untFbCliente.h"
+#include "base/database/untFirebird.h"
+#include "base/platform/Windows1252.h"
+#include "base/platform/untIniFile.h"
+#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untUC_BackupCTR.h"
 
 #include <QCryptographicHash>
 #include <QDir>

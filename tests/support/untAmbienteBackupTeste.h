@@ -2,8 +2,8 @@
 
 #include "tests/support/untServidorSmtpTeste.h"
 
-#include "backup/untBackUp.h"
-#include "database/untDMLocal_Server.h"
+#include "base/database/untDMLocal_Server.h"
+#include "engines/backup/untBackUp.h"
 #include "tests/support/untPastaSuiteTeste.h"
 
 #include <QByteArray>

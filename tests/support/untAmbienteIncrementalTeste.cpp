@@ -1,11 +1,11 @@
 #include "tests/support/untAmbienteIncrementalTeste.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "app/untLib_Funcoes.h"
-#include "app/untLib_Rede.h"
-#include "app/untRelogio.h"
-#include "backup/untEstadoBackup.h"
-#include "platform/untIniFile.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Rede.h"
+#include "base/app/untRelogio.h"
+#include "base/platform/untIniFile.h"
+#include "engines/backup/untEstadoBackup.h"
 
 #include <QDir>
 #include <QFile>

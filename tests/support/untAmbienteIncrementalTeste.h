@@ -2,7 +2,7 @@
 
 #include "tests/support/untAmbienteBackupTeste.h"
 
-#include "backup/untNBackupIncremental.h"
+#include "engines/backup/untNBackupIncremental.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "tests/support/untBancoTeste.h"
 
-#include "app/untConfiguracaoImplantacao.h"
-#include "platform/untIniFile.h"
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/platform/untIniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/untFbCliente.h"
+#include "base/database/untFbCliente.h"
 
 #include <QString>
 #include <QTemporaryDir>

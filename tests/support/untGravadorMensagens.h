@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/untLib_Mensagem.h"
+#include "base/app/untLib_Mensagem.h"
 
 #include <QStringList>
 #include <deque>

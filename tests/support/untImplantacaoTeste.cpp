@@ -1,6 +1,6 @@
 #include "tests/support/untImplantacaoTeste.h"
 
-#include "app/untConfiguracaoImplantacao.h"
+#include "base/app/untConfiguracaoImplantacao.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "app/untJanelasMensagem.h"
+#include "shell/app/untJanelasMensagem.h"
 
 // Where a test installs no recorder it sees the program's real windows, as the program does.
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/support/untPastaSuiteTeste.h"
 
-#include "platform/untIniFile.h"
+#include "base/platform/untIniFile.h"
 
 #include <QDir>
 #include <QFile>

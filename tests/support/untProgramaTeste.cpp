@@ -1,6 +1,6 @@
 #include "tests/support/untProgramaTeste.h"
 
-#include "app/untConfiguracaoImplantacao.h"
+#include "base/app/untConfiguracaoImplantacao.h"
 #include "tests/support/untBancoTeste.h"
 
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ufrmPrincipal.h"
-#include "database/untDMLocal_Server.h"
+#include "base/database/untDMLocal_Server.h"
+#include "shell/app/ufrmPrincipal.h"
 
 #include <QByteArray>
 #include <QString>

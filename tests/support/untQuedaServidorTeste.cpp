@@ -1,6 +1,6 @@
 #include "tests/support/untQuedaServidorTeste.h"
 
-#include "database/untFbCliente.h"
+#include "base/database/untFbCliente.h"
 #include "tests/support/untBancoTeste.h"
 
 #include <QDir>
