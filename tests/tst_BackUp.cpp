@@ -1,6 +1,7 @@
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Rede.h"
+#include "base/app/untMemoProgresso.h"
 #include "base/app/untRelogio.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untTransacoesBancoDados.h"

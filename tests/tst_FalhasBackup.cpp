@@ -1,4 +1,5 @@
 #include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untMemoProgresso.h"
 #include "base/app/untRelogio.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEstadoBackup.h"

@@ -1,3 +1,4 @@
+#include "base/app/untMemoProgresso.h"
 #include "base/update/untLib_Arquivos.h"
 #include "tests/support/untGravadorMensagens.h"
 

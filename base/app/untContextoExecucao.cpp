@@ -1,4 +1,5 @@
 #include "base/app/untContextoExecucao.h"
+#include "base/app/untMemoProgresso.h"
 
 #include "base/app/untLib_Mensagem.h"
 

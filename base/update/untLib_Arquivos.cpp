@@ -1,4 +1,5 @@
 #include "base/update/untLib_Arquivos.h"
+#include "base/app/untMemoProgresso.h"
 
 #include "base/app/untLib_Mensagem.h"
 #include "base/platform/untArquivoSistema.h"

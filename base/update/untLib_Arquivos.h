@@ -4,30 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+class TMemoProgresso;
+
 // The file routines of the updates and backups. Folders are local paths with "/"; a trailing
 // "/" is optional everywhere. Every file they write is complete or absent: a copy or an
 // unpacked entry that fails half-way leaves the old target as it was.
-
-// The report memo a page shows while files are copied; the page adapts its memo widget to it.
-class TMemoProgresso {
-public:
-    virtual ~TMemoProgresso() = default;
-    virtual void Adiciona(const QString& p_Linha) = 0;
-    virtual int QuantidadeLinhas() const = 0;
-    virtual void Limpa() = 0;
-};
-
-// A memo kept as a list of lines, for work that no window follows.
-class TMemoLista : public TMemoProgresso {
-public:
-    void Adiciona(const QString& p_Linha) override { FLinhas << p_Linha; }
-    int QuantidadeLinhas() const override { return static_cast<int>(FLinhas.size()); }
-    void Limpa() override { FLinhas.clear(); }
-    const QStringList& Linhas() const { return FLinhas; }
-
-private:
-    QStringList FLinhas;
-};
 
 // Moves p_Origem/p_Arquivo to p_Destino/p_Arquivo, never over an existing file; false when
 // that fails. Two names of the same folder are refused with a message. A name that is not a

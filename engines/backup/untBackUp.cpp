@@ -1,4 +1,5 @@
 #include "engines/backup/untBackUp.h"
+#include "base/app/untMemoProgresso.h"
 
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untContextoExecucao.h"

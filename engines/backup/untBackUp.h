@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/app/untMemoProgresso.h"
 #include "base/update/untLib_Arquivos.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untConfigBackup.h"

@@ -1,4 +1,5 @@
 #include "engines/update/untBackupAntesAtualizacao.h"
+#include "base/app/untMemoProgresso.h"
 
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
