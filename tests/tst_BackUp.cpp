@@ -8,6 +8,7 @@
 #include "base/platform/untIniFile.h"
 #include "base/platform/untMapeamentoCaminhos.h"
 #include "engines/backup/untBackUp.h"
+#include "engines/backup/untBackupSobreposto.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untConferenciaCopia.h"
 #include "engines/backup/untEspacoBackup.h"
@@ -90,6 +91,33 @@ void alteraNoLugar(const QString& p_Arquivo, const std::function<void(QByteArray
     QCOMPARE(f.write(dados), dados.size());
     QVERIFY(f.resize(dados.size()));
 }
+
+// Damage of the stream as it passes: the blocks are held until the damaged part has come (the
+// row's record and what follows it), damaged together and let go; later blocks pass as they
+// come, or none after a cut.
+class DanoNoFluxo {
+public:
+    DanoNoFluxo(std::function<void(QByteArray&)> p_Dano, bool p_Corta)
+        : FDano(std::move(p_Dano)), FCorta(p_Corta) {}
+
+    QByteArray operator()(const QByteArray& p_Bloco, bool p_Fim) {
+        if (FFeito)
+            return FCorta ? QByteArray() : p_Bloco;
+        FRetido += p_Bloco;
+        const qsizetype login = FRetido.indexOf("login10193");
+        if (!p_Fim && (login < 0 || FRetido.size() < login + 8192))
+            return {};
+        FFeito = true;
+        FDano(FRetido);
+        return std::exchange(FRetido, {});
+    }
+
+private:
+    std::function<void(QByteArray&)> FDano;
+    bool FCorta;
+    bool FFeito = false;
+    QByteArray FRetido;
+};
 
 qint64 livreEm(const QString& p_Pasta) {
     return QStorageInfo(p_Pasta).bytesAvailable();
@@ -324,8 +352,19 @@ private slots:
 
     // A whole interactive run of a NORVEL suite: both databases are backed up, copied,
     // restorable, recorded and reported; last Sunday's files are replaced.
+    // On the server itself the restore runs at the same time as the backup, fed from its
+    // stream; otherwise (or switched off) it restores the file the server wrote. Either way the
+    // run proves the same and reports it alike, save the service's own lines.
+    void execucaoCompletaNorvel_data() {
+        QTest::addColumn<bool>("sobreposta");
+        QTest::newRow("restauração sobreposta") << true;
+        QTest::newRow("restauração do arquivo") << false;
+    }
+
     void execucaoCompletaNorvel() {
+        QFETCH(bool, sobreposta);
         AmbienteBackupTeste ambiente;
+        TBackUp::Configuracao.RestauracaoSobreposta = sobreposta;
         ambiente.preencheDados(3000);
         configuraEmail();
         const QString destino = ambiente.novoDestino();
@@ -374,7 +413,18 @@ private slots:
         QCOMPARE(resultado.ArquivoBackup, servidorUsuario);
 
         const QStringList& linhas = memo.Linhas();
-        QVERIFY(linhas.filter(QStringLiteral("gbak:")).size() > 10);
+        const QString log = ambiente.log();
+        if (sobreposta) {
+            QCOMPARE(linhas
+                         .filter(QStringLiteral("Fazendo o backup e restaurando-o ao mesmo "
+                                                "tempo"))
+                         .size(),
+                     2);
+            QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO AO MESMO TEMPO QUE O BACKUP")), 2);
+        } else {
+            QVERIFY(linhas.filter(QStringLiteral("gbak:")).size() > 10);
+            QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO DO ARQUIVO DEPOIS DO BACKUP")), 2);
+        }
         QVERIFY(linhas.contains(QStringLiteral("Arquivo a ser criado: ") + pasta +
                                 QStringLiteral("MIRAX_DOM.FBK")));
         QVERIFY(linhas.contains(QStringLiteral("Para: ") + destino +
@@ -392,7 +442,6 @@ private slots:
                  QStringLiteral("Backup concluído com sucesso!\r\nArquivo criado: ") +
                      servidorUsuario + QStringLiteral("\r\n") +
                      verificacoes.join(QStringLiteral("\r\n")) + identificacao());
-        const QString log = ambiente.log();
         QVERIFY(log.indexOf(QLatin1String("CONECTAR NO SERVIDOR")) <
                 log.indexOf(QLatin1String("CONECTADO - INICIAR BACKUP")));
 
@@ -655,6 +704,9 @@ private slots:
                     banco + QStringLiteral("\rDestino: ") + destino;
         } else {
             TBackUp::Configuracao.UNID_PASTA_LINUX = QStringLiteral("nao/existe");
+            // Only the server writing the file meets the folder with the backup itself; the
+            // overlapped run's restore meets it in verificacaoQueFalha.
+            TBackUp::Configuracao.RestauracaoSobreposta = false;
         }
         GravadorMensagens gravador;
         TMemoLista memo;
@@ -791,23 +843,43 @@ private slots:
     // does not count: the failure is reported (the text the callers alert, a box in an
     // interactive run, the error mail, the log, the history), the slot stays due, last week's
     // files stay where nothing proven replaced them and no scratch database is left.
+    // The overlapped run takes the same damage in its stream, before the file and the restore
+    // part; it also proves that the server's file is the stream restored, and meets a restore
+    // that cannot even start while the backup goes on.
     void verificacaoQueFalha_data() {
         QTest::addColumn<QString>("dano");
         QTest::addColumn<bool>("oculto");
+        QTest::addColumn<bool>("sobreposta");
         QTest::addColumn<QString>("causa");
         QTest::newRow("arquivo truncado")
-            << "truncado" << true << "a restauração de teste não chegou ao fim";
+            << "truncado" << true << false << "a restauração de teste não chegou ao fim";
         QTest::newRow("bytes trocados")
-            << "trocados" << false << "a restauração de teste encontrou dados danificados";
-        QTest::newRow("chave repetida") << "chave" << true << "a restauração de teste falhou.";
-        QTest::newRow("cópia diferente") << "copia" << true << "a cópia em ";
+            << "trocados" << false << false << "a restauração de teste encontrou dados danificados";
+        QTest::newRow("chave repetida")
+            << "chave" << true << false << "a restauração de teste falhou.";
+        QTest::newRow("cópia diferente") << "copia" << true << false << "a cópia em ";
+        QTest::newRow("fluxo truncado, sobreposta")
+            << "truncado" << true << true << "a restauração de teste falhou.";
+        QTest::newRow("bytes trocados, sobreposta")
+            << "trocados" << false << true << "a restauração de teste encontrou dados danificados";
+        QTest::newRow("chave repetida, sobreposta")
+            << "chave" << true << true << "a restauração de teste falhou.";
+        QTest::newRow("cópia diferente, sobreposta") << "copia" << true << true << "a cópia em ";
+        QTest::newRow("arquivo do servidor alterado, sobreposta")
+            << "servidor" << true << true << "o arquivo do servidor ";
+        QTest::newRow("banco temporário sem pasta, sobreposta")
+            << "pasta" << false << true << "a restauração de teste falhou.";
     }
 
     void verificacaoQueFalha() {
         QFETCH(QString, dano);
         QFETCH(bool, oculto);
+        QFETCH(bool, sobreposta);
         QFETCH(QString, causa);
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        TBackUp::Configuracao.RestauracaoSobreposta = sobreposta;
+        if (dano == QLatin1String("pasta"))
+            TBackUp::Configuracao.UNID_PASTA_LINUX = QStringLiteral("nao/existe");
         ambiente.preencheDados(20000);
         configuraEmail();
         const QString destino = ambiente.novoDestino();
@@ -820,39 +892,53 @@ private slots:
         const SeamBackup::Etapa etapa = dano == QLatin1String("copia")
                                             ? SeamBackup::Etapa::CopiaNoDestino
                                             : SeamBackup::Etapa::ArquivoDoServidor;
-        SeamBackup::instala([&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
-            if (p_Etapa != etapa)
-                return;
-            const auto altera =
-                etapa == SeamBackup::Etapa::CopiaNoDestino ? alteraNoLugar : alteraArquivo;
-            altera(p_Arquivo, [&](QByteArray& dados) {
-                const qsizetype meio = dados.size() / 2;
-                // The header before the rows (paths, times) moves the middle of the file from
-                // run to run, and damage that begins inside a row's compressed data makes gbak
-                // fill the row from whatever its buffer held: the damage is placed by one row's
-                // record, found by its login, stored as it is, with its key after it in XDR order.
-                const qsizetype login = dados.indexOf("login10193");
-                const qsizetype registro = dados.lastIndexOf(char(6) /* the record's tag */, login);
-                if (dano == QLatin1String("truncado")) {
-                    dados.truncate(meio);
-                } else if (dano == QLatin1String("trocados")) {
-                    // From the record's tag on: gbak skips what it does not know and finishes,
-                    // saying so.
-                    QVERIFY(login > 0 && registro > login - 32 && registro + 4096 < dados.size());
-                    for (qsizetype i = registro; i < registro + 4096; ++i)
-                        dados[i] = char(dados[i] ^ 0xFF);
-                } else if (dano == QLatin1String("chave")) {
-                    // The row takes the key of the one before it (10193 is 0x27D1): gbak stops
-                    // at the primary key.
-                    const qsizetype chave = dados.indexOf(QByteArray::fromHex("27d1"), login);
-                    QVERIFY(login > 0 && chave > login && chave < login + 32);
-                    dados[chave + 1] = char(0xd0);
-                } else {
-                    dados[meio] = char(dados[meio] ^ 0x01);
-                }
+        const auto danifica = [&](QByteArray& dados) {
+            const qsizetype meio = dados.size() / 2;
+            // The header before the rows (paths, times) moves the middle of the file from
+            // run to run, and damage that begins inside a row's compressed data makes gbak
+            // fill the row from whatever its buffer held: the damage is placed by one row's
+            // record, found by its login, stored as it is, with its key after it in XDR order.
+            const qsizetype login = dados.indexOf("login10193");
+            const qsizetype registro = dados.lastIndexOf(char(6) /* the record's tag */, login);
+            if (dano == QLatin1String("truncado")) {
+                // The stream is cut at the row: its end is not known yet.
+                dados.truncate(sobreposta ? registro : meio);
+            } else if (dano == QLatin1String("trocados")) {
+                // From the record's tag on: gbak skips what it does not know and finishes,
+                // saying so.
+                QVERIFY(login > 0 && registro > login - 32 && registro + 4096 < dados.size());
+                for (qsizetype i = registro; i < registro + 4096; ++i)
+                    dados[i] = char(dados[i] ^ 0xFF);
+            } else if (dano == QLatin1String("chave")) {
+                // The row takes the key of the one before it (10193 is 0x27D1): gbak stops
+                // at the primary key.
+                const qsizetype chave = dados.indexOf(QByteArray::fromHex("27d1"), login);
+                QVERIFY(login > 0 && chave > login && chave < login + 32);
+                dados[chave + 1] = char(0xd0);
+            } else {
+                dados[meio] = char(dados[meio] ^ 0x01);
+            }
+        };
+        // The file the server wrote takes the damage in the run that restores it afterwards, the
+        // stream in the overlapped one; the copy and the server's file changed after the stream
+        // are the same seam in both.
+        const bool noFluxo =
+            sobreposta && (dano == QLatin1String("truncado") || dano == QLatin1String("trocados") ||
+                           dano == QLatin1String("chave"));
+        if (noFluxo)
+            SeamFluxoBackup::instala(DanoNoFluxo(danifica, dano == QLatin1String("truncado")));
+        else if (dano != QLatin1String("pasta"))
+            SeamBackup::instala([&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
+                if (p_Etapa != etapa)
+                    return;
+                const auto altera =
+                    etapa == SeamBackup::Etapa::CopiaNoDestino ? alteraNoLugar : alteraArquivo;
+                altera(p_Arquivo, danifica);
             });
+        const auto semGancho = qScopeGuard([] {
+            SeamBackup::remove();
+            SeamFluxoBackup::remove();
         });
-        const auto semGancho = qScopeGuard([] { SeamBackup::remove(); });
         GravadorMensagens gravador;
         TMemoLista memo;
         const TResultadoBackup resultado =

@@ -782,6 +782,21 @@ bool Servico::proximaLinha(QString& p_Linha) {
     return true;
 }
 
+QByteArray Servico::consulta(const QByteArray& p_Envio, const QByteArray& p_Pedido) {
+    // As in proximaLinha: the wire carries the buffer's length in 16 bits.
+    QByteArray resposta(65535, '\0');
+    Status st;
+    chama([&] {
+        FServico->query(st.get(), static_cast<unsigned>(p_Envio.size()),
+                        reinterpret_cast<const unsigned char*>(p_Envio.constData()),
+                        static_cast<unsigned>(p_Pedido.size()),
+                        reinterpret_cast<const unsigned char*>(p_Pedido.constData()),
+                        static_cast<unsigned>(resposta.size()),
+                        reinterpret_cast<unsigned char*>(resposta.data()));
+    });
+    return resposta;
+}
+
 void Servico::fecha() {
     encerra(FServico, [](IService* s, ThrowStatusWrapper* st) { s->detach(st); });
 }

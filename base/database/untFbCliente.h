@@ -217,6 +217,9 @@ public:
     // Next line of the running service's output; false when the output has ended.
     // A failure of the service raises ErroBanco.
     bool proximaLinha(QString& p_Linha);
+    // One query of the running service as the client library takes it: p_Envio the items sent
+    // to it (empty when none), p_Pedido the items asked; answers the reply buffer.
+    QByteArray consulta(const QByteArray& p_Envio, const QByteArray& p_Pedido);
     void fecha();
 
 private:

@@ -10,11 +10,13 @@
 #include "base/app/untTarefa.h"
 #include "base/database/untComandoParametrizado.h"
 #include "base/database/untDMLocal_Server.h"
+#include "base/database/untFluxoServico.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untArquivoSistema.h"
 #include "base/platform/untIniFile.h"
 #include "base/platform/untMapeamentoCaminhos.h"
 #include "base/platform/untProcesso.h"
+#include "engines/backup/untBackupSobreposto.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untConferenciaCopia.h"
 #include "engines/backup/untDiduvuEmail.h"
@@ -36,6 +38,7 @@ namespace {
 // The names the server and the copy write before their files are proven.
 const QString kSufixoTemporario = QStringLiteral(".tmp");
 const QString kChaveVerificar = QStringLiteral("VERIFICAR_RESTAURACAO");
+const QString kChaveSobreposta = QStringLiteral("RESTAURACAO_SOBREPOSTA");
 const QString kSucesso = QStringLiteral("Backup finalizado com sucesso!");
 
 TSQLConnection& conexaoPrincipal() {
@@ -130,6 +133,17 @@ QString textoDiferenca(const TCopiaConferida& p_Copia, const QString& p_Destino,
         .arg(p_Copia.tamanhoCopia)
         .arg(p_Copia.tamanhoOrigem)
         .arg(QString::fromLatin1(p_Copia.sha256Copia), QString::fromLatin1(p_Copia.sha256Origem));
+}
+
+// The server's file is not the stream the restore received.
+QString textoNaoRestaurado(const TCopiaConferida& p_Copia, const TFluxoBackup& p_Fluxo,
+                           const QString& p_Origem) {
+    return QStringLiteral("o arquivo do servidor %1 não é o que foi restaurado (tamanho %2 / %3 "
+                          "bytes; SHA-256 %4 / %5).")
+        .arg(p_Origem)
+        .arg(p_Copia.tamanhoOrigem)
+        .arg(p_Fluxo.Tamanho)
+        .arg(QString::fromLatin1(p_Copia.sha256Origem), QString::fromLatin1(p_Fluxo.Sha256));
 }
 
 // What a database backup brought into the destination and what the checks found.
@@ -257,9 +271,16 @@ private:
     TServidorBackup servidorBackup(const TPastasBackup& p_Pastas) const;
     void executaServico(fb::Servico& p_Servico, const QString& p_Banco,
                         const QString& p_ArquivoServidor);
-    std::optional<Tarefa::TEmAndamento<TVerificacaoBackup>>
+    TRestauracaoTeste restauracaoTeste(const TBancoServidor& p_Banco,
+                                       const QString& p_ArquivoServidor,
+                                       const TPastasBackup& p_Pastas) const;
+    std::unique_ptr<Tarefa::TEmAndamento<TVerificacaoBackup>>
     iniciaVerificacao(const TBancoServidor& p_Banco, const TCaminhosBackup& p_Caminhos,
                       const TPastasBackup& p_Pastas) const;
+    std::unique_ptr<TBackupSobreposto> sobreposicao(const TBancoServidor& p_Banco,
+                                                    const QString& p_Arquivo,
+                                                    const TPastasBackup& p_Pastas) const;
+    TFluxoBackup executaSobreposto(TBackupSobreposto& p_Sobreposto);
     TCopiaConferida copiaComSegundaTentativa(const QString& p_Origem, const QString& p_Copia);
     TBackupGerado geraECopiaBackup(fb::Servico& p_Servico, const TBancoServidor& p_Banco,
                                    const TCaminhosBackup& p_Caminhos, const QString& p_NomeArquivo,
@@ -305,21 +326,68 @@ void TExecucaoCompleta::executaServico(fb::Servico& p_Servico, const QString& p_
         FContexto.Relata(linha);
 }
 
+// The restore of p_ArquivoServidor into a scratch database beside it.
+TRestauracaoTeste TExecucaoCompleta::restauracaoTeste(const TBancoServidor& p_Banco,
+                                                      const QString& p_ArquivoServidor,
+                                                      const TPastasBackup& p_Pastas) const {
+    const QString nome = NomeBancoVerificacao(RetornaNomeComputadorComMacAddress());
+    return {p_Banco.Host,
+            TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
+            p_ArquivoServidor,
+            MontaCaminhosBackup(servidorBackup(p_Pastas), nome).ArquivoBackup,
+            p_Pastas.PastaServidor.Local(nome),
+            {}};
+}
+
 // The restore runs on the server while this terminal copies the file: it starts as soon as the
 // file is in place, into a scratch database beside it. None when switched off.
-std::optional<Tarefa::TEmAndamento<TVerificacaoBackup>>
+std::unique_ptr<Tarefa::TEmAndamento<TVerificacaoBackup>>
 TExecucaoCompleta::iniciaVerificacao(const TBancoServidor& p_Banco,
                                      const TCaminhosBackup& p_Caminhos,
                                      const TPastasBackup& p_Pastas) const {
     if (!FPedido.Configuracao.VerificarRestauracao)
-        return std::nullopt;
-    const QString nome = NomeBancoVerificacao(RetornaNomeComputadorComMacAddress());
-    const TRestauracaoTeste restauracao{
-        p_Banco.Host, TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird,
-        p_Caminhos.ArquivoBackup, MontaCaminhosBackup(servidorBackup(p_Pastas), nome).ArquivoBackup,
-        p_Pastas.PastaServidor.Local(nome)};
-    return std::make_optional<Tarefa::TEmAndamento<TVerificacaoBackup>>(
-        [restauracao] { return VerificaRestauracao(restauracao); });
+        return nullptr;
+    return std::make_unique<Tarefa::TEmAndamento<TVerificacaoBackup>>(
+        [restauracao = restauracaoTeste(p_Banco, p_Caminhos.ArquivoBackup, p_Pastas)] {
+            return VerificaRestauracao(restauracao);
+        });
+}
+
+// Where this terminal is the server and reaches its suite folder, the backup streams through
+// it once, into p_Arquivo and into the restore at the same time; elsewhere (or switched off)
+// the server writes the file and the restore reads it afterwards. The log says which one runs.
+std::unique_ptr<TBackupSobreposto>
+TExecucaoCompleta::sobreposicao(const TBancoServidor& p_Banco, const QString& p_Arquivo,
+                                const TPastasBackup& p_Pastas) const {
+    const TConfigBackup& configuracao = FPedido.Configuracao;
+    if (!configuracao.VerificarRestauracao)
+        return nullptr;
+    if (!configuracao.RestauracaoSobreposta || !ServidorNesteComputador(p_Banco.Host) ||
+        p_Pastas.PastaServidor.LocalOuVazio().isEmpty()) {
+        GravaLog(QStringLiteral("VERIFICAÇÃO DO BACKUP: RESTAURAÇÃO DO ARQUIVO DEPOIS DO BACKUP"));
+        return nullptr;
+    }
+    GravaLog(QStringLiteral("VERIFICAÇÃO DO BACKUP: RESTAURAÇÃO AO MESMO TEMPO QUE O BACKUP"));
+    return std::make_unique<TBackupSobreposto>(
+        p_Banco.Caminho, p_Arquivo, restauracaoTeste(p_Banco, fb::kEntradaServico, p_Pastas));
+}
+
+// The stream of an overlapped run; an interactive run's report tells how far it got.
+TFluxoBackup TExecucaoCompleta::executaSobreposto(TBackupSobreposto& p_Sobreposto) {
+    constexpr qint64 kIntervaloRelato = qint64(64) << 20;
+    FContexto.Relata(QStringLiteral("Fazendo o backup e restaurando-o ao mesmo tempo em um banco "
+                                    "temporário para verificá-lo..."));
+    qint64 relatado = 0;
+    std::function<void(qint64)> progresso;
+    if (FContexto.Interativo())
+        progresso = [&](qint64 p_Bytes) {
+            if (p_Bytes - relatado < kIntervaloRelato)
+                return;
+            relatado = p_Bytes;
+            FContexto.Relata(
+                QStringLiteral("Backup: %1 gravados e restaurados").arg(TamanhoLegivel(p_Bytes)));
+        };
+    return p_Sobreposto.Executa(progresso);
 }
 
 // The copy into p_Copia: a second try after a pause when it fails or does not match.
@@ -354,13 +422,21 @@ TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
     const auto descarta = qScopeGuard([&] { QFile::remove(temporarioRede); });
     TCaminhosBackup temporario = p_Caminhos;
     temporario.ArquivoBackup += kSufixoTemporario;
-    executaServico(p_Servico, p_Banco.Caminho, temporario.ArquivoBackup);
-    chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
+    const std::unique_ptr<TBackupSobreposto> sobreposto =
+        sobreposicao(p_Banco, temporarioRede, p_Pastas);
+    std::optional<TFluxoBackup> fluxo;
+    std::unique_ptr<Tarefa::TEmAndamento<TVerificacaoBackup>> verificacao;
+    if (sobreposto) {
+        fluxo = executaSobreposto(*sobreposto);
+        chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
+    } else {
+        executaServico(p_Servico, p_Banco.Caminho, temporario.ArquivoBackup);
+        chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
+        verificacao = iniciaVerificacao(p_Banco, temporario, p_Pastas);
+    }
 
     const QString destino = p_Pastas.Destino.Local(p_NomeArquivo);
     const QString nomeDestino = nomeFinal(p_Pastas.Destino.Nome(), p_NomeArquivo);
-    std::optional<Tarefa::TEmAndamento<TVerificacaoBackup>> verificacao =
-        iniciaVerificacao(p_Banco, temporario, p_Pastas);
     FContexto.Relata(QStringLiteral("Arquivo a ser criado: ") + p_Caminhos.CaminhoRede);
     FContexto.Relata(QStringLiteral("Copiando: "));
     FContexto.Relata(QStringLiteral("De: ") + p_Caminhos.CaminhoRede);
@@ -377,8 +453,17 @@ TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
     const TCopiaConferida copia = copiaComSegundaTentativa(temporarioRede, copiaDestino);
     if (copia.resultado == TCopiaConferida::Resultado::Difere)
         resultado.Falhas << textoDiferenca(copia, nomeDestino, p_Caminhos.CaminhoRede);
-    if (verificacao) {
+    // Neither the server's file nor its copy is what the restore proved.
+    if (fluxo && copia.resultado == TCopiaConferida::Resultado::Copiada &&
+        (copia.tamanhoOrigem != fluxo->Tamanho || copia.sha256Origem != fluxo->Sha256)) {
+        resultado.Falhas << textoNaoRestaurado(copia, *fluxo, p_Caminhos.CaminhoRede);
+        return resultado;
+    }
+    if (sobreposto)
+        resultado.Verificacao = sobreposto->Verificacao();
+    else if (verificacao)
         resultado.Verificacao = verificacao->Resultado();
+    if (resultado.Verificacao) {
         if (!resultado.Verificacao->Ok) {
             resultado.Falhas << resultado.Verificacao->Falha;
             return resultado;
@@ -807,6 +892,9 @@ void TBackUp::CopiaPastasSeparadas(const TPastasBackup& p_Pastas, const QString&
 void TBackUp::CarregaConfigBackup(const QString& p_MacAddress, const QString& p_Computador) {
     Configuracao.VerificarRestauracao =
         LeIni(ArquivoIni, QStringLiteral("BACKUP"), kChaveVerificar, QString()).trimmed() !=
+        QLatin1String("N");
+    Configuracao.RestauracaoSobreposta =
+        LeIni(ArquivoIni, QStringLiteral("BACKUP"), kChaveSobreposta, QString()).trimmed() !=
         QLatin1String("N");
     TUC_BackupCTR::CarregaDadosBackup(p_MacAddress, p_Computador);
     const TRegistroUCBackup& registro = TUC_BackupCTR::Registro();

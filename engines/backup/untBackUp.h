@@ -124,8 +124,8 @@ private:
     std::unique_ptr<TUC_BackupCTR> FUC_BackupCTR;
 };
 
-// Tests damage a backup between the steps of a run: p_Arquivo is the local path of the file the
-// server has just written (ArquivoDoServidor) or of the copy in the destination each time a
+// Tests damage a backup between the steps of a run: p_Arquivo is the local path of the server's
+// file once it is complete (ArquivoDoServidor) or of the copy in the destination each time a
 // block was written into it, before that block is read back for the check (CopiaNoDestino).
 namespace SeamBackup {
 enum class Etapa { ArquivoDoServidor, CopiaNoDestino };

@@ -24,6 +24,10 @@ struct TConfigBackup {
     // Every full backup is restored into a scratch database to prove it (MIRAX_DIDUVU.INI,
     // [BACKUP] VERIFICAR_RESTAURACAO, "N" turns it off).
     bool VerificarRestauracao = true;
+    // Where this terminal is the database server, the restore runs at the same time as the
+    // backup, fed from its stream ([BACKUP] RESTAURACAO_SOBREPOSTA, "N" restores the finished
+    // file instead, as on the other terminals).
+    bool RestauracaoSobreposta = true;
 
     Horario& Slot(int p_Numero) { return Horarios.at(static_cast<std::size_t>(p_Numero - 1)); }
     const Horario& Slot(int p_Numero) const {

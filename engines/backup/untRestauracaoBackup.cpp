@@ -2,6 +2,7 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/database/untFbCliente.h"
+#include "base/database/untFluxoServico.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -43,14 +44,21 @@ fb::ParametrosConexao parametrosDe(const TRestauracaoTeste& p_Restauracao) {
 // around ("adjusting an invalid decompression length", "do not recognize table attribute").
 void restaura(const TRestauracaoTeste& p_Restauracao) {
     QStringList relatado;
+    const auto anota = [&](const QString& p_Linha) { relatado << p_Linha.trimmed(); };
     try {
         fb::Servico servico(p_Restauracao.Host, QStringLiteral("SYSDBA"), p_Restauracao.Senha);
-        servico.inicia(isc_action_svc_restore, {{isc_spb_bkp_file, p_Restauracao.ArquivoServidor},
+        const QString arquivo =
+            p_Restauracao.Alimenta ? fb::kEntradaServico : p_Restauracao.ArquivoServidor;
+        servico.inicia(isc_action_svc_restore, {{isc_spb_bkp_file, arquivo},
                                                 {isc_spb_dbname, p_Restauracao.BancoServidor},
                                                 {isc_spb_options, unsigned(isc_spb_res_create)}});
-        QString linha;
-        while (servico.proximaLinha(linha))
-            relatado << linha.trimmed();
+        if (p_Restauracao.Alimenta) {
+            p_Restauracao.Alimenta(servico, anota);
+        } else {
+            QString linha;
+            while (servico.proximaLinha(linha))
+                anota(linha);
+        }
     } catch (const fb::ErroBanco& e) {
         relatado << e.mensagem();
         throw TFalhaVerificacao(QStringLiteral("a restauração de teste falhou.\r\n") +

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // Only a restore proves a backup: gbak writes a file that looks complete after a run cut short,
 // a truncated file restores "successfully" into a database left in maintenance, and damaged
@@ -22,12 +23,19 @@ struct TVerificacaoBackup {
     QString Resumo() const;
 };
 
+// Feeds a restore that reads its backup from the caller (fb::kEntradaServico as its file) on
+// the restore's service attachment, passing each line the service writes to p_Linha.
+using AlimentaRestauracao =
+    std::function<void(fb::Servico& p_Servico, const std::function<void(const QString&)>& p_Linha)>;
+
 struct TRestauracaoTeste {
     QString Host;
     QString Senha;           // SYSDBA's
     QString ArquivoServidor; // the backup file as the server names it
     QString BancoServidor;   // the scratch database as the server names it
     QString BancoLocal;      // the same file as this terminal reaches it
+    // When given, the restore's backup comes from it instead of ArquivoServidor.
+    AlimentaRestauracao Alimenta;
 };
 
 // SYSDBA on the database p_Banco of the server p_Host, in UTF8.

@@ -43,6 +43,7 @@ void ConfiguraBackupLinux(const QString& p_Pasta) {
         p_Pasta.mid(1, p_Pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
     TBackUp::BarraPasta = QStringLiteral("/");
     TBackUp::Configuracao.EMAILBACKUP.clear();
+    TBackUp::Configuracao.RestauracaoSobreposta = true;
     TBackUp::Pausas = {0, 0, 0};
 }
 

@@ -1,0 +1,117 @@
+#include "base/database/untFluxoServico.h"
+
+#include <ibase.h>
+
+namespace fb {
+namespace {
+// What one item of data may carry: its length travels in 16 bits, inside a send buffer whose
+// own length does too.
+constexpr qsizetype kMaximoEnvio = 60000;
+
+unsigned comprimento(const QByteArray& p_Resposta, qsizetype p_Posicao) {
+    return static_cast<unsigned char>(p_Resposta[p_Posicao]) |
+           (unsigned(static_cast<unsigned char>(p_Resposta[p_Posicao + 1])) << 8);
+}
+
+unsigned numero(const QByteArray& p_Resposta, qsizetype p_Posicao) {
+    return comprimento(p_Resposta, p_Posicao) | (comprimento(p_Resposta, p_Posicao + 2) << 16);
+}
+
+ErroBanco respostaInesperada(unsigned char p_Item) {
+    return ErroBanco(
+        QStringLiteral("Resposta inesperada do gerenciador de serviços (item %1).").arg(p_Item));
+}
+
+// One item of a send buffer: its tag, its length and its bytes.
+QByteArray itemEnviado(unsigned char p_Tag, const QByteArray& p_Dados) {
+    QByteArray item;
+    item.reserve(p_Dados.size() + 3);
+    item.append(char(p_Tag));
+    item.append(char(p_Dados.size() & 0xFF));
+    item.append(char((p_Dados.size() >> 8) & 0xFF));
+    item.append(p_Dados);
+    return item;
+}
+
+// What one answer of a fed restore said.
+struct TRespostaEntrada {
+    unsigned Pedidos = 0; // bytes the service asks for
+    bool Escreveu = false;
+    bool NaoPronta = false;
+};
+
+TRespostaEntrada leResposta(const QByteArray& p_Resposta,
+                            const std::function<void(const QString&)>& p_Linha) {
+    TRespostaEntrada lida;
+    for (qsizetype p = 0; p < p_Resposta.size();) {
+        const auto item = static_cast<unsigned char>(p_Resposta[p++]);
+        switch (item) {
+        case isc_info_end:
+            return lida;
+        case isc_info_svc_stdin:
+            lida.Pedidos = numero(p_Resposta, p);
+            p += 4;
+            break;
+        case isc_info_svc_line: {
+            const unsigned tamanho = comprimento(p_Resposta, p);
+            p += 2;
+            if (tamanho > 0) {
+                lida.Escreveu = true;
+                p_Linha(QString::fromUtf8(p_Resposta.constData() + p, qsizetype(tamanho)));
+            }
+            p += tamanho;
+            break;
+        }
+        case isc_info_data_not_ready:
+        case isc_info_svc_timeout:
+        case isc_info_truncated:
+            lida.NaoPronta = true;
+            break;
+        default:
+            throw respostaInesperada(item);
+        }
+    }
+    return lida;
+}
+} // namespace
+
+bool ProximoBlocoSaida(Servico& p_Servico, QByteArray& p_Bloco) {
+    const QByteArray pedido(1, char(isc_info_svc_to_eof));
+    for (;;) {
+        const QByteArray resposta = p_Servico.consulta({}, pedido);
+        const auto item = static_cast<unsigned char>(resposta[0]);
+        if (item == isc_info_data_not_ready || item == isc_info_svc_timeout)
+            continue;
+        if (item == isc_info_end)
+            return false;
+        if (item != isc_info_svc_to_eof)
+            throw respostaInesperada(item);
+        const unsigned tamanho = comprimento(resposta, 1);
+        if (tamanho > 0) {
+            p_Bloco = resposta.mid(3, qsizetype(tamanho));
+            return true;
+        }
+        const auto depois = static_cast<unsigned char>(resposta[3]);
+        if (depois != isc_info_data_not_ready && depois != isc_info_svc_timeout)
+            return false;
+    }
+}
+
+void AlimentaEntrada(Servico& p_Servico, const std::function<QByteArray(qsizetype)>& p_Fornece,
+                     const std::function<void(const QString&)>& p_Linha) {
+    const char itens[] = {char(isc_info_svc_stdin), char(isc_info_svc_line)};
+    const QByteArray pedido(itens, sizeof itens);
+    QByteArray envio;
+    for (;;) {
+        const TRespostaEntrada lida = leResposta(p_Servico.consulta(envio, pedido), p_Linha);
+        envio.clear();
+        // An empty item tells the service that its input has ended.
+        if (lida.Pedidos > 0)
+            envio = itemEnviado(isc_info_svc_line,
+                                p_Fornece(std::min<qsizetype>(lida.Pedidos, kMaximoEnvio)));
+        else if (!lida.Escreveu && !lida.NaoPronta)
+            return;
+    }
+}
+
+} // namespace fb
