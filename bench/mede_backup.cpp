@@ -1,6 +1,10 @@
 // Times the program's full backup of a suite folder and its copy step, for bench/backup.
 //   mede_backup backup <suite folder> <destination>   the whole silent run, pauses at 0, the
-//                                                     backup restored to verify it
+//                                                     backup restored to verify it at the same
+//                                                     time as it streams (the server is here)
+//   mede_backup backup-arquivo <suite folder> <destination>   the same with the restore of the
+//                                                     finished file, as on a terminal that is
+//                                                     not the server
 //   mede_backup backup-sem-verificacao <suite folder> <destination>   the run not restored, as
 //                                                     a user gets it: with the pauses around
 //                                                     the copy, whose sum it prints apart
@@ -91,8 +95,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 3) {
         std::fprintf(stderr,
-                     "uso: mede_backup backup|backup-sem-verificacao|copia|agendado <origem> "
-                     "<destino>\n");
+                     "uso: mede_backup backup|backup-arquivo|backup-sem-verificacao|copia|agendado "
+                     "<origem> <destino>\n");
         return 2;
     }
     if (args[0] == QLatin1String("copia"))
@@ -113,6 +117,7 @@ int main(int argc, char** argv) {
     TBackUp::Configuracao.UNID_PASTA_LINUX =
         pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
     TBackUp::Configuracao.VerificarRestauracao = args[0] != QLatin1String("backup-sem-verificacao");
+    TBackUp::Configuracao.RestauracaoSobreposta = args[0] != QLatin1String("backup-arquivo");
     TBackUp::BarraPasta = QStringLiteral("/");
     if (!TBackUp::Configuracao.VerificarRestauracao) {
         // The first copy matches: only the pauses before and after it are waited.
@@ -123,5 +128,7 @@ int main(int argc, char** argv) {
     TBackUp::Pausas = {0, 0, 0};
     if (args[0] == QLatin1String("agendado"))
         return lacunaDoAgendado(args[2]);
+    if (args[0] == QLatin1String("backup-arquivo"))
+        return mede("programa_backup_arquivo", backup, {args[2]});
     return mede("programa_backup", backup, {args[2]});
 }

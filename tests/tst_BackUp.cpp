@@ -19,6 +19,7 @@
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
+#include "tests/support/untProcessoFilhoTeste.h"
 #include "tests/support/untServidorSmtpTeste.h"
 
 #include <QCryptographicHash>
@@ -29,10 +30,13 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStorageInfo>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/wait.h>
 
 namespace {
 const QString kDestinatario = QStringLiteral("ti@cliente.com.br");
@@ -1045,6 +1049,67 @@ private slots:
         TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
         QCOMPARE(TBackUp::Configuracao.VerificarRestauracao, !verifica);
         TBackUp::Configuracao.VerificarRestauracao = true;
+    }
+
+    // The stream through this terminal pays only where it is the server: the names of this
+    // computer, not another host's (which would carry the backup across the network twice).
+    void servidorNesteComputador_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
+        QTest::newRow("localhost") << "localhost" << true;
+        QTest::newRow("LOCALHOST") << "LOCALHOST" << true;
+        QTest::newRow("::1") << "::1" << true;
+        QTest::newRow("nome deste computador") << QSysInfo::machineHostName().toUpper() << true;
+        QTest::newRow("outro computador") << "SRV-DADOS" << false;
+        QTest::newRow("endereço de rede") << "192.168.0.10" << false;
+        QTest::newRow("vazio") << "" << false;
+    }
+
+    void servidorNesteComputador() {
+        QFETCH(QString, host);
+        QFETCH(bool, local);
+        QCOMPARE(ServidorNesteComputador(host), local);
+    }
+
+    // The program killed in the middle of the stream leaves nothing under the final names (last
+    // week's files stay whole); the next run is good and clears what the dead one left.
+    void programaMortoDuranteOFluxo() {
+        AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        ambiente.preencheDados(20000);
+        const QString destino = ambiente.novoDestino();
+        const QString pasta = ambiente.suite().pasta();
+        const QString noDestino = destino + QStringLiteral("/ZUQA_DOM.FBK");
+        const QString noServidor = pasta + QStringLiteral("ZUQA_DOM.FBK");
+        escreve(noDestino, QByteArray(1 << 20, 'v'));
+        escreve(noServidor, QByteArray(1 << 20, 'v'));
+        const QByteArray semanaPassada = RestauracaoTeste::md5(noDestino);
+
+        const ProcessoFilhoTeste::Fim fim = ProcessoFilhoTeste::executa([&] {
+            qint64 passados = 0;
+            SeamFluxoBackup::instala([&](const QByteArray& p_Bloco, bool) {
+                passados += p_Bloco.size();
+                if (passados > (256 << 10))
+                    ProcessoFilhoTeste::morre();
+                return p_Bloco;
+            });
+            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        });
+        QVERIFY2(fim.pid > 0 && WIFSIGNALED(fim.estado) && WTERMSIG(fim.estado) == SIGKILL,
+                 qPrintable(QStringLiteral("estado %1").arg(fim.estado)));
+        QCOMPARE(RestauracaoTeste::md5(noDestino), semanaPassada);
+        QCOMPARE(RestauracaoTeste::md5(noServidor), semanaPassada);
+        // What the stream had written stays under its temporary name.
+        QVERIFY(QFileInfo(noServidor + QStringLiteral(".tmp")).size() > 0);
+
+        const TResultadoBackup seguinte =
+            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        QCOMPARE(seguinte.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
+        QCOMPARE(temporariosEm(pasta), QStringList());
+        QCOMPARE(temporariosEm(destino), QStringList());
+        QCOMPARE(ambiente.bancosDeVerificacao(), QStringList());
+        restauraIgual(noDestino, ambiente.suite().principal().textoConexao(), kUsuarios);
+        QCOMPARE(RestauracaoTeste::md5(noServidor), RestauracaoTeste::md5(noDestino));
     }
 
     // Scratch databases of runs killed before they dropped them: this terminal's go at its next

@@ -78,10 +78,20 @@ private slots:
     void init() { FSmtp->limpa(); }
 
     // Killed at a random moment of the service backup, every round reports the failure and
-    // leaves last week's file in the destination and on the server; the next run is good.
+    // leaves last week's file in the destination and on the server and no scratch database;
+    // the next run is good. The overlapped run is killed in the middle of its stream, with the
+    // restore it feeds.
+    void servidorMortoDuranteOBackup_data() {
+        QTest::addColumn<bool>("sobreposta");
+        QTest::newRow("restauração sobreposta") << true;
+        QTest::newRow("restauração do arquivo") << false;
+    }
+
     void servidorMortoDuranteOBackup() {
+        QFETCH(bool, sobreposta);
         QVERIFY(servidorAtende());
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        TBackUp::Configuracao.RestauracaoSobreposta = sobreposta;
         ambiente.preencheDados(800000);
         configuraEmail();
         const QString destino = ambiente.novoDestino();
@@ -146,6 +156,7 @@ private slots:
             QCOMPARE(RestauracaoTeste::md5(noDestino), resumoDestino);
             QCOMPARE(RestauracaoTeste::md5(noServidor), resumoServidor);
             QCOMPARE(temporariosEm(destino), QStringList());
+            QCOMPARE(ambiente.bancosDeVerificacao(), QStringList());
             QVERIFY(servidorAtende());
             QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")), ultimo);
 

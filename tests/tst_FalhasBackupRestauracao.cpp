@@ -53,6 +53,9 @@ private slots:
     void servidorMortoDuranteARestauracao() {
         QVERIFY(QuedaServidorTeste::servidorAtende());
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
+        // The restore of the finished file; the overlapped one dies with the backup's stream
+        // (tst_FalhasBackup).
+        TBackUp::Configuracao.RestauracaoSobreposta = false;
         ambiente.preencheDados(800000);
         FSmtp->configura(QStringLiteral("ti@cliente.com.br"));
         const QString destino = ambiente.novoDestino();
