@@ -356,9 +356,9 @@ private slots:
 
     // A whole interactive run of a NORVEL suite: both databases are backed up, copied,
     // restorable, recorded and reported; last Sunday's files are replaced.
-    // On the server itself the restore runs at the same time as the backup, fed from its
-    // stream; otherwise (or switched off) it restores the file the server wrote. Either way the
-    // run proves the same and reports it alike, save the service's own lines.
+    // On the server itself the restore runs at the same time as the backup, fed from the file as
+    // the server writes it; otherwise (or switched off) it restores the finished file. Either
+    // way the run proves the same and reports it alike.
     void execucaoCompletaNorvel_data() {
         QTest::addColumn<bool>("sobreposta");
         QTest::newRow("restauração sobreposta") << true;
@@ -418,17 +418,13 @@ private slots:
 
         const QStringList& linhas = memo.Linhas();
         const QString log = ambiente.log();
-        if (sobreposta) {
-            QCOMPARE(linhas
-                         .filter(QStringLiteral("Fazendo o backup e restaurando-o ao mesmo "
-                                                "tempo"))
-                         .size(),
-                     2);
-            QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO AO MESMO TEMPO QUE O BACKUP")), 2);
-        } else {
-            QVERIFY(linhas.filter(QStringLiteral("gbak:")).size() > 10);
-            QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO DO ARQUIVO DEPOIS DO BACKUP")), 2);
-        }
+        QVERIFY(linhas.filter(QStringLiteral("gbak:")).size() > 10);
+        QCOMPARE(linhas.filter(QStringLiteral(", enquanto o servidor o grava, ")).size(),
+                 sobreposta ? 2 : 0);
+        QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO AO MESMO TEMPO QUE O BACKUP")),
+                 sobreposta ? 2 : 0);
+        QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO DO ARQUIVO DEPOIS DO BACKUP")),
+                 sobreposta ? 0 : 2);
         QVERIFY(linhas.contains(QStringLiteral("Arquivo a ser criado: ") + pasta +
                                 QStringLiteral("MIRAX_DOM.FBK")));
         QVERIFY(linhas.contains(QStringLiteral("Para: ") + destino +
@@ -708,9 +704,6 @@ private slots:
                     banco + QStringLiteral("\rDestino: ") + destino;
         } else {
             TBackUp::Configuracao.UNID_PASTA_LINUX = QStringLiteral("nao/existe");
-            // Only the server writing the file meets the folder with the backup itself; the
-            // overlapped run's restore meets it in verificacaoQueFalha.
-            TBackUp::Configuracao.RestauracaoSobreposta = false;
         }
         GravadorMensagens gravador;
         TMemoLista memo;
@@ -847,9 +840,9 @@ private slots:
     // does not count: the failure is reported (the text the callers alert, a box in an
     // interactive run, the error mail, the log, the history), the slot stays due, last week's
     // files stay where nothing proven replaced them and no scratch database is left.
-    // The overlapped run takes the same damage in its stream, before the file and the restore
-    // part; it also proves that the server's file is the stream restored, and meets a restore
-    // that cannot even start while the backup goes on.
+    // The overlapped run takes the same damage on the way to its restore; it also proves that
+    // the server's file is what the restore received, and meets a restore that cannot even
+    // start while the backup goes on.
     void verificacaoQueFalha_data() {
         QTest::addColumn<QString>("dano");
         QTest::addColumn<bool>("oculto");
@@ -871,8 +864,8 @@ private slots:
         QTest::newRow("cópia diferente, sobreposta") << "copia" << true << true << "a cópia em ";
         QTest::newRow("arquivo do servidor alterado, sobreposta")
             << "servidor" << true << true << "o arquivo do servidor ";
-        QTest::newRow("banco temporário sem pasta, sobreposta")
-            << "pasta" << false << true << "a restauração de teste falhou.";
+        QTest::newRow("restauração recusada no início, sobreposta")
+            << "inicio" << false << true << "a restauração de teste falhou.";
     }
 
     void verificacaoQueFalha() {
@@ -882,9 +875,10 @@ private slots:
         QFETCH(QString, causa);
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         TBackUp::Configuracao.RestauracaoSobreposta = sobreposta;
-        if (dano == QLatin1String("pasta"))
-            TBackUp::Configuracao.UNID_PASTA_LINUX = QStringLiteral("nao/existe");
-        ambiente.preencheDados(20000);
+        // A restore that stops at once, with a backup longer than the blocks a run reads ahead
+        // for it: the backup has to go on past it to its end.
+        const bool recusada = dano == QLatin1String("inicio");
+        ambiente.preencheDados(recusada ? 800000 : 20000);
         configuraEmail();
         const QString destino = ambiente.novoDestino();
         const QString pasta = ambiente.suite().pasta();
@@ -923,15 +917,24 @@ private slots:
                 dados[meio] = char(dados[meio] ^ 0x01);
             }
         };
-        // The file the server wrote takes the damage in the run that restores it afterwards, the
-        // stream in the overlapped one; the copy and the server's file changed after the stream
-        // are the same seam in both.
+        // The file the server wrote takes the damage in the run that restores it afterwards, what
+        // the restore receives in the overlapped one; the copy and the server's file changed
+        // once complete are the same seam in both.
         const bool noFluxo =
             sobreposta && (dano == QLatin1String("truncado") || dano == QLatin1String("trocados") ||
                            dano == QLatin1String("chave"));
         if (noFluxo)
             SeamFluxoBackup::instala(DanoNoFluxo(danifica, dano == QLatin1String("truncado")));
-        else if (dano != QLatin1String("pasta"))
+        else if (recusada)
+            // The header the restore reads first.
+            SeamFluxoBackup::instala([primeiro = true](const QByteArray& p_Bloco, bool) mutable {
+                QByteArray bloco = p_Bloco;
+                for (qsizetype i = 0; primeiro && i < std::min<qsizetype>(64, bloco.size()); ++i)
+                    bloco[i] = char(bloco[i] ^ 0xFF);
+                primeiro = primeiro && bloco.isEmpty();
+                return bloco;
+            });
+        else
             SeamBackup::instala([&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
                 if (p_Etapa != etapa)
                     return;

@@ -4,9 +4,9 @@
 
 namespace fb {
 namespace {
-// What one item of data may carry: its length travels in 16 bits, inside a send buffer whose
-// own length does too.
-constexpr qsizetype kMaximoEnvio = 60000;
+// What one item of data may carry: its length travels in 16 bits, and so does that of the send
+// buffer holding it with its tag and length.
+constexpr qsizetype kMaximoEnvio = 65532;
 
 unsigned comprimento(const QByteArray& p_Resposta, qsizetype p_Posicao) {
     return static_cast<unsigned char>(p_Resposta[p_Posicao]) |
@@ -74,28 +74,6 @@ TRespostaEntrada leResposta(const QByteArray& p_Resposta,
     return lida;
 }
 } // namespace
-
-bool ProximoBlocoSaida(Servico& p_Servico, QByteArray& p_Bloco) {
-    const QByteArray pedido(1, char(isc_info_svc_to_eof));
-    for (;;) {
-        const QByteArray resposta = p_Servico.consulta({}, pedido);
-        const auto item = static_cast<unsigned char>(resposta[0]);
-        if (item == isc_info_data_not_ready || item == isc_info_svc_timeout)
-            continue;
-        if (item == isc_info_end)
-            return false;
-        if (item != isc_info_svc_to_eof)
-            throw respostaInesperada(item);
-        const unsigned tamanho = comprimento(resposta, 1);
-        if (tamanho > 0) {
-            p_Bloco = resposta.mid(3, qsizetype(tamanho));
-            return true;
-        }
-        const auto depois = static_cast<unsigned char>(resposta[3]);
-        if (depois != isc_info_data_not_ready && depois != isc_info_svc_timeout)
-            return false;
-    }
-}
 
 void AlimentaEntrada(Servico& p_Servico, const std::function<QByteArray(qsizetype)>& p_Fornece,
                      const std::function<void(const QString&)>& p_Linha) {

@@ -280,7 +280,6 @@ private:
     std::unique_ptr<TBackupSobreposto> sobreposicao(const TBancoServidor& p_Banco,
                                                     const QString& p_Arquivo,
                                                     const TPastasBackup& p_Pastas) const;
-    TFluxoBackup executaSobreposto(TBackupSobreposto& p_Sobreposto);
     TCopiaConferida copiaComSegundaTentativa(const QString& p_Origem, const QString& p_Copia);
     TBackupGerado geraECopiaBackup(fb::Servico& p_Servico, const TBancoServidor& p_Banco,
                                    const TCaminhosBackup& p_Caminhos, const QString& p_NomeArquivo,
@@ -353,9 +352,9 @@ TExecucaoCompleta::iniciaVerificacao(const TBancoServidor& p_Banco,
         });
 }
 
-// Where this terminal is the server and reaches its suite folder, the backup streams through
-// it once, into p_Arquivo and into the restore at the same time; elsewhere (or switched off)
-// the server writes the file and the restore reads it afterwards. The log says which one runs.
+// Where this terminal is the server and reaches its suite folder, it reads p_Arquivo into the
+// restore while the server writes it; elsewhere (or switched off) the restore reads the file
+// once it is complete. The log says which one runs.
 std::unique_ptr<TBackupSobreposto>
 TExecucaoCompleta::sobreposicao(const TBancoServidor& p_Banco, const QString& p_Arquivo,
                                 const TPastasBackup& p_Pastas) const {
@@ -369,25 +368,7 @@ TExecucaoCompleta::sobreposicao(const TBancoServidor& p_Banco, const QString& p_
     }
     GravaLog(QStringLiteral("VERIFICAÇÃO DO BACKUP: RESTAURAÇÃO AO MESMO TEMPO QUE O BACKUP"));
     return std::make_unique<TBackupSobreposto>(
-        p_Banco.Caminho, p_Arquivo, restauracaoTeste(p_Banco, fb::kEntradaServico, p_Pastas));
-}
-
-// The stream of an overlapped run; an interactive run's report tells how far it got.
-TFluxoBackup TExecucaoCompleta::executaSobreposto(TBackupSobreposto& p_Sobreposto) {
-    constexpr qint64 kIntervaloRelato = qint64(64) << 20;
-    FContexto.Relata(QStringLiteral("Fazendo o backup e restaurando-o ao mesmo tempo em um banco "
-                                    "temporário para verificá-lo..."));
-    qint64 relatado = 0;
-    std::function<void(qint64)> progresso;
-    if (FContexto.Interativo())
-        progresso = [&](qint64 p_Bytes) {
-            if (p_Bytes - relatado < kIntervaloRelato)
-                return;
-            relatado = p_Bytes;
-            FContexto.Relata(
-                QStringLiteral("Backup: %1 gravados e restaurados").arg(TamanhoLegivel(p_Bytes)));
-        };
-    return p_Sobreposto.Executa(progresso);
+        p_Arquivo, restauracaoTeste(p_Banco, fb::kEntradaServico, p_Pastas));
 }
 
 // The copy into p_Copia: a second try after a pause when it fails or does not match.
@@ -424,13 +405,18 @@ TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
     temporario.ArquivoBackup += kSufixoTemporario;
     const std::unique_ptr<TBackupSobreposto> sobreposto =
         sobreposicao(p_Banco, temporarioRede, p_Pastas);
+    const auto backup = [&] {
+        executaServico(p_Servico, p_Banco.Caminho, temporario.ArquivoBackup);
+    };
     std::optional<TFluxoBackup> fluxo;
     std::unique_ptr<Tarefa::TEmAndamento<TVerificacaoBackup>> verificacao;
     if (sobreposto) {
-        fluxo = executaSobreposto(*sobreposto);
+        FContexto.Relata(QStringLiteral("Restaurando o backup em um banco temporário, enquanto o "
+                                        "servidor o grava, para verificá-lo..."));
+        fluxo = sobreposto->Executa(backup);
         chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
     } else {
-        executaServico(p_Servico, p_Banco.Caminho, temporario.ArquivoBackup);
+        backup();
         chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
         verificacao = iniciaVerificacao(p_Banco, temporario, p_Pastas);
     }
@@ -453,22 +439,21 @@ TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
     const TCopiaConferida copia = copiaComSegundaTentativa(temporarioRede, copiaDestino);
     if (copia.resultado == TCopiaConferida::Resultado::Difere)
         resultado.Falhas << textoDiferenca(copia, nomeDestino, p_Caminhos.CaminhoRede);
-    // Neither the server's file nor its copy is what the restore proved.
-    if (fluxo && copia.resultado == TCopiaConferida::Resultado::Copiada &&
-        (copia.tamanhoOrigem != fluxo->Tamanho || copia.sha256Origem != fluxo->Sha256)) {
-        resultado.Falhas << textoNaoRestaurado(copia, *fluxo, p_Caminhos.CaminhoRede);
-        return resultado;
-    }
     if (sobreposto)
         resultado.Verificacao = sobreposto->Verificacao();
     else if (verificacao)
         resultado.Verificacao = verificacao->Resultado();
-    if (resultado.Verificacao) {
-        if (!resultado.Verificacao->Ok) {
-            resultado.Falhas << resultado.Verificacao->Falha;
-            return resultado;
-        }
-    }
+    const bool restauracaoFalhou = resultado.Verificacao && !resultado.Verificacao->Ok;
+    if (restauracaoFalhou)
+        resultado.Falhas << resultado.Verificacao->Falha;
+    // Neither the server's file nor its copy is what the restore proved.
+    const bool outroRestaurado =
+        fluxo && copia.resultado == TCopiaConferida::Resultado::Copiada &&
+        (copia.tamanhoOrigem != fluxo->Tamanho || copia.sha256Origem != fluxo->Sha256);
+    if (outroRestaurado)
+        resultado.Falhas << textoNaoRestaurado(copia, *fluxo, p_Caminhos.CaminhoRede);
+    if (restauracaoFalhou || outroRestaurado)
+        return resultado;
     if (!PoeNoLugar(temporarioRede, arquivoRede))
         throw std::runtime_error(QStringLiteral("Não foi possível renomear %1 para %2")
                                      .arg(temporarioRede, arquivoRede)

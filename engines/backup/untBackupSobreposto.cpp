@@ -13,34 +13,21 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <ibase.h>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace {
-// Blocks waiting for a consumer that is slower than the backup for a while (64 KiB each).
-constexpr std::size_t kBlocosEmEspera = 256;
+constexpr qsizetype kBloco = qsizetype(1) << 20;
+// Blocks read ahead of a restore that is slower for a while.
+constexpr std::size_t kBlocosEmEspera = 32;
+// How long the reader waits, at the end of what the server has written so far, for more.
+constexpr int kEsperaPorMaisMs = 2;
 
 SeamFluxoBackup::Gancho& gancho() {
     static SeamFluxoBackup::Gancho instalado;
     return instalado;
-}
-
-bool escreveTudo(int p_Fd, const QByteArray& p_Bloco) {
-    const char* dados = p_Bloco.constData();
-    std::size_t resta = std::size_t(p_Bloco.size());
-    while (resta > 0) {
-        const ssize_t n = ::write(p_Fd, dados, resta);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        dados += n;
-        resta -= std::size_t(n);
-    }
-    return true;
 }
 } // namespace
 
@@ -51,8 +38,8 @@ bool ServidorNesteComputador(const QString& p_Host) {
            host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
 }
 
-// The blocks the reader hands to one consumer, in order. A consumer that gives up lets the
-// reader go on: what it would have received is dropped.
+// The blocks the reader hands to the restore, in order. A restore that gives up lets the reader
+// go on: what it would have received is dropped.
 class TBackupSobreposto::TFila {
 public:
     void Poe(const QByteArray& p_Bloco) {
@@ -94,9 +81,9 @@ private:
     bool FDesistiu = false;
 };
 
-struct TBackupSobreposto::TGravado {
+struct TBackupSobreposto::TLido {
     TFluxoBackup Fluxo;
-    QString Erro; // the file could not be written
+    QString Erro; // the file could not be read
 };
 
 namespace {
@@ -125,10 +112,8 @@ private:
 };
 } // namespace
 
-TBackupSobreposto::TBackupSobreposto(const QString& p_Banco, const QString& p_Arquivo,
-                                     TRestauracaoTeste p_Restauracao)
-    : FBanco(p_Banco), FArquivo(p_Arquivo), FHost(p_Restauracao.Host), FSenha(p_Restauracao.Senha),
-      FParaArquivo(std::make_unique<TFila>()), FParaRestauracao(std::make_unique<TFila>()) {
+TBackupSobreposto::TBackupSobreposto(const QString& p_Arquivo, TRestauracaoTeste p_Restauracao)
+    : FArquivo(p_Arquivo), FParaRestauracao(std::make_unique<TFila>()) {
     TFila* fila = FParaRestauracao.get();
     p_Restauracao.Alimenta = [fila](fb::Servico& p_Servico,
                                     const std::function<void(const QString&)>& p_Linha) {
@@ -143,72 +128,77 @@ TBackupSobreposto::TBackupSobreposto(const QString& p_Banco, const QString& p_Ar
 }
 
 TBackupSobreposto::~TBackupSobreposto() {
-    // Whatever stopped the stream, the restore's input ends so that it can end.
+    // Whatever stopped the backup, the restore's input ends so that it can end.
     FParaRestauracao->Termina();
 }
 
-// The file on its own thread: written and hashed block by block, then flushed. A file that
-// fails takes nothing more and is removed by the caller.
-TBackupSobreposto::TGravado TBackupSobreposto::grava() {
-    TGravado gravado;
-    const auto erro = [&](const char* p_Passo) {
-        gravado.Erro = QStringLiteral("Não foi possível %1 o arquivo %2: %3")
-                           .arg(QString::fromLatin1(p_Passo), FArquivo,
-                                QString::fromLocal8Bit(std::strerror(errno)));
-        FParaArquivo->Desiste();
-        return gravado;
-    };
-    const TDescritor arquivo(::open(ArquivoSistema::Nativo(FArquivo).constData(),
-                                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (arquivo.fd() < 0)
-        return erro("criar");
-    TResumoSha256 resumo;
-    while (const std::optional<QByteArray> bloco = FParaArquivo->Tira()) {
-        if (!escreveTudo(arquivo.fd(), *bloco))
-            return erro("gravar");
-        resumo.Adiciona(bloco->constData(), std::size_t(bloco->size()));
-        gravado.Fluxo.Tamanho += bloco->size();
-    }
-    if (::fsync(arquivo.fd()) != 0)
-        return erro("gravar");
-    gravado.Fluxo.Sha256 = resumo.Valor().toHex();
-    return gravado;
-}
-
-void TBackupSobreposto::distribui(const QByteArray& p_Bloco) {
+void TBackupSobreposto::distribui(const QByteArray& p_Bloco, TFluxoBackup& p_Fluxo,
+                                  TResumoSha256& p_Resumo) {
     if (p_Bloco.isEmpty())
         return;
-    FParaArquivo->Poe(p_Bloco);
+    p_Resumo.Adiciona(p_Bloco.constData(), std::size_t(p_Bloco.size()));
+    p_Fluxo.Tamanho += p_Bloco.size();
     FParaRestauracao->Poe(p_Bloco);
-    FDistribuidos += p_Bloco.size();
 }
 
-TFluxoBackup TBackupSobreposto::Executa(const std::function<void(qint64)>& p_Progresso) {
-    Tarefa::TEmAndamento<TGravado> arquivo([this] { return grava(); });
-    std::optional<fb::ErroBanco> erroBackup;
-    try {
-        fb::Servico servico(FHost, QStringLiteral("SYSDBA"), FSenha);
-        servico.inicia(isc_action_svc_backup,
-                       {{isc_spb_dbname, FBanco}, {isc_spb_bkp_file, fb::kSaidaServico}});
-        QByteArray bloco;
-        while (fb::ProximoBlocoSaida(servico, bloco)) {
-            distribui(gancho() ? gancho()(bloco, false) : bloco);
-            if (p_Progresso)
-                p_Progresso(FDistribuidos);
+// The file as the server writes it: each block once, from the page cache, as soon as it is
+// there, until the backup has ended and the end of the file is reached.
+TBackupSobreposto::TLido TBackupSobreposto::segueArquivo() {
+    TLido lido;
+    const auto fim = qScopeGuard([this] { FParaRestauracao->Termina(); });
+    std::optional<TDescritor> arquivo;
+    TResumoSha256 resumo;
+    QByteArray bloco(kBloco, Qt::Uninitialized);
+    for (off_t posicao = 0;;) {
+        // Read before the next attempt: what the server wrote before it ended is then read.
+        const bool terminou = FBackupTerminou;
+        if (!arquivo) {
+            const int fd =
+                ::open(ArquivoSistema::Nativo(FArquivo).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0)
+                arquivo.emplace(fd);
+            else if (terminou)
+                return lido; // a backup that never made its file failed
+            else
+                Tarefa::Pausa(kEsperaPorMaisMs);
+            continue;
         }
-        if (gancho())
-            distribui(gancho()({}, true));
-    } catch (const fb::ErroBanco& e) {
-        erroBackup = e;
+        const ssize_t n = ::pread(arquivo->fd(), bloco.data(), std::size_t(kBloco), posicao);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            lido.Erro = QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                            .arg(FArquivo, QString::fromLocal8Bit(std::strerror(errno)));
+            return lido;
+        }
+        if (n > 0) {
+            posicao += n;
+            const QByteArray parte(bloco.constData(), qsizetype(n));
+            distribui(gancho() ? gancho()(parte, false) : parte, lido.Fluxo, resumo);
+        } else if (terminou) {
+            break;
+        } else {
+            Tarefa::Pausa(kEsperaPorMaisMs);
+        }
     }
-    FParaArquivo->Termina();
-    FParaRestauracao->Termina();
-    const TGravado gravado = arquivo.Resultado();
-    if (erroBackup)
-        throw *erroBackup;
-    if (!gravado.Erro.isEmpty())
-        throw std::runtime_error(gravado.Erro.toStdString());
-    return gravado.Fluxo;
+    if (gancho())
+        distribui(gancho()({}, true), lido.Fluxo, resumo);
+    lido.Fluxo.Sha256 = resumo.Valor().toHex();
+    return lido;
+}
+
+TFluxoBackup TBackupSobreposto::Executa(const std::function<void()>& p_Backup) {
+    TLido lido;
+    {
+        Tarefa::TEmAndamento<TLido> leitor([this] { return segueArquivo(); });
+        const auto terminou = qScopeGuard([this] { FBackupTerminou = true; });
+        p_Backup();
+        FBackupTerminou = true;
+        lido = leitor.Resultado();
+    }
+    if (!lido.Erro.isEmpty())
+        throw std::runtime_error(lido.Erro.toStdString());
+    return lido.Fluxo;
 }
 
 TVerificacaoBackup TBackupSobreposto::Verificacao() {
