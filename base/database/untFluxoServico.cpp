@@ -1,5 +1,6 @@
 #include "base/database/untFluxoServico.h"
 
+#include <algorithm>
 #include <ibase.h>
 
 namespace fb {
@@ -22,14 +23,16 @@ ErroBanco respostaInesperada(unsigned char p_Item) {
         QStringLiteral("Resposta inesperada do gerenciador de serviços (item %1).").arg(p_Item));
 }
 
-// One item of a send buffer: its tag, its length and its bytes.
-QByteArray itemEnviado(unsigned char p_Tag, const QByteArray& p_Dados) {
-    QByteArray item;
-    item.reserve(p_Dados.size() + 3);
-    item.append(char(p_Tag));
-    item.append(char(p_Dados.size() & 0xFF));
-    item.append(char((p_Dados.size() >> 8) & 0xFF));
-    item.append(p_Dados);
+// The send buffer of one piece of the input: its tag, its length and its bytes, written by
+// p_Fornece in place (the piece is the whole of a large buffer, copied once).
+QByteArray pecaDeEntrada(qsizetype p_Maximo,
+                         const std::function<qsizetype(char*, qsizetype)>& p_Fornece) {
+    QByteArray item(p_Maximo + 3, Qt::Uninitialized);
+    const qsizetype tamanho = p_Fornece(item.data() + 3, p_Maximo);
+    item[0] = char(isc_info_svc_line);
+    item[1] = char(tamanho & 0xFF);
+    item[2] = char((tamanho >> 8) & 0xFF);
+    item.truncate(tamanho + 3);
     return item;
 }
 
@@ -75,7 +78,8 @@ TRespostaEntrada leResposta(const QByteArray& p_Resposta,
 }
 } // namespace
 
-void AlimentaEntrada(Servico& p_Servico, const std::function<QByteArray(qsizetype)>& p_Fornece,
+void AlimentaEntrada(Servico& p_Servico,
+                     const std::function<qsizetype(char* p_Destino, qsizetype p_Maximo)>& p_Fornece,
                      const std::function<void(const QString&)>& p_Linha) {
     const char itens[] = {char(isc_info_svc_stdin), char(isc_info_svc_line)};
     const QByteArray pedido(itens, sizeof itens);
@@ -85,8 +89,7 @@ void AlimentaEntrada(Servico& p_Servico, const std::function<QByteArray(qsizetyp
         envio.clear();
         // An empty item tells the service that its input has ended.
         if (lida.Pedidos > 0)
-            envio = itemEnviado(isc_info_svc_line,
-                                p_Fornece(std::min<qsizetype>(lida.Pedidos, kMaximoEnvio)));
+            envio = pecaDeEntrada(std::min<qsizetype>(lida.Pedidos, kMaximoEnvio), p_Fornece);
         else if (!lida.Escreveu && !lida.NaoPronta)
             return;
     }

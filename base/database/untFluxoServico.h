@@ -14,10 +14,11 @@ namespace fb {
 // The file name that makes a restore read from the caller.
 inline const QString kEntradaServico = QStringLiteral("stdin");
 
-// Feeds a restore started with kEntradaServico until the service ends: p_Fornece(n) answers at
-// most n bytes of the backup, empty once it has ended; p_Linha receives each line the service
-// writes. A failure of the service raises ErroBanco.
-void AlimentaEntrada(Servico& p_Servico, const std::function<QByteArray(qsizetype)>& p_Fornece,
+// Feeds a restore started with kEntradaServico until the service ends: p_Fornece(destino, n)
+// writes at most n bytes of the backup into destino and answers how many, 0 once it has ended;
+// p_Linha receives each line the service writes. A failure of the service raises ErroBanco.
+void AlimentaEntrada(Servico& p_Servico,
+                     const std::function<qsizetype(char* p_Destino, qsizetype p_Maximo)>& p_Fornece,
                      const std::function<void(const QString&)>& p_Linha);
 
 } // namespace fb

@@ -8,6 +8,7 @@
 
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -92,17 +93,18 @@ class TEntradaRestauracao {
 public:
     explicit TEntradaRestauracao(std::function<std::optional<QByteArray>()> p_Proximo)
         : FProximo(std::move(p_Proximo)) {}
-    QByteArray Fornece(qsizetype p_Maximo) {
+    qsizetype Fornece(char* p_Destino, qsizetype p_Maximo) {
         if (FPosicao >= FBloco.size()) {
             std::optional<QByteArray> proximo = FProximo();
             if (!proximo)
-                return {};
+                return 0;
             FBloco = std::move(*proximo);
             FPosicao = 0;
         }
-        const QByteArray parte = FBloco.mid(FPosicao, p_Maximo);
-        FPosicao += parte.size();
-        return parte;
+        const qsizetype tamanho = std::min(p_Maximo, FBloco.size() - FPosicao);
+        std::memcpy(p_Destino, FBloco.constData() + FPosicao, std::size_t(tamanho));
+        FPosicao += tamanho;
+        return tamanho;
     }
 
 private:
@@ -121,7 +123,11 @@ TBackupSobreposto::TBackupSobreposto(const QString& p_Arquivo, TRestauracaoTeste
         const auto desiste = qScopeGuard([fila] { fila->Desiste(); });
         TEntradaRestauracao entrada([fila] { return fila->Tira(); });
         fb::AlimentaEntrada(
-            p_Servico, [&](qsizetype p_Maximo) { return entrada.Fornece(p_Maximo); }, p_Linha);
+            p_Servico,
+            [&](char* p_Destino, qsizetype p_Maximo) {
+                return entrada.Fornece(p_Destino, p_Maximo);
+            },
+            p_Linha);
     };
     FRestauracao = std::make_unique<Tarefa::TEmAndamento<TVerificacaoBackup>>(
         [restauracao = std::move(p_Restauracao)] { return VerificaRestauracao(restauracao); });
