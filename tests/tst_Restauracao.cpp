@@ -13,6 +13,7 @@
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <ibase.h>
 #include <vector>
 
@@ -30,17 +32,23 @@ const QString kUsuarios = QStringLiteral("SELECT * FROM UC_USUARIOS ORDER BY UCI
 const QDate kDia(2026, 12, 21);
 constexpr QFileDevice::Permissions kAberta = QFileDevice::Permissions(0x7777);
 
-// Keeps what the restore tells; cancels at the line given (0: never).
+// Keeps what the restore tells; cancels at the line given (0: never). aoReceber, when set, sees
+// each line as it comes, on the restore's thread.
 class RelatorTeste : public TRelatorRestauracao {
 public:
     explicit RelatorTeste(int p_CancelaNaLinha = 0) : FCancelaNaLinha(p_CancelaNaLinha) {}
-    void Linha(const QString& p_Linha) override { linhas << p_Linha; }
+    void Linha(const QString& p_Linha) override {
+        linhas << p_Linha;
+        if (aoReceber)
+            aoReceber(p_Linha);
+    }
     void Progresso(int p_Percentual) override { progressos << p_Percentual; }
     bool Cancelado() const override {
         return FCancelaNaLinha > 0 && linhas.size() >= FCancelaNaLinha;
     }
     QStringList linhas;
     QList<int> progressos;
+    std::function<void(const QString&)> aoReceber;
 
 private:
     int FCancelaNaLinha;
@@ -65,6 +73,18 @@ TParametrosRestauracao parametros(const TPontoRestauracao& p_Ponto, const QStrin
     p.Ponto = p_Ponto;
     p.Destino = p_Destino;
     return p;
+}
+
+// The SHA-256 of each file, read here.
+QList<QByteArray> sha256s(const QStringList& p_Arquivos) {
+    QList<QByteArray> resumos;
+    for (const QString& arquivo : p_Arquivos) {
+        QFile f(arquivo);
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        resumos << (f.open(QIODevice::ReadOnly) && h.addData(&f) ? h.result().toHex()
+                                                                 : QByteArray());
+    }
+    return resumos;
 }
 
 QByteArray resumoDe(const QString& p_Arquivo) {
@@ -229,8 +249,17 @@ private slots:
     }
 
     // Each level of a chain, with rows inserted between the levels, restores into exactly the
-    // rows of its time; the chain's files are only read.
+    // rows of its time. The server reads the chain where it lies and leaves it as it was; files
+    // it cannot open there (another user's, owner-only) are copied beside the target first, the
+    // level 0 already restored from before the unreadable one gone.
+    void restauraCadeiaIncremental_data() {
+        QTest::addColumn<QList<int>>("ilegiveis");
+        QTest::newRow("servidor lê a cadeia") << QList<int>{};
+        QTest::newRow("servidor não lê nenhum nível") << QList<int>{0, 1, 2};
+        QTest::newRow("servidor não lê o último nível") << QList<int>{2};
+    }
     void restauraCadeiaIncremental() {
+        QFETCH(QList<int>, ilegiveis);
         BancoTeste banco;
         QTemporaryDir raiz(QDir::tempPath() + QStringLiteral("/rs-XXXXXX"));
         const QString pasta = pastaAberta(raiz.filePath(QStringLiteral("incremental")));
@@ -243,9 +272,15 @@ private slots:
             resumos << resumoDe(banco.caminho());
         }
         insere(banco, 1000, 1100);
-        QList<QByteArray> md5s;
-        for (const QString& arquivo : arquivos)
-            md5s << RestauracaoTeste::md5(arquivo);
+        // The server's files, made this process's own and unreadable to anyone else.
+        for (int nivel : ilegiveis) {
+            const QString copia = arquivos[nivel] + QStringLiteral(".proprio");
+            QVERIFY(QFile::copy(arquivos[nivel], copia));
+            QVERIFY(QFile::remove(arquivos[nivel]));
+            QVERIFY(QFile::rename(copia, arquivos[nivel]));
+            QVERIFY(QFile::setPermissions(arquivos[nivel], QFile::ReadOwner | QFile::WriteOwner));
+        }
+        const QList<QByteArray> antes = sha256s(arquivos);
 
         TOrigemPontos origem;
         origem.PastaIncremental = pasta;
@@ -265,10 +300,21 @@ private slots:
                      qPrintable(r.Mensagem));
             QCOMPARE(resumoDe(alvo), resumos[nivel]);
             QCOMPARE(restosDe(alvo), QStringList{QFileInfo(alvo).fileName()});
+            const bool copiada =
+                std::any_of(ilegiveis.begin(), ilegiveis.end(), [&](int n) { return n <= nivel; });
+            const QString linhas = relator.linhas.join(u'\n');
+            QCOMPARE(linhas.contains(QStringLiteral("restaurando de cópias em ") + alvo +
+                                     QStringLiteral(".cadeia")),
+                     copiada);
+            QCOMPARE(linhas.contains(QStringLiteral("Copiando ")), copiada);
+            for (int n = 0; n <= nivel; ++n)
+                QVERIFY2(
+                    relator.linhas.contains(QStringLiteral("Inalterado: %1 (SHA-256 %2)")
+                                                .arg(arquivos[n], QString::fromLatin1(antes[n]))),
+                    qPrintable(linhas));
             removeBanco(alvo);
         }
-        for (int nivel = 0; nivel < 3; ++nivel)
-            QCOMPARE(RestauracaoTeste::md5(arquivos[nivel]), md5s[nivel]);
+        QCOMPARE(sha256s(arquivos), antes);
         QCOMPARE(pontos.front().Nivel, 2);
     }
 
@@ -285,10 +331,13 @@ private slots:
                                                 << "Espaço insuficiente em";
         QTest::newRow("cancelada durante o serviço") << "cancelada"
                                                      << "Restauração cancelada";
-        QTest::newRow("cancelada durante a cópia da cadeia") << "cancelada na cadeia"
-                                                             << "Restauração cancelada";
+        QTest::newRow("cancelada durante a restauração da cadeia") << "cancelada na cadeia"
+                                                                   << "Restauração cancelada";
         QTest::newRow("destino existente") << "destino existe"
                                            << "já existe";
+        QTest::newRow("nível da cadeia alterado durante a restauração")
+            << "cadeia alterada"
+            << "Os arquivos da cadeia incremental mudaram durante a restauração: ";
     }
     void falhas() {
         QFETCH(QString, falha);
@@ -308,8 +357,9 @@ private slots:
             while (servico.proximaLinha(linha)) {
             }
         }
+        QStringList niveis;
         for (int nivel = 0; nivel < 3; ++nivel)
-            nivelDaCadeia(banco, pasta, nivel);
+            niveis << nivelDaCadeia(banco, pasta, nivel);
         const QByteArray vivo = resumoDe(banco.caminho());
 
         QString alvo = pasta + QStringLiteral("/RESTAURADO.FDB");
@@ -338,7 +388,10 @@ private slots:
             QFile arquivo(alvo);
             QVERIFY(arquivo.open(QIODevice::WriteOnly));
             arquivo.write("outro");
+        } else if (falha == u"cadeia alterada") {
+            cadeia = true;
         }
+        const QList<QByteArray> cadeiaAntes = sha256s(niveis);
 
         TOrigemPontos origem;
         origem.PastasCompletos = {pasta};
@@ -355,6 +408,15 @@ private slots:
         QCOMPARE(ponto->TextoVerificacao(), cadeia ? QStringLiteral("cadeia de 3 arquivos")
                                                    : QStringLiteral("fora do histórico"));
         RelatorTeste relator(cancelaNaLinha);
+        // Written to once the restore has looked at the chain, before the server reads it.
+        if (falha == u"cadeia alterada")
+            relator.aoReceber = [&](const QString& p_Linha) {
+                if (!p_Linha.startsWith(QStringLiteral("Restaurando a cadeia")))
+                    return;
+                QFile nivel1(niveis[1]);
+                if (nivel1.open(QIODevice::Append))
+                    nivel1.write(QByteArray(8192, 'x'));
+            };
         const TResultadoRestauracao r = RestauraPonto(parametros(*ponto, alvo), relator);
 
         QVERIFY2(r.Estado != TResultadoRestauracao::TEstado::Restaurado, qPrintable(r.Mensagem));
@@ -366,6 +428,13 @@ private slots:
                                      ? QStringList{QStringLiteral("RESTAURADO.FDB")}
                                      : QStringList());
         QCOMPARE(resumoDe(banco.caminho()), vivo);
+        QList<QByteArray> cadeiaDepois = sha256s(niveis);
+        if (falha == u"cadeia alterada") {
+            QVERIFY2(r.Mensagem.contains(niveis[1]), qPrintable(r.Mensagem));
+            QVERIFY(cadeiaDepois[1] != cadeiaAntes[1]);
+            cadeiaDepois[1] = cadeiaAntes[1];
+        }
+        QCOMPARE(cadeiaDepois, cadeiaAntes);
     }
 
     // The restored database takes the live name and holds its rows; the old file is kept under
