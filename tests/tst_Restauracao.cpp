@@ -355,11 +355,13 @@ private slots:
                                      QStringLiteral(".cadeia")),
                      copiada);
             QCOMPARE(linhas.contains(QStringLiteral("Copiando ")), copiada);
+            // A copy is hashed as it is made; a file read in place is compared by its marks.
             for (int n = 0; n <= nivel; ++n)
-                QVERIFY2(
-                    relator.linhas.contains(QStringLiteral("Inalterado: %1 (SHA-256 %2)")
-                                                .arg(arquivos[n], QString::fromLatin1(antes[n]))),
-                    qPrintable(linhas));
+                QVERIFY2(relator.linhas.contains(QStringLiteral("Inalterado: ") + arquivos[n] +
+                                                 (copiada ? QStringLiteral(" (SHA-256 %1)")
+                                                                .arg(QString::fromLatin1(antes[n]))
+                                                          : QString())),
+                         qPrintable(linhas));
             removeBanco(alvo);
         }
         QCOMPARE(sha256s(arquivos), antes);
@@ -383,8 +385,11 @@ private slots:
                                                                    << "Restauração cancelada";
         QTest::newRow("destino existente") << "destino existe"
                                            << "já existe";
-        QTest::newRow("nível da cadeia alterado durante a restauração")
-            << "cadeia alterada"
+        QTest::newRow("nível da cadeia aumentado durante a restauração")
+            << "cadeia aumentada"
+            << "Os arquivos da cadeia incremental mudaram durante a restauração: ";
+        QTest::newRow("nível da cadeia regravado no mesmo tamanho durante a restauração")
+            << "cadeia regravada"
             << "Os arquivos da cadeia incremental mudaram durante a restauração: ";
     }
     void falhas() {
@@ -426,7 +431,7 @@ private slots:
             QFile arquivo(alvo);
             QVERIFY(arquivo.open(QIODevice::WriteOnly));
             arquivo.write("outro");
-        } else if (falha == u"cadeia alterada") {
+        } else if (falha.startsWith(QLatin1String("cadeia "))) {
             cadeia = true;
         }
         const QList<QByteArray> cadeiaAntes = sha256s(niveis);
@@ -447,13 +452,17 @@ private slots:
                                                    : QStringLiteral("fora do histórico"));
         RelatorTeste relator(cancelaNaLinha);
         // Written to once the restore has looked at the chain, before the server reads it.
-        if (falha == u"cadeia alterada")
+        if (falha.startsWith(QLatin1String("cadeia ")))
             relator.aoReceber = [&](const QString& p_Linha) {
                 if (!p_Linha.startsWith(QStringLiteral("Restaurando a cadeia")))
                     return;
                 QFile nivel1(niveis[1]);
-                if (nivel1.open(QIODevice::Append))
+                if (falha == u"cadeia aumentada" && nivel1.open(QIODevice::Append)) {
                     nivel1.write(QByteArray(8192, 'x'));
+                } else if (nivel1.open(QIODevice::ReadWrite)) {
+                    nivel1.seek(nivel1.size() - 16);
+                    nivel1.write(QByteArray(16, 'x'));
+                }
             };
         const TResultadoRestauracao r = RestauraPonto(parametros(*ponto, alvo), relator);
 
@@ -467,7 +476,7 @@ private slots:
                                      : QStringList());
         QCOMPARE(resumoDe(banco.caminho()), vivo);
         QList<QByteArray> cadeiaDepois = sha256s(niveis);
-        if (falha == u"cadeia alterada") {
+        if (falha.startsWith(QLatin1String("cadeia "))) {
             QVERIFY2(r.Mensagem.contains(niveis[1]), qPrintable(r.Mensagem));
             QVERIFY(cadeiaDepois[1] != cadeiaAntes[1]);
             cadeiaDepois[1] = cadeiaAntes[1];

@@ -5,6 +5,7 @@
 #include "base/platform/untArquivoSistema.h"
 #include "engines/backup/untEspacoBackup.h"
 #include "engines/restore/untConferenciaCadeia.h"
+#include "engines/update/untResumoSha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,9 +87,10 @@ void restauraCompleto(const TParametrosRestauracao& p_Parametros, const QString&
     }
 }
 
-// Block by block, so that a cancel is seen within a block and the gauge moves.
-void copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Copiados,
-                  qint64 p_Total, TRelatorRestauracao& p_Relator) {
+// Block by block, so that a cancel is seen within a block and the gauge moves. Answers the
+// hexadecimal SHA-256 of the bytes copied.
+QByteArray copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Copiados,
+                        qint64 p_Total, TRelatorRestauracao& p_Relator) {
     QFile origem(p_Origem);
     QFile copia(p_Copia);
     if (!origem.open(QIODevice::ReadOnly) || !copia.open(QIODevice::WriteOnly))
@@ -96,11 +98,13 @@ void copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Cop
             QStringLiteral("Não foi possível copiar %1 para %2: %3")
                 .arg(p_Origem, p_Copia,
                      origem.isOpen() ? copia.errorString() : origem.errorString()));
+    TResumoSha256 resumo;
     for (;;) {
         exigeContinuar(p_Relator);
         const QByteArray bloco = origem.read(kBloco);
         if (bloco.isEmpty())
             break;
+        resumo.Adiciona(bloco.constData(), std::size_t(bloco.size()));
         if (copia.write(bloco) != bloco.size())
             throw TFalhaRestauracao(QStringLiteral("Não foi possível copiar %1 para %2: %3")
                                         .arg(p_Origem, p_Copia, copia.errorString()));
@@ -112,6 +116,7 @@ void copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Cop
             QStringLiteral("Não foi possível ler %1: %2").arg(p_Origem, origem.errorString()));
     copia.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                          QFile::ReadOther);
+    return resumo.Valor().toHex();
 }
 
 // Which way the chain was read goes to the log; a log that cannot be written does not undo the
@@ -137,8 +142,9 @@ void servidorRestauraCadeia(const TParametrosRestauracao& p_Parametros, const QS
 
 // For a server that cannot open the chain where it is (another user's files, a folder only
 // this terminal sees): copies beside the target, which the server must reach anyway.
-void restauraDeCopias(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
-                      TRelatorRestauracao& p_Relator) {
+// Answers the SHA-256 of each file, taken as it was copied.
+QStringList restauraDeCopias(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
+                             TRelatorRestauracao& p_Relator) {
     const QString pastaCopias = p_Parametros.Destino + kSufixoCopias;
     QDir(pastaCopias).removeRecursively();
     const auto removeCopias = qScopeGuard([&] { QDir(pastaCopias).removeRecursively(); });
@@ -149,19 +155,23 @@ void restauraDeCopias(const TParametrosRestauracao& p_Parametros, const QString&
                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                            QFile::ExeOther);
     QStringList copias;
+    QStringList resumos;
     qint64 copiados = 0;
     for (const QString& arquivo : p_Parametros.Ponto.Arquivos) {
         copias << ArquivoSistema::Junta(pastaCopias, QFileInfo(arquivo).fileName());
         p_Relator.Linha(QStringLiteral("Copiando ") + arquivo);
-        copiaArquivo(arquivo, copias.last(), copiados, p_Parametros.Ponto.Tamanho, p_Relator);
+        resumos << QString::fromLatin1(
+            copiaArquivo(arquivo, copias.last(), copiados, p_Parametros.Ponto.Tamanho, p_Relator));
     }
     servidorRestauraCadeia(p_Parametros, p_Trabalho, copias, p_Relator);
+    return resumos;
 }
 
 // The server's incremental restore only reads the files it is given: it reads the chain where
-// it lies, and copies are made only when it cannot open a file there.
-void restauraCadeiaNoLugar(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
-                           TRelatorRestauracao& p_Relator) {
+// it lies, and copies are made only when it cannot open a file there. Answers the SHA-256 of
+// each file when it was copied, none when it was read in place.
+QStringList restauraCadeiaNoLugar(const TParametrosRestauracao& p_Parametros,
+                                  const QString& p_Trabalho, TRelatorRestauracao& p_Relator) {
     const int nivel = p_Parametros.Ponto.Nivel;
     p_Relator.Progresso(-1);
     p_Relator.Linha(
@@ -174,7 +184,7 @@ void restauraCadeiaNoLugar(const TParametrosRestauracao& p_Parametros, const QSt
                            "LUGAR: %2")
                 .arg(nivel)
                 .arg(p_Parametros.Ponto.Arquivo));
-        return;
+        return {};
     } catch (const fb::ErroBanco& e) {
         if (e.codigo() != isc_nbackup_err_openbk)
             throw;
@@ -188,17 +198,18 @@ void restauraCadeiaNoLugar(const TParametrosRestauracao& p_Parametros, const QSt
             aviso);
     }
     RemoveBancoRestaurado(banco(p_Parametros, p_Trabalho), p_Trabalho);
-    restauraDeCopias(p_Parametros, p_Trabalho, p_Relator);
+    return restauraDeCopias(p_Parametros, p_Trabalho, p_Relator);
 }
 
 // Whatever way the server's work ended, a chain that changed meanwhile is said first: the
 // restored database cannot be trusted, and the chain is no longer the backup it was.
 void restauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
                     TRelatorRestauracao& p_Relator) {
-    TConferenciaCadeia conferencia(p_Parametros.Ponto.Arquivos);
+    const TConferenciaCadeia conferencia(p_Parametros.Ponto.Arquivos);
+    QStringList resumos;
     std::exception_ptr falha;
     try {
-        restauraCadeiaNoLugar(p_Parametros, p_Trabalho, p_Relator);
+        resumos = restauraCadeiaNoLugar(p_Parametros, p_Trabalho, p_Relator);
     } catch (...) {
         falha = std::current_exception();
     }
@@ -211,9 +222,9 @@ void restauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p
     if (falha)
         std::rethrow_exception(falha);
     for (qsizetype i = 0; i < p_Parametros.Ponto.Arquivos.size(); ++i)
-        p_Relator.Linha(QStringLiteral("Inalterado: %1 (SHA-256 %2)")
-                            .arg(p_Parametros.Ponto.Arquivos[i],
-                                 QString::fromLatin1(conferencia.Resumos()[std::size_t(i)])));
+        p_Relator.Linha(
+            QStringLiteral("Inalterado: ") + p_Parametros.Ponto.Arquivos[i] +
+            (i < resumos.size() ? QStringLiteral(" (SHA-256 %1)").arg(resumos[i]) : QString()));
     exigeContinuar(p_Relator);
 }
 
