@@ -170,8 +170,8 @@ QStringList restauraDeCopias(const TParametrosRestauracao& p_Parametros, const Q
 // The server's incremental restore only reads the files it is given: it reads the chain where
 // it lies, and copies are made only when it cannot open a file there. Answers the SHA-256 of
 // each file when it was copied, none when it was read in place.
-QStringList restauraCadeiaNoLugar(const TParametrosRestauracao& p_Parametros,
-                                  const QString& p_Trabalho, TRelatorRestauracao& p_Relator) {
+QStringList restauraNoLugarOuDeCopias(const TParametrosRestauracao& p_Parametros,
+                                      const QString& p_Trabalho, TRelatorRestauracao& p_Relator) {
     const int nivel = p_Parametros.Ponto.Nivel;
     p_Relator.Progresso(-1);
     p_Relator.Linha(
@@ -209,7 +209,7 @@ void restauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p
     QStringList resumos;
     std::exception_ptr falha;
     try {
-        resumos = restauraCadeiaNoLugar(p_Parametros, p_Trabalho, p_Relator);
+        resumos = restauraNoLugarOuDeCopias(p_Parametros, p_Trabalho, p_Relator);
     } catch (...) {
         falha = std::current_exception();
     }
