@@ -1018,8 +1018,16 @@ private slots:
     }
 
     // The engine of a terminal that lost the role stops at its next run; the page follows it,
-    // and a later save leaves row 12 to the terminal that holds it.
+    // and a later save leaves row 12 to the terminal that holds it, also when the box was
+    // unticked and not saved before that run.
+    void incrementalPerdidoParaOutroTerminal_data() {
+        QTest::addColumn<bool>("desmarcada");
+        QTest::newRow("caixa marcada") << false;
+        QTest::newRow("caixa desmarcada sem gravar") << true;
+    }
+
     void incrementalPerdidoParaOutroTerminal() {
+        QFETCH(bool, desmarcada);
         Suite s;
         s.criaFbsvcmgr();
         const QString eu = RetornaNomeComputadorComMacAddress();
@@ -1029,6 +1037,8 @@ private slots:
         Pagina pg(eu);
         pg.carrega();
         QVERIFY(pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        if (desmarcada)
+            pg.caixa("TI_CheckBox_BackupIncremental")->setChecked(false);
         s.defineLinha(12, kTerminalB);
         Relogio::define(QDateTime(QDate::currentDate(), QTime(10, 0)));
         const auto relogio = qScopeGuard([] { Relogio::define(QDateTime()); });
@@ -1037,7 +1047,9 @@ private slots:
         motor.TmrBackupIncrementalTimer();
         QTRY_VERIFY(!motor.EmExecucao());
         QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
-        QVERIFY(pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
+        if (!desmarcada)
+            QVERIFY(
+                pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
         pg.grava();
         QCOMPARE(s.linha(12).toString(), kTerminalB);
     }

@@ -25,6 +25,11 @@ QString ArquivoFbsvcmgr() {
     return PastaAplicacao() + QStringLiteral("fbsvcmgr");
 }
 
+void GravaCopiaTerminalIncremental(const QString& p_CampoVar) {
+    TIniFile(ArquivoIniIncremental())
+        .WriteString(kSecao, QStringLiteral("INCREMENTAL_COMPUTADOR"), p_CampoVar);
+}
+
 TAjustesIncremental TAjustesIncremental::Le() {
     const TIniFile ini(ArquivoIniIncremental());
     TAjustesIncremental ajustes;

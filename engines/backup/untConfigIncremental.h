@@ -43,6 +43,8 @@ struct TConfigIncremental {
     bool Completa() const;
 };
 
+// INCREMENTAL_COMPUTADOR of [BACKUP_INCREMENTAL]: the INI's copy of PARAMETRO_SISTEMA row 12.
+void GravaCopiaTerminalIncremental(const QString& p_CampoVar);
 // "MIRAX_DIDUVU.INI" of the program folder.
 QString ArquivoIniIncremental();
 // The service tool in the program folder.

@@ -6,7 +6,6 @@
 #include "base/app/untLib_Mensagem.h"
 #include "base/app/untRelogio.h"
 #include "base/platform/untArquivoSistema.h"
-#include "base/platform/untIniFile.h"
 #include "base/platform/untMapeamentoCaminhos.h"
 #include "engines/backup/untArquivosIncremental.h"
 #include "engines/backup/untBancoIncremental.h"
@@ -35,7 +34,6 @@ constexpr int kEsperaBackupCompleto = 300000;
 constexpr int kPassoEstado = 1000;
 constexpr qint64 kTempoLimitePadrao = 7200;
 
-const QString kSecao = QStringLiteral("BACKUP_INCREMENTAL");
 const QString kEmExecucao = QStringLiteral(
     "Backup Incremental em execução.\r\nNão desligue o SERVIDOR e nem este Computador.");
 const QString kSucesso = QStringLiteral("Backup incremental criado com sucesso");
@@ -107,13 +105,10 @@ QString primeiraLinha(const QString& p_Texto) {
     return p_Texto.section(QStringLiteral("\r\n"), 0, 0);
 }
 
-// Whether PARAMETRO_SISTEMA row 12 names this terminal; the INI keeps a copy of it, written
-// where the settings page writes the same file.
+// Whether PARAMETRO_SISTEMA row 12 names this terminal; the INI keeps a copy of it, written on
+// the thread of the windows, where the settings page writes the same file.
 bool designado(const QString& p_CampoVar, const QString& p_Terminal) {
-    Tarefa::NaJanela([&] {
-        TIniFile(ArquivoIniIncremental())
-            .WriteString(kSecao, QStringLiteral("INCREMENTAL_COMPUTADOR"), p_CampoVar);
-    });
+    Tarefa::NaJanela([&] { GravaCopiaTerminalIncremental(p_CampoVar); });
     return TerminalDesignado(p_CampoVar, p_Terminal);
 }
 

@@ -527,9 +527,9 @@ void TPaginaConfiguracoes::IniciaBackupIncremental(TNucleoDiduvu& p_Nucleo) {
     // A run that finds another terminal named in row 12 stops the engine: the box follows, so
     // that a later save does not take the role back.
     connect(&p_Nucleo, &TNucleoDiduvu::IncrementalMudouEstado, this, [this] {
-        if (FNBackUpIncremental->Estado().Habilitado || !FBackupIncremental->isChecked())
+        FIncrementalHabilitado = FNBackUpIncremental->Estado().Habilitado;
+        if (FIncrementalHabilitado || !FBackupIncremental->isChecked())
             return;
-        FIncrementalHabilitado = false;
         FBackupIncremental->setChecked(false);
         FEdtNomeTerminalBkpIncremental->clear();
     });
