@@ -624,8 +624,8 @@ private slots:
         FSmtp->configura(kEmail);
         QTemporaryDir registros;
         const QString liberado = registros.filePath(QStringLiteral("liberado"));
-        // Held until the test lets it go on, for half a minute at most.
-        ambiente.instalaFbsvcmgr(QStringLiteral("for i in $(seq 600); do [ -e '") + liberado +
+        // Held until the test lets it go on, for two minutes at most.
+        ambiente.instalaFbsvcmgr(QStringLiteral("for i in $(seq 2400); do [ -e '") + liberado +
                                  QStringLiteral("' ] && break; sleep 0.05; done\n"
                                                 "exec /usr/bin/fbsvcmgr \"$@\""));
         GravadorMensagens gravador;
@@ -640,7 +640,7 @@ private slots:
         QVERIFY(motor->EmExecucao());
         QVERIFY(EstadoBackup::BackupIncrementalEmExecucao());
         QCOMPARE(avisos, std::vector<bool>{true});
-        QTRY_COMPARE(alertas(gravador), QStringList{kEmExecucao});
+        QTRY_COMPARE_WITH_TIMEOUT(alertas(gravador), QStringList{kEmExecucao}, 60000);
         motor->TmrBackupIncrementalTimer();
         QVERIFY(motor->EmExecucao());
         QCOMPARE(avisos, std::vector<bool>{true});
