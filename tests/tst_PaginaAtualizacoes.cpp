@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -124,6 +125,18 @@ class TstPaginaAtualizacoes : public QObject {
         FJanela->show();
         FFluxo = filho<TFluxoAtualizacao>("FluxoAtualizacao");
         FPagina = filho<TPaginaAtualizacoes>("PaginaAtualizacoes");
+    }
+
+    // p_Acao on this thread, the windows', each time it serves its events while a request of
+    // the update server's client runs on a worker; until the answer is destroyed.
+    std::unique_ptr<QTimer> duranteOsPedidos(std::function<void()> p_Acao) {
+        auto timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, [this, acao = std::move(p_Acao)] {
+            if (FFluxo->IdFTPMIRAX.Ocupado())
+                acao();
+        });
+        timer->start(0);
+        return timer;
     }
 
     void abrePagina() {
@@ -438,7 +451,7 @@ private slots:
         GravadorMensagens gravador;
         bool clicou = false;
         bool aguardou = false;
-        FFluxo->IdFTPMIRAX.AntiCongelamento = [&] {
+        const auto durante = duranteOsPedidos([&] {
             if (!clicou && FFluxo->VerificacaoEmAndamento()) {
                 clicou = true;
                 QTest::mouseClick(FPagina->btnBtnProcurarNovasAtualizacoes, Qt::LeftButton);
@@ -446,8 +459,7 @@ private slots:
                 QVERIFY(!FPagina->btnBtnProcurarNovasAtualizacoes->isEnabled());
                 QVERIFY(!filho<QWidget>("BtBtnVoltar")->isEnabled());
             }
-            QCoreApplication::processEvents();
-        };
+        });
 
         FFluxo->TimerUpdateTimer();
         QVERIFY(clicou);
@@ -466,11 +478,10 @@ private slots:
         abrePagina();
         GravadorMensagens gravador;
         int tiques = 0;
-        FFluxo->IdFTPMIRAX.AntiCongelamento = [&] {
+        const auto durante = duranteOsPedidos([&] {
             if (tiques++ == 0)
                 FFluxo->TimerUpdateTimer();
-            QCoreApplication::processEvents();
-        };
+        });
 
         QTest::mouseClick(FPagina->btnBtnProcurarNovasAtualizacoes, Qt::LeftButton);
 
@@ -492,12 +503,11 @@ private slots:
         const QString titulo = FJanela->windowTitle();
         QStringList titulos;
         int maximo = 0;
-        FFluxo->IdFTPMIRAX.AntiCongelamento = [&] {
+        const auto durante = duranteOsPedidos([&] {
             if (!titulos.contains(FJanela->windowTitle()))
                 titulos << FJanela->windowTitle();
             maximo = qMax(maximo, FPagina->GgAtualizacao->maximum());
-            QCoreApplication::processEvents();
-        };
+        });
         GravadorMensagens gravador;
 
         QTest::mouseClick(FPagina->btnBtnProcurarNovasAtualizacoes, Qt::LeftButton);

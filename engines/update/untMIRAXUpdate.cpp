@@ -3,6 +3,7 @@
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untRelogio.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untIniFile.h"
 #include "base/update/untLib_Arquivos.h"
@@ -154,7 +155,7 @@ QString TMIRAXUpdate::PastaUpdate() {
 void TMIRAXUpdate::DefineImagemAtualizacao(const QString& p_ImageList, TImagemAtualizacao* p_Image,
                                            int p_IndiceImagem) {
     if (p_Image)
-        p_Image->MostraImagem(p_ImageList, p_IndiceImagem);
+        Tarefa::NaJanela([&] { p_Image->MostraImagem(p_ImageList, p_IndiceImagem); });
 }
 
 void TMIRAXUpdate::LimpaAtualizacoes() {
