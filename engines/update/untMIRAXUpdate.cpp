@@ -78,7 +78,7 @@ TMIRAXUpdate::TMIRAXUpdate() {
 TMIRAXUpdate::~TMIRAXUpdate() = default;
 
 void TMIRAXUpdate::setARQUIVO_VERSAO_CLIENTE(const QString& p_Valor) {
-    FVERSAO_CLIENTE_ATUAL = false;
+    Marca(TEstadoAtualizacao::VersaoClienteAtual, false);
     if (p_Valor.isEmpty() || EhNomeArquivoSimples(p_Valor)) {
         FARQUIVO_VERSAO_CLIENTE = p_Valor;
         return;
@@ -125,7 +125,7 @@ bool TMIRAXUpdate::Este_Eh_Servidor_Atualizacao(const QString& p_NomeComputadorC
     return !valor.isNull() && valor.toString().trimmed() == identidade;
 }
 
-void TMIRAXUpdate::GravaVersaoCliente(const QString& p_Item, const QString& p_Versao) const {
+void TMIRAXUpdate::GravaVersaoCliente(const QString& p_Item, const QString& p_Versao) {
     if (FARQUIVO_VERSAO_CLIENTE.isEmpty())
         return;
     if (!EhNomeArquivoSimples(p_Item)) {
@@ -142,7 +142,7 @@ void TMIRAXUpdate::GravaVersaoCliente(const QString& p_Item, const QString& p_Ve
     arquivo.WriteString(secao, QStringLiteral("data"),
                         agora.toString(QStringLiteral("dd/MM/yyyy")));
     arquivo.WriteString(secao, QStringLiteral("hora"), agora.toString(QStringLiteral("hh:mm:ss")));
-    FVERSAO_CLIENTE_ATUAL = true;
+    Marca(TEstadoAtualizacao::VersaoClienteAtual);
 }
 
 QString TMIRAXUpdate::PastaUpdate() {
@@ -159,9 +159,8 @@ void TMIRAXUpdate::DefineImagemAtualizacao(const QString& p_ImageList, TImagemAt
 }
 
 void TMIRAXUpdate::LimpaAtualizacoes() {
-    FTEM_ATUALIZACAO_BANCO = false;
-    FTEM_ATUALIZACAO_MODULO = false;
-    FTEM_ATUALIZACAO_MODULO_LEGADO = false;
+    FEstado &= ~(TEstadoAtualizacao::BancoPendente | TEstadoAtualizacao::ModulosPendentes |
+                 TEstadoAtualizacao::LegadosPendentes);
     FARRAY_ATUALIZACOES.fill(QString());
     FARRAY_VERSOESMODULOS.fill(QString());
     FARRAY_ID_VERSAO.fill(0);
