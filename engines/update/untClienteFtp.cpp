@@ -121,6 +121,7 @@ struct TAndamento {
     std::exception_ptr Erro;
 };
 
+// A download's total is the size it must have, set by the download itself: libcurl knows none.
 int progresso(void* p_Andamento, curl_off_t p_TotalBaixar, curl_off_t p_Baixados,
               curl_off_t p_TotalEnviar, curl_off_t p_Enviados) {
     auto* andamento = static_cast<TAndamento*>(p_Andamento);

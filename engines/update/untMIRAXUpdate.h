@@ -26,7 +26,10 @@
 //                                          Updates page, and the page's pictures and progress
 //
 // Discovery, the database and the module steps run on a worker with connections of their own
-// (ConexoesAtualizacao::NumaRodada); what they show reaches the thread of the windows.
+// (ConexoesAtualizacao::NumaRodada), the backup on the backup engine's; the block and the short
+// queries around them stay on the thread of the windows. What a worker shows reaches that
+// thread: its boxes through the message seam, its log lines, step pictures and transfer
+// progress handed over as they change, the worker waiting until they are shown.
 
 #include <QFlags>
 #include <QString>
