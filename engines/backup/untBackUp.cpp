@@ -135,15 +135,21 @@ QString textoDiferenca(const TCopiaConferida& p_Copia, const QString& p_Destino,
         .arg(QString::fromLatin1(p_Copia.sha256Copia), QString::fromLatin1(p_Copia.sha256Origem));
 }
 
-// The server's file is not the stream the restore received.
-QString textoNaoRestaurado(const TCopiaConferida& p_Copia, const TFluxoBackup& p_Fluxo,
-                           const QString& p_Origem) {
+// The server's file is not what the restore received.
+QString textoNaoRestaurado(const QString& p_Origem, qint64 p_Tamanho, const QByteArray& p_Sha256,
+                           const TFluxoBackup& p_Fluxo) {
     return QStringLiteral("o arquivo do servidor %1 não é o que foi restaurado (tamanho %2 / %3 "
                           "bytes; SHA-256 %4 / %5).")
         .arg(p_Origem)
-        .arg(p_Copia.tamanhoOrigem)
+        .arg(p_Tamanho)
         .arg(p_Fluxo.Tamanho)
-        .arg(QString::fromLatin1(p_Copia.sha256Origem), QString::fromLatin1(p_Fluxo.Sha256));
+        .arg(QString::fromLatin1(p_Sha256), QString::fromLatin1(p_Fluxo.Sha256));
+}
+
+// The server's digest as the copy read it, or read again when the copy did not get through it.
+QByteArray sha256DoServidor(const QString& p_Arquivo, const TCopiaConferida& p_Copia) {
+    return p_Copia.resultado == TCopiaConferida::Resultado::Falhou ? Sha256Arquivo(p_Arquivo, false)
+                                                                   : p_Copia.sha256Origem;
 }
 
 // What a database backup brought into the destination and what the checks found.
@@ -447,11 +453,13 @@ TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
     if (restauracaoFalhou)
         resultado.Falhas << resultado.Verificacao->Falha;
     // Neither the server's file nor its copy is what the restore proved.
+    const QByteArray sha256Servidor =
+        fluxo ? sha256DoServidor(temporarioRede, copia) : QByteArray();
     const bool outroRestaurado =
-        fluxo && copia.resultado == TCopiaConferida::Resultado::Copiada &&
-        (copia.tamanhoOrigem != fluxo->Tamanho || copia.sha256Origem != fluxo->Sha256);
+        fluxo && (resultado.Tamanho != fluxo->Tamanho || sha256Servidor != fluxo->Sha256);
     if (outroRestaurado)
-        resultado.Falhas << textoNaoRestaurado(copia, *fluxo, p_Caminhos.CaminhoRede);
+        resultado.Falhas << textoNaoRestaurado(p_Caminhos.CaminhoRede, resultado.Tamanho,
+                                               sha256Servidor, *fluxo);
     if (restauracaoFalhou || outroRestaurado)
         return resultado;
     if (!PoeNoLugar(temporarioRede, arquivoRede))
