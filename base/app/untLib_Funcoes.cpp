@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -52,20 +53,42 @@ int inteiro(const QString& texto) {
     return valor;
 }
 
-class FiltroMouse : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* evento) override {
-        switch (evento->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
+bool ehMouse(const QEvent& p_Evento) {
+    switch (p_Evento.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
     }
+}
+
+// Swallows the mouse input of the thread's queue as its event loop delivers it, then goes.
+// Gone after two turns of the loop as a zero timer counts them: the window system's input of a
+// turn may come after that turn's timers, never after the next one's.
+class TDescarteMouse : public QObject {
+public:
+    // Owned by the application, should its loop never turn again.
+    TDescarteMouse() : QObject(QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+        FTurnos.setInterval(0);
+        connect(&FTurnos, &QTimer::timeout, this, [this] {
+            if (++FVoltas < 2)
+                return;
+            FTurnos.stop();
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+        });
+        FTurnos.start();
+    }
+    bool eventFilter(QObject*, QEvent* p_Evento) override { return ehMouse(*p_Evento); }
+
+private:
+    QTimer FTurnos;
+    int FVoltas = 0;
 };
 } // namespace
 
@@ -153,8 +176,5 @@ double HoraParaDecimal(const QString& p_Hora) {
 }
 
 void DescartaMensagensMouse() {
-    FiltroMouse filtro;
-    QCoreApplication::instance()->installEventFilter(&filtro);
-    QCoreApplication::processEvents();
-    QCoreApplication::instance()->removeEventFilter(&filtro);
+    new TDescarteMouse;
 }

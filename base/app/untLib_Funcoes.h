@@ -36,5 +36,6 @@ QString FormataDataHoraBanco(const QDateTime& p_DataHora);
 // Raises std::invalid_argument for characters that are not a number.
 double HoraParaDecimal(const QString& p_Hora);
 
-// Drops the mouse input waiting in the queue, so clicks made during long work do nothing.
+// Drops the mouse input waiting in the queue, so clicks made during long work do nothing. It
+// returns at once; the input is dropped as the thread's event loop comes to it.
 void DescartaMensagensMouse();
