@@ -2,6 +2,7 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untFirebird.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "engines/backup/untEstadoBackup.h"
@@ -63,14 +64,13 @@ TMonitoraBanco::TMonitoraBanco(int p_TempoDeExclusaoEmMinutos, int p_IntervaloMs
         }
     });
     FTimer->start();
-    FPrimeiraExecucao =
-        std::make_unique<Tarefa::TEmAndamento<void>>([this, parametros = ParametrosConexao()] {
-            try {
-                ExcluiConexoesPerdidas(parametros);
-            } catch (const std::exception&) {
-                // The first run ends quietly; the timer's runs report their errors.
-            }
-        });
+    FPrimeiraExecucao = std::thread([this, parametros = ParametrosConexao()] {
+        try {
+            ExcluiConexoesPerdidas(parametros);
+        } catch (const std::exception&) {
+            // The first run ends quietly; the timer's runs report their errors.
+        }
+    });
 }
 
 TMonitoraBanco::~TMonitoraBanco() {
@@ -78,8 +78,11 @@ TMonitoraBanco::~TMonitoraBanco() {
     AguardaPrimeiraExecucao();
 }
 
+// Blocking: the monitor goes with the window, whose half-destroyed widgets must not be served
+// events meanwhile. The run never waits for the window's thread.
 void TMonitoraBanco::AguardaPrimeiraExecucao() {
-    FPrimeiraExecucao.reset();
+    if (FPrimeiraExecucao.joinable())
+        FPrimeiraExecucao.join();
 }
 
 QString TMonitoraBanco::ComandoExclusao(int p_Minutos) {

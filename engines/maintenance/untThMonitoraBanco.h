@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/app/untTarefa.h"
 #include "base/database/untConexao.h"
 
 #include <QMutex>
@@ -8,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QTimer;
@@ -45,8 +45,7 @@ private:
     const int FTempoDeExclusaoEmMinutos;
     QMutex FMutexExclusao;
     std::unique_ptr<QTimer> FTimer;
-    // Declared last: destroyed first, so the run it waits for still finds the lock.
-    std::unique_ptr<Tarefa::TEmAndamento<void>> FPrimeiraExecucao;
+    std::thread FPrimeiraExecucao;
 };
 
 // A query's rows as the grids show them.
