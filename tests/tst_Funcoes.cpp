@@ -191,10 +191,10 @@ private slots:
               QEvent::MouseMove, QEvent::Wheel, QEvent::User})
             QCoreApplication::postEvent(&receptor, new QEvent(tipo));
         DescartaMensagensMouse();
+        QCOMPARE(receptor.outros, 0);
+        QCoreApplication::postEvent(&receptor, new QEvent(QEvent::MouseButtonPress));
         QTRY_COMPARE(receptor.outros, 1);
-        QCOMPARE(receptor.mouse, 0);
-        QTRY_VERIFY((QCoreApplication::postEvent(&receptor, new QEvent(QEvent::MouseButtonPress)),
-                     receptor.mouse > 0));
+        QCOMPARE(receptor.mouse, 1);
     }
 
     void processoAtivoIgnoraCaixa() {

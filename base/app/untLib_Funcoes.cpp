@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -53,43 +52,6 @@ int inteiro(const QString& texto) {
     return valor;
 }
 
-bool ehMouse(const QEvent& p_Evento) {
-    switch (p_Evento.type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Swallows the mouse input of the thread's queue as its event loop delivers it, then goes.
-// Gone after two turns of the loop as a zero timer counts them: the window system's input of a
-// turn may come after that turn's timers, never after the next one's.
-class TDescarteMouse : public QObject {
-public:
-    // Owned by the application, should its loop never turn again.
-    TDescarteMouse() : QObject(QCoreApplication::instance()) {
-        QCoreApplication::instance()->installEventFilter(this);
-        FTurnos.setInterval(0);
-        connect(&FTurnos, &QTimer::timeout, this, [this] {
-            if (++FVoltas < 2)
-                return;
-            FTurnos.stop();
-            QCoreApplication::instance()->removeEventFilter(this);
-            deleteLater();
-        });
-        FTurnos.start();
-    }
-    bool eventFilter(QObject*, QEvent* p_Evento) override { return ehMouse(*p_Evento); }
-
-private:
-    QTimer FTurnos;
-    int FVoltas = 0;
-};
 } // namespace
 
 void GravaLog(const QString& p_Texto, const QString& p_Ativo, bool p_LogServidor) {
@@ -176,5 +138,7 @@ double HoraParaDecimal(const QString& p_Hora) {
 }
 
 void DescartaMensagensMouse() {
-    new TDescarteMouse;
+    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseMove, QEvent::Wheel})
+        QCoreApplication::removePostedEvents(nullptr, tipo);
 }
