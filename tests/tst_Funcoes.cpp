@@ -182,8 +182,8 @@ private slots:
         QCOMPARE(HoraParaDecimal(hora), esperado);
     }
 
-    // The mouse input waiting in the queue goes, the rest of the queue stays, and the mouse
-    // input that comes later is delivered again.
+    // The mouse input waiting in the queue goes at once, the rest of the queue stays there
+    // unserved, and the mouse input that comes later is delivered.
     void descartaMouseDaFila() {
         Receptor receptor;
         for (QEvent::Type tipo :
