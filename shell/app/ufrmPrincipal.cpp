@@ -33,9 +33,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <malloc.h>
 #include <utility>
 
 namespace {
@@ -509,6 +511,25 @@ void TFrmPrincipal::Encerra() {
 void TFrmPrincipal::TimerHideTimer() {
     hide();
     TimerHide->stop();
+}
+
+void TFrmPrincipal::hideEvent(QHideEvent* p_Evento) {
+    QWidget::hideEvent(p_Evento);
+    QTimer::singleShot(0, this, &TFrmPrincipal::LiberaJanelaOculta);
+}
+
+// Hidden in the tray for hours: the window's drawing surface and the pictures drawn for it go,
+// and are made again the next time it shows; the allocator gives back what the start-up and the
+// pages freed instead of keeping it for a program that mostly waits.
+void TFrmPrincipal::LiberaJanelaOculta() {
+    if (isVisible() || FEncerrando)
+        return;
+    for (const QWidget* filha : findChildren<QWidget*>())
+        if (filha->isWindow() && filha->isVisible())
+            return;
+    destroy();
+    QPixmapCache::clear();
+    malloc_trim(0);
 }
 
 void TFrmPrincipal::LblSuporte_FoneClick() {

@@ -83,6 +83,7 @@ public:
 protected:
     void showEvent(QShowEvent* p_Evento) override;
     void closeEvent(QCloseEvent* p_Evento) override;
+    void hideEvent(QHideEvent* p_Evento) override;
 
 private:
     void FormCreate();
@@ -92,6 +93,7 @@ private:
     // Once, when the server is late; the wait goes on behind the box.
     void AvisaSemServidor();
     void EncerraNaInicializacao();
+    void LiberaJanelaOculta();
     // The way out of the program with p_Codigo; the first one asked for gives the code.
     void Finaliza(int p_Codigo);
 
