@@ -1,6 +1,5 @@
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "shell/controls/untTI_TextEdit.h"
-#include "shell/platform/untShell.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untJanelaControlesTeste.h"
 
@@ -63,12 +62,6 @@ class TstTextoTI : public QObject {
     }
 
 private slots:
-    void cleanup() {
-        SeamShell::remove();
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    }
-
     // ---- text edit -------------------------------------------------------------------------
 
     void textoPreenchimento_data() {
