@@ -8,6 +8,7 @@
 #include "shell/app/ufrmAlerta.h"
 #include "shell/app/ufrmPrincipal.h"
 #include "shell/app/untAcaoClickMensagem.h"
+#include "shell/app/untPaginaInicial.h"
 #include "shell/platform/untShell.h"
 #include "shell/update/untFluxoAtualizacao.h"
 #include "tests/support/untGravadorMensagens.h"

@@ -20,6 +20,7 @@
 #include "shell/app/untControlesPrincipal.h"
 #include "shell/app/untLib_Imagens.h"
 #include "shell/app/untMenuLateral.h"
+#include "shell/app/untPaginaInicial.h"
 #include "shell/backup/ufrmPaginasBackup.h"
 #include "shell/backup/ufrmRestauracao.h"
 #include "shell/maintenance/ufrmComputadoresConectados.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "shell/app/untPaginaInicial.h"
 #include "shell/app/untSobDemanda.h"
 
 #include <QLabel>
