@@ -5,6 +5,7 @@
 #include "base/app/untRelogio.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untIniFile.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untNBackupIncremental.h"
 #include "shell/app/ufrmConfiguracoes.h"
@@ -58,6 +59,7 @@ QByteArray conteudo(const QString& p_Arquivo) {
 
 // A settings page of one terminal over the environment's suite, with what it tells the window.
 struct Pagina {
+    TNucleoDiduvu nucleo;
     TPaginaConfiguracoes p;
     int retornos = 0;
     QList<bool> timers;
@@ -86,7 +88,7 @@ struct Pagina {
         p.CarregaConfigGerais();
         p.CarregaTerminalAtualizacoes();
         QVERIFY(p.CarregaConfiguracoesBackup());
-        p.IniciaBackupIncremental();
+        p.IniciaBackupIncremental(nucleo);
         p.IniciaIndexar();
         timers.clear();
     }
@@ -113,15 +115,7 @@ struct Pagina {
 struct Suite {
     AmbienteBackupTeste ambiente;
 
-    Suite() {
-        TBackUp::Configuracao = TConfigBackup();
-        // The incremental backup's values as a start-up of this (undesignated) terminal leaves
-        // them.
-        TNBackUpIncremental::IncrementalHabilitado = false;
-        TNBackUpIncremental::DESTINO_BACKUP.clear();
-        TNBackUpIncremental::UNID_PASTA.clear();
-        TNBackUpIncremental::INTERVALO = 1800000;
-    }
+    Suite() { TBackUp::Configuracao = TConfigBackup(); }
     const BancoTeste& banco() const { return ambiente.suite().principal(); }
     QString pasta() const { return ambiente.suite().pasta(); }
     QString ini() const { return pasta() + QStringLiteral("MIRAX_DIDUVU.INI"); }
@@ -970,7 +964,7 @@ private slots:
         QVERIFY(!pg.c<QWidget>(QStringLiteral("TI_ComboSelecao_TempoBkpIncremental"))
                      ->isVisibleTo(&pg.p));
         // Switched on, it runs from the next start.
-        QVERIFY(!TNBackUpIncremental::TmrBackupIncremental());
+        QVERIFY(!pg.nucleo.Incremental());
 
         // After a restart the terminal finds itself designated, with its settings.
         Pagina depois(kTerminalA);
@@ -984,13 +978,13 @@ private slots:
                      ->GetSigla(),
                  "7200000");
         // Its engine runs from the start-up, and stops as soon as the switch-off is saved.
-        QVERIFY(TNBackUpIncremental::TmrBackupIncremental());
-        QVERIFY(TNBackUpIncremental::TmrBackupIncremental()->isActive());
+        QVERIFY(depois.nucleo.Incremental());
+        QVERIFY(depois.nucleo.Incremental()->TmrBackupIncremental().isActive());
 
         depois.caixa("TI_CheckBox_BackupIncremental")->setChecked(false);
         gravador.limpa();
         depois.grava();
-        QVERIFY(!TNBackUpIncremental::TmrBackupIncremental()->isActive());
+        QVERIFY(!depois.nucleo.Incremental()->TmrBackupIncremental().isActive());
         QCOMPARE(gravador.textos(), QStringList{kSucesso + kReinicio});
         QVERIFY(s.linha(12).isNull());
         QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("INCREMENTAL")), "0");
@@ -1024,8 +1018,16 @@ private slots:
     }
 
     // The engine of a terminal that lost the role stops at its next run; the page follows it,
-    // and a later save leaves row 12 to the terminal that holds it.
+    // and a later save leaves row 12 to the terminal that holds it, also when the box was
+    // unticked and not saved before that run.
+    void incrementalPerdidoParaOutroTerminal_data() {
+        QTest::addColumn<bool>("desmarcada");
+        QTest::newRow("caixa marcada") << false;
+        QTest::newRow("caixa desmarcada sem gravar") << true;
+    }
+
     void incrementalPerdidoParaOutroTerminal() {
+        QFETCH(bool, desmarcada);
         Suite s;
         s.criaFbsvcmgr();
         const QString eu = RetornaNomeComputadorComMacAddress();
@@ -1035,13 +1037,19 @@ private slots:
         Pagina pg(eu);
         pg.carrega();
         QVERIFY(pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        if (desmarcada)
+            pg.caixa("TI_CheckBox_BackupIncremental")->setChecked(false);
         s.defineLinha(12, kTerminalB);
         Relogio::define(QDateTime(QDate::currentDate(), QTime(10, 0)));
         const auto relogio = qScopeGuard([] { Relogio::define(QDateTime()); });
         GravadorMensagens gravador;
-        TNBackUpIncremental::TmrBackupIncrementalTimer();
+        TNBackUpIncremental& motor = *pg.nucleo.Incremental();
+        motor.TmrBackupIncrementalTimer();
+        QTRY_VERIFY(!motor.EmExecucao());
         QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
-        QVERIFY(pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
+        if (!desmarcada)
+            QVERIFY(
+                pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
         pg.grava();
         QCOMPARE(s.linha(12).toString(), kTerminalB);
     }

@@ -2,10 +2,12 @@
 
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untSinais.h"
 #include "engines/backup/untAgendaBackup.h"
 #include "engines/backup/untInicioBackup.h"
+#include "engines/backup/untNBackupIncremental.h"
 #include "engines/maintenance/untThMonitoraBanco.h"
 #include "engines/restore/untSuiteRestauracao.h"
 #include "engines/update/untAtualizaDiduvu.h"
@@ -69,9 +71,16 @@ bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario, bool p_DonoDaPasta) {
                QStringLiteral("ISO8859_1"));
 }
 
+// On a worker with a connection of its own: waiting for another terminal's turn at the folder
+// and unpacking the new program take seconds.
 bool TNucleoDiduvu::VerificaVersaoPrograma() {
-    return TAtualizaDiduvu(TDMLocal_Server::Instancia()->SQLCon_Local_Server)
-        .VerificaAtualizacao(NomeArquivoPrograma());
+    const QStringList parametros = TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params;
+    const QString programa = NomeArquivoPrograma();
+    return Tarefa::Aguarda([&] {
+        TSQLConnection conexao;
+        conexao.Params = parametros;
+        return TAtualizaDiduvu(conexao).VerificaAtualizacao(programa);
+    });
 }
 
 bool TNucleoDiduvu::IniciaMotores(const std::function<bool()>& p_CarregaConfiguracoes) {
@@ -86,6 +95,17 @@ void TNucleoDiduvu::IniciaMonitorConexoes() {
         return;
     FMonitoraBanco = std::make_unique<TMonitoraBanco>(kTempoDeExclusaoEmMinutos);
     emit MonitorIniciado();
+}
+
+TNBackUpIncremental& TNucleoDiduvu::IniciaIncremental(TConfigIncremental p_Config) {
+    FIncremental = std::make_unique<TNBackUpIncremental>(std::move(p_Config),
+                                                         TEstadoIncremental{.Habilitado = true});
+    FIncremental->AoMudarEstado = [this] { emit IncrementalMudouEstado(); };
+    return *FIncremental;
+}
+
+bool TNucleoDiduvu::IncrementalHabilitado() const {
+    return FIncremental && FIncremental->Estado().Habilitado;
 }
 
 void TNucleoDiduvu::TimerBackupTimer() {

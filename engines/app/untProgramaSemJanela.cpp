@@ -12,8 +12,8 @@
 #include "engines/app/untEncerramentoSinal.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untBancoIncremental.h"
+#include "engines/backup/untConfigIncremental.h"
 #include "engines/backup/untInicioBackup.h"
-#include "engines/backup/untNBackupIncremental.h"
 #include "engines/backup/untRegrasIncremental.h"
 
 #include <QCoreApplication>
@@ -53,7 +53,6 @@ TProgramaSemJanela::TProgramaSemJanela(QObject* p_Pai)
     connect(&FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TProgramaSemJanela::IniciaSistema);
     connect(&FNucleo, &TNucleoDiduvu::ServidorAusente, this,
             &TProgramaSemJanela::DesisteSemServidor);
-    FNucleo.IncrementalMarcado = [] { return TNBackUpIncremental::IncrementalHabilitado; };
 }
 
 TProgramaSemJanela::~TProgramaSemJanela() = default;
@@ -83,8 +82,8 @@ void TProgramaSemJanela::IniciaBackupIncremental() {
     if (!RegrasIncremental::TerminalDesignado(SuiteIncremental::TerminalIncremental(),
                                               RetornaNomeComputadorComMacAddress()))
         return;
-    FIncremental = std::make_unique<TNBackUpIncremental>(true, TBackUp::Configuracao.TIPO_SERVIDOR,
-                                                         TBackUp::Configuracao.EMAILBACKUP);
+    FNucleo.IniciaIncremental(TConfigIncremental::Carrega(TBackUp::Configuracao.TIPO_SERVIDOR,
+                                                          TBackUp::Configuracao.EMAILBACKUP));
 }
 
 int ExecutaSemJanela(int argc, char* argv[]) {

@@ -6,6 +6,7 @@
 #include "base/app/untLib_Mensagem.h"
 #include "base/app/untLib_Rede.h"
 #include "base/database/untDMLocal_Server.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untBancoIncremental.h"
 #include "engines/backup/untInicioBackup.h"
@@ -191,10 +192,7 @@ TPaginaConfiguracoes::TPaginaConfiguracoes(const QString& p_Identidade,
     layout->addWidget(FBtBtnGravarConfiguracoes, 0, Qt::AlignRight);
 }
 
-TPaginaConfiguracoes::~TPaginaConfiguracoes() {
-    if (FNBackUpIncremental)
-        TNBackUpIncremental::AoMudarEstado = {};
-}
+TPaginaConfiguracoes::~TPaginaConfiguracoes() = default;
 
 QWidget* TPaginaConfiguracoes::criaAbaGerais() {
     QWidget* a = aba(FPgCntrlConfig, QStringLiteral("TbShtConfigGerais"),
@@ -515,7 +513,7 @@ bool TPaginaConfiguracoes::AguardaServidorFirebird() {
     return encontrado;
 }
 
-void TPaginaConfiguracoes::IniciaBackupIncremental() {
+void TPaginaConfiguracoes::IniciaBackupIncremental(TNucleoDiduvu& p_Nucleo) {
     FBackupIncremental->setChecked(false);
     FBackupIncremental->setEnabled(true);
     // Row 12 is what every terminal sees: a stale local copy cannot make a second terminal
@@ -524,22 +522,26 @@ void TPaginaConfiguracoes::IniciaBackupIncremental() {
         return;
     FEdtNomeTerminalBkpIncremental->setText(FIdentidade);
     FBackupIncremental->setChecked(true);
-    FNBackUpIncremental = std::make_unique<TNBackUpIncremental>(
-        true, TBackUp::Configuracao.TIPO_SERVIDOR, TBackUp::Configuracao.EMAILBACKUP);
+    FNBackUpIncremental = &p_Nucleo.IniciaIncremental(TConfigIncremental::Carrega(
+        TBackUp::Configuracao.TIPO_SERVIDOR, TBackUp::Configuracao.EMAILBACKUP));
     // A run that finds another terminal named in row 12 stops the engine: the box follows, so
     // that a later save does not take the role back.
-    TNBackUpIncremental::AoMudarEstado = [this] {
-        if (TNBackUpIncremental::IncrementalHabilitado || !FBackupIncremental->isChecked())
+    connect(&p_Nucleo, &TNucleoDiduvu::IncrementalMudouEstado, this, [this] {
+        FIncrementalHabilitado = FNBackUpIncremental->Estado().Habilitado;
+        if (FIncrementalHabilitado || !FBackupIncremental->isChecked())
             return;
         FBackupIncremental->setChecked(false);
         FEdtNomeTerminalBkpIncremental->clear();
-    };
-    FDirEdtPastaDestinoBkpIncremental->SetText(TNBackUpIncremental::DESTINO_BACKUP);
+    });
+    FIncrementalHabilitado = FNBackUpIncremental->Estado().Habilitado;
+    FDirEdtPastaDestinoBkpIncremental->SetText(
+        FNBackUpIncremental->Config().Ajustes.DESTINO_BACKUP);
     // An incomplete configuration shows unchecked.
-    FBackupIncremental->setChecked(TNBackUpIncremental::IncrementalHabilitado);
-    if (!TNBackUpIncremental::IncrementalHabilitado)
+    FBackupIncremental->setChecked(FIncrementalHabilitado);
+    if (!FIncrementalHabilitado)
         FEdtNomeTerminalBkpIncremental->clear();
-    FTempoBkpIncremental->SetTexto(QString::number(TNBackUpIncremental::INTERVALO), 0);
+    FTempoBkpIncremental->SetTexto(QString::number(FNBackUpIncremental->Config().Ajustes.INTERVALO),
+                                   0);
 }
 
 void TPaginaConfiguracoes::IniciaIndexar() {
@@ -658,7 +660,7 @@ bool TPaginaConfiguracoes::validaIncremental() {
         MostraMensagem(0, QStringLiteral("Não foi informada a pasta de Backup Incremental."), 48);
         return false;
     }
-    if (!QFileInfo::exists(TNBackUpIncremental::ArquivoFbsvcmgr())) {
+    if (!QFileInfo::exists(ArquivoFbsvcmgr())) {
         MostraMensagem(0, MensagemFbsvcmgrAusente(QDir::toNativeSeparators(PastaAplicacao())), 48);
         FBackupIncremental->setChecked(false);
         return false;
@@ -696,7 +698,7 @@ void TPaginaConfiguracoes::grava() {
     const bool tornaAtualizador =
         FChkBxFazerAtualizacoes->isChecked() && FChkBxFazerAtualizacoes->isEnabled();
     const bool incremental = FBackupIncremental->isChecked();
-    const bool incrementalAntes = TNBackUpIncremental::IncrementalHabilitado;
+    const bool incrementalAntes = FIncrementalHabilitado;
 
     // Both roles change together or not at all, before anything local is written.
     GravaTerminais(conexao(), AlteracoesTerminais(tornaAtualizador, incremental, incrementalAntes,
@@ -724,12 +726,16 @@ void TPaginaConfiguracoes::grava() {
     const QString reinicio = incremental != incrementalAntes
                                  ? QStringLiteral("É necessário reiniciar o MIRAX DIDUVU.")
                                  : QString();
-    TNBackUpIncremental::IncrementalHabilitado = incremental;
-    TNBackUpIncremental::DESTINO_BACKUP = FDirEdtPastaDestinoBkpIncremental->Text();
-    TNBackUpIncremental::UNID_PASTA = TBackUp::Configuracao.UNID_PASTA_LINUX;
-    TNBackUpIncremental::INTERVALO =
-        RegrasIncremental::IntervaloDoTexto(FTempoBkpIncremental->GetSigla());
-    TNBackUpIncremental::GravaConfigNBackupIncremental();
+    FIncrementalHabilitado = incremental;
+    const TAjustesIncremental ajustes{
+        FDirEdtPastaDestinoBkpIncremental->Text(), TBackUp::Configuracao.UNID_PASTA_LINUX,
+        RegrasIncremental::IntervaloDoTexto(FTempoBkpIncremental->GetSigla())};
+    ajustes.Grava();
+    if (FNBackUpIncremental) {
+        TConfigIncremental config = FNBackUpIncremental->Config();
+        config.Ajustes = ajustes;
+        FNBackUpIncremental->DefineConfig(std::move(config));
+    }
 
     MostraMensagem(15, QStringLiteral("Dados gravados com sucesso.\r\n") + reinicio, 64, QString(),
                    QString(), kTempoMensagemGravada);
@@ -738,7 +744,8 @@ void TPaginaConfiguracoes::grava() {
     mostraHorarios();
     // Row 12 was written above. Switched off, the timer stops now rather than at its next
     // tick, where the engine would find itself no longer designated.
-    TNBackUpIncremental::SetTimer(incremental);
+    if (FNBackUpIncremental)
+        FNBackUpIncremental->Liga(incremental);
     if (incremental) {
         FEdtNomeTerminalBkpIncremental->setText(FIdentidade);
     } else {

@@ -14,6 +14,7 @@ class QToolButton;
 class TDirEdit;
 class TIndexar;
 class TNBackUpIncremental;
+class TNucleoDiduvu;
 class TRadioGroup;
 class TSQLConnection;
 class TTI_CheckBox;
@@ -48,8 +49,8 @@ public:
     // after as many checks as the start-up makes.
     bool AguardaServidorFirebird();
     // Start-up: whether this terminal makes incremental backups and, when it does, the
-    // incremental backup and its stored settings on the page.
-    void IniciaBackupIncremental();
+    // incremental backup started by p_Nucleo and its stored settings on the page.
+    void IniciaBackupIncremental(TNucleoDiduvu& p_Nucleo);
     // Start-up: the index rebuild schedule on the "Indexar" tab.
     void IniciaIndexar();
     void CarregaTelaIndexar();
@@ -105,8 +106,10 @@ private:
     QList<QPointer<QWidget>> FControlesJanela;
     // The index rebuild's settings, for the whole run.
     std::unique_ptr<TIndexar> FIndexar;
-    // The incremental backup of the designated terminal, made at start-up, for the whole run.
-    std::unique_ptr<TNBackUpIncremental> FNBackUpIncremental;
+    // The incremental backup of the designated terminal, the host's, made at start-up.
+    TNBackUpIncremental* FNBackUpIncremental = nullptr;
+    // What the start-up, the engine or the last save left switched on.
+    bool FIncrementalHabilitado = false;
     bool FEhTerminalAtualizacoes = false;
 
     QTabWidget* FPgCntrlConfig;

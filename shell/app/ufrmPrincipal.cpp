@@ -606,6 +606,6 @@ void TFrmPrincipal::IniciaSistema() {
     if (!FNucleo->IniciaMotores(
             [this] { return FPaginaConfiguracoes->CarregaConfiguracoesBackup(); }))
         return EncerraNaInicializacao();
-    FPaginaConfiguracoes->IniciaBackupIncremental();
+    FPaginaConfiguracoes->IniciaBackupIncremental(*FNucleo);
     FPaginaConfiguracoes->IniciaIndexar();
 }
