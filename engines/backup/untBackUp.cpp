@@ -10,6 +10,7 @@
 #include "base/app/untTarefa.h"
 #include "base/database/untComandoParametrizado.h"
 #include "base/database/untDMLocal_Server.h"
+#include "base/database/untOpcoesServico.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untArquivoSistema.h"
 #include "base/platform/untIniFile.h"
@@ -28,7 +29,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
-#include <ibase.h>
 #include <optional>
 #include <stdexcept>
 
@@ -295,11 +295,7 @@ TServidorBackup TExecucaoCompleta::servidorBackup(const TPastasBackup& p_Pastas)
 // the end of its output; every line goes to the report of an interactive run.
 void TExecucaoCompleta::executaServico(fb::Servico& p_Servico, const QString& p_Banco,
                                        const QString& p_ArquivoServidor) {
-    std::vector<fb::ItemServico> itens{{isc_spb_dbname, p_Banco},
-                                       {isc_spb_bkp_file, p_ArquivoServidor}};
-    if (FContexto.Interativo())
-        itens.push_back({isc_spb_verbose, std::monostate{}});
-    p_Servico.inicia(isc_action_svc_backup, itens);
+    p_Servico.inicia(fb::OpcoesBackup{p_Banco, p_ArquivoServidor, FContexto.Interativo()}.Bloco());
     QString linha;
     while (p_Servico.proximaLinha(linha))
         FContexto.Relata(linha);
