@@ -4,6 +4,7 @@
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
 #include "shell/app/ufrmAlerta.h"
@@ -117,13 +118,18 @@ QWidget* pagina(QWidget* p_Conteudo) {
 }
 
 QWidget* paginaBackup() {
-    TBackUp::Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
-    TBackUp::Configuracao.Slot(1).PASTA_BACKUP = QStringLiteral("/mnt/backup/MIRAX");
-    TBackUp::Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
-    TBackUp::Configuracao.Slot(2).PASTA_BACKUP =
+    // The page shows the slots of the engine the program registers; this one lives as long as
+    // the program.
+    static TBackUp motor;
+    static const TRegistroMotorBackup registro(motor);
+    TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP =
+        QStringLiteral("/mnt/backup/MIRAX");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP =
         QStringLiteral("/media/suporte/PENDRIVE/BACKUP_MIRAX");
-    TBackUp::Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
-    TBackUp::Configuracao.Slot(3).PASTA_BACKUP.clear();
+    TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(3).PASTA_BACKUP.clear();
     auto* p = new TPaginaBackup({[] { return true; }, [] { return false; }, {}});
     p->Prepara();
     p->findChild<TDirEdit*>(QStringLiteral("DirBackupAvulso"))

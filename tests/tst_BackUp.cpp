@@ -7,6 +7,7 @@
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untIniFile.h"
 #include "base/platform/untMapeamentoCaminhos.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untConferenciaCopia.h"
@@ -348,8 +349,8 @@ private slots:
         connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
         relogio.start(1);
 
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("2"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("2"), &memo);
 
         QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
@@ -369,7 +370,7 @@ private slots:
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")),
                  FormataDataHoraBanco(kDomingo));
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QCOMPARE(TBackUp::Configuracao.Slot(2).ULTIMO_BACKUP, kDomingo);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(2).ULTIMO_BACKUP, kDomingo);
         const QString servidorUsuario = pasta + QStringLiteral("USUARIO_DOM.FBK");
         QCOMPARE(resultado.ArquivoBackup, servidorUsuario);
 
@@ -436,8 +437,8 @@ private slots:
         QTimer relogio;
         connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
         relogio.start(0);
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, true, QStringLiteral("AVULSO"), nullptr);
         QVERIFY(eventos > 0);
         QVERIFY(gravador.mensagens().empty());
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
@@ -451,7 +452,7 @@ private slots:
                      .valor(QStringLiteral("SELECT PASTA_BACKUP_AVULSO FROM UC_BACKUP"))
                      .toString(),
                  destino);
-        QVERIFY(!TBackUp::Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
     }
 
     // A run starts from an attachment of its own: one the server has ended since the connection
@@ -469,8 +470,8 @@ private slots:
         ambiente.suite().principal().executa(
             QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(anexo));
         const QString destino = ambiente.novoDestino();
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, true, QStringLiteral("1"), nullptr);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
                  FormataDataHoraBanco(kDomingo));
@@ -483,8 +484,8 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         const QString destino = ambiente.novoDestino() + QStringLiteral("/o'k") +
                                 SeparadorScript() + QStringLiteral(" bkp");
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, true, QStringLiteral("AVULSO"), nullptr);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QVERIFY(QFileInfo(destino + QStringLiteral("/ZUQA_DOM.FBK")).size() > 0);
         QCOMPARE(ambiente.suite()
@@ -510,7 +511,7 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
         const QString pasta = ambiente.suite().pasta();
         const QString compartilhada = QStringLiteral("\\\\SRV\\MIRAX\\NORVEL\\");
-        TBackUp::PastaServidor = compartilhada;
+        TRegistroMotorBackup::Motor().PastaServidor = compartilhada;
         if (montada) {
             TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
             c.MapeamentoCaminhos = QStringLiteral("\\\\SRV\\MIRAX=") +
@@ -520,8 +521,8 @@ private slots:
         const QString destino = ambiente.novoDestino();
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         if (montada) {
             QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
             QCOMPARE(resultado.ArquivoBackup, pasta + QStringLiteral("MIRAX_DOM.FBK"));
@@ -565,7 +566,7 @@ private slots:
         destino.replace(QStringLiteral("<arquivo>"), arquivo);
         GravadorMensagens gravador;
         TMemoLista memo;
-        TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
+        TRegistroMotorBackup::Motor().ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
         QCOMPARE(memo.Linhas(), (QStringList{"Erro na execução do Backup do banco MIRAX!",
                                              "A pasta de Backup não existe."}));
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
@@ -591,8 +592,8 @@ private slots:
         TConfiguracaoImplantacao::Define(c);
         TMemoLista memo;
         GravadorMensagens gravador;
-        TBackUp::ExecutarBackup(QStringLiteral("\\\\NAS\\BACKUP\\Diario"), false,
-                                QStringLiteral("1"), &memo);
+        TRegistroMotorBackup::Motor().ExecutarBackup(QStringLiteral("\\\\NAS\\BACKUP\\Diario"),
+                                                     false, QStringLiteral("1"), &memo);
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(
             memo.Linhas().contains(QStringLiteral("Para: \\\\NAS\\BACKUP\\Diario\\MIRAX_DOM.FBK")));
@@ -604,7 +605,7 @@ private slots:
     void copiaQueFalhaDuasVezes() {
         AmbienteBackupTeste ambiente;
         configuraEmail();
-        TBackUp::Pausas = {0, 300, 0};
+        TRegistroMotorBackup::Motor().Pausas = {0, 300, 0};
         const QString destino = ambiente.novoDestino();
         // A folder where each copy writes its file, so that both attempts fail.
         QVERIFY(QDir().mkpath(destino + QStringLiteral("/MIRAX_DOM.FBK.tmp")));
@@ -612,8 +613,8 @@ private slots:
         TMemoLista memo;
         QElapsedTimer tempo;
         tempo.start();
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         QVERIFY(tempo.elapsed() >= 300);
         QVERIFY(resultado.Mensagem.isEmpty());
         QCOMPARE(memo.Linhas().mid(memo.Linhas().size() - 2),
@@ -621,7 +622,7 @@ private slots:
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(FSmtp->mensagens().empty());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QVERIFY(!TBackUp::Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
         QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("USUARIO_DOM.FBK")));
         QCOMPARE(temporariosEm(destino), QStringList());
         QVERIFY(!EstadoBackup::FazendoBackup());
@@ -654,12 +655,13 @@ private slots:
             corpo = QStringLiteral("Não foi possível executar o backup.\rHost: 127.0.0.1\\") +
                     banco + QStringLiteral("\rDestino: ") + destino;
         } else {
-            TBackUp::Configuracao.UNID_PASTA_LINUX = QStringLiteral("nao/existe");
+            TRegistroMotorBackup::Motor().Configuracao.UNID_PASTA_LINUX =
+                QStringLiteral("nao/existe");
         }
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("3"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, oculto, QStringLiteral("3"), &memo);
 
         const auto mensagens = FSmtp->mensagens();
         QCOMPARE(mensagens.size(), std::size_t(1));
@@ -705,7 +707,7 @@ private slots:
         GravadorMensagens gravador;
         TMemoLista memo;
         memo.Adiciona(QStringLiteral("relatório anterior"));
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        TRegistroMotorBackup::Motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QVERIFY(EstadoBackup::FazendoBackup());
         EstadoBackup::DefineFazendoBackup(false);
         QCOMPARE(memo.Linhas(), QStringList{"relatório anterior"});
@@ -737,8 +739,9 @@ private slots:
             escreve(origem + QLatin1String(bloco) + QStringLiteral("/escritura.rtf"), bloco);
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
-        TBackUp::CopiaPastasSeparadas(TPastasBackup::Mapeia(destino, TBackUp::PastaServidor),
-                                      QStringLiteral("E"), &memo, ultimoCodigo, false);
+        TBackUp::CopiaPastasSeparadas(
+            TPastasBackup::Mapeia(destino, TRegistroMotorBackup::Motor().PastaServidor),
+            QStringLiteral("E"), &memo, ultimoCodigo, false);
         const QString base = destino + QStringLiteral("/Documentos/Tabelionato/ESCRITURA");
         QCOMPARE(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot), blocos);
         for (const QString& bloco : blocos) {
@@ -758,7 +761,8 @@ private slots:
                                      "'PASTA_TABELIONATO', 'SEPARADAS', 'S')"));
         banco.executa(QStringLiteral("SET GENERATOR CODESCRITURA_GEN TO 10000"));
         banco.executa(QStringLiteral("SET GENERATOR CODPROCURACAO_GEN TO 3"));
-        TUC_BackupCTR::CarregaDadosBackup(RetornaMacAddress(), RetornaNomeComputador());
+        TRegistroMotorBackup::Motor().UC_BackupCTR().CarregaDadosBackup(RetornaMacAddress(),
+                                                                        RetornaNomeComputador());
         const QString pasta = ambiente.suite().pasta();
         escreve(pasta + QStringLiteral("Modelos/modelo.rtf"), "m");
         escreve(pasta + QStringLiteral("Documentos/Tabelionato/ESCRITURA/E0010001/e.rtf"), "e");
@@ -767,8 +771,8 @@ private slots:
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
         GravadorMensagens gravador;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         QVERIFY(gravador.mensagens().empty());
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         for (const char* copia :
@@ -855,8 +859,8 @@ private slots:
         const auto semGancho = qScopeGuard([] { SeamBackup::remove(); });
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, oculto, QStringLiteral("1"), &memo);
 
         const QString falha = resultado.Mensagem;
         QVERIFY2(falha.startsWith(QStringLiteral("Falha na verificação do backup ZUQA_DOM.FBK: ") +
@@ -885,7 +889,7 @@ private slots:
         QVERIFY(ambiente.log().contains(QString(falha).replace(QStringLiteral("\r\n"), " ")));
 
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QVERIFY(!TBackUp::Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
         QCOMPARE(RestauracaoTeste::md5(noDestino), semanaPassada);
         if (dano == QLatin1String("copia"))
             restauraIgual(noServidor, ambiente.suite().principal().textoConexao(), kUsuarios);
@@ -906,12 +910,13 @@ private slots:
     void verificacaoDesligada() {
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         configuraEmail();
-        TBackUp::GravaVerificarRestauracao(false);
-        const auto religa = qScopeGuard([] { TBackUp::GravaVerificarRestauracao(true); });
+        TRegistroMotorBackup::Motor().GravaVerificarRestauracao(false);
+        const auto religa =
+            qScopeGuard([] { TRegistroMotorBackup::Motor().GravaVerificarRestauracao(true); });
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QVERIFY(memo.Linhas().filter(QStringLiteral("Restaurando")).isEmpty());
         QCOMPARE(memo.Linhas().filter(QStringLiteral("Cópia conferida: ")).size(), 1);
@@ -944,21 +949,23 @@ private slots:
         QFETCH(bool, verifica);
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         if (!valor.isNull())
-            TIniFile(TBackUp::ArquivoIni)
+            TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
                 .WriteString(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_RESTAURACAO"),
                              valor);
-        TBackUp::Configuracao.VerificarRestauracao = !verifica;
-        TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
-        QCOMPARE(TBackUp::Configuracao.VerificarRestauracao, verifica);
+        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = !verifica;
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(RetornaMacAddress(),
+                                                          RetornaNomeComputador());
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao, verifica);
 
-        TBackUp::GravaVerificarRestauracao(!verifica);
-        QCOMPARE(TIniFile(TBackUp::ArquivoIni)
+        TRegistroMotorBackup::Motor().GravaVerificarRestauracao(!verifica);
+        QCOMPARE(TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
                      .ReadString(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_RESTAURACAO"),
                                  QString()),
                  verifica ? QStringLiteral("N") : QStringLiteral("S"));
-        TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
-        QCOMPARE(TBackUp::Configuracao.VerificarRestauracao, !verifica);
-        TBackUp::Configuracao.VerificarRestauracao = true;
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(RetornaMacAddress(),
+                                                          RetornaNomeComputador());
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao, !verifica);
+        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = true;
     }
 
     // Scratch databases of runs killed before they dropped them: this terminal's go at its next
@@ -981,8 +988,8 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(quando, QFileDevice::FileModificationTime));
         }
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QStringList ficaram = ambiente.bancosDeVerificacao();
         ficaram.sort();
@@ -1034,8 +1041,8 @@ private slots:
         const qint64 livre = livreEm(destino);
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
 
         if (necessario.isEmpty()) {
             QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));

@@ -5,6 +5,7 @@
 #include "base/app/untRelogio.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untIniFile.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untNBackupIncremental.h"
 #include "shell/app/ufrmConfiguracoes.h"
@@ -114,7 +115,7 @@ struct Suite {
     AmbienteBackupTeste ambiente;
 
     Suite() {
-        TBackUp::Configuracao = TConfigBackup();
+        TRegistroMotorBackup::Motor().Configuracao = TConfigBackup();
         // The incremental backup's values as a start-up of this (undesignated) terminal leaves
         // them.
         TNBackUpIncremental::IncrementalHabilitado = false;
@@ -550,7 +551,7 @@ private slots:
         auto* barraLinux = pg.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_BarraLinux"));
         QCOMPARE(barraLinux->GetSigla(), barra);
         QCOMPARE(barraLinux->isEnabled(), radio == 1);
-        QCOMPARE(TBackUp::BarraPasta, barra);
+        QCOMPARE(TRegistroMotorBackup::Motor().BarraPasta, barra);
         QCOMPARE(pg.c<QComboBox>(QStringLiteral("CmbBxUnidadeServidor"))->currentText(), drive);
         QCOMPARE(pg.c<QLineEdit>(QStringLiteral("EdtPastaLinux"))->text(), pastaLinux);
         QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_Backup1"))->Text(), "08:00");
@@ -562,8 +563,8 @@ private slots:
         QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_Backup3"))->Text(), "  :  ");
         QCOMPARE(pg.c<TTI_TextEdit>(QStringLiteral("TI_TextEdit_EmailBackup"))->text(),
                  "backup@empresa.com.br");
-        QCOMPARE(TBackUp::Servidor, servidor);
-        QCOMPARE(TBackUp::PastaServidor,
+        QCOMPARE(TRegistroMotorBackup::Motor().Servidor, servidor);
+        QCOMPARE(TRegistroMotorBackup::Motor().PastaServidor,
                  pastaServidor == QLatin1String("<pasta>") ? s.pasta() : pastaServidor);
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
@@ -845,9 +846,9 @@ private slots:
         QCOMPARE(s.chave(QStringLiteral("BACKUP"), QStringLiteral("UNID_PASTA_LINUX")), unidade);
         QCOMPARE(s.chave(QStringLiteral("BACKUP_INCREMENTAL"), QStringLiteral("UNID_PASTA")),
                  unidade);
-        QCOMPARE(TBackUp::BarraPasta, barraGravada);
-        QCOMPARE(TBackUp::Configuracao.TIPO_SERVIDOR, tipo);
-        QVERIFY(TBackUp::Configuracao.Habilitado);
+        QCOMPARE(TRegistroMotorBackup::Motor().BarraPasta, barraGravada);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR, tipo);
+        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Habilitado);
         QCOMPARE(pg.retornos, 1);
         QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
     }
@@ -1074,7 +1075,7 @@ private slots:
         pg.caixa("TI_CheckBox_HabilitarConfigBackup")->setChecked(true);
         pg.horario(1, QStringLiteral("06:00"), true, QStringLiteral("/backup/novo"));
         const Suite::Estado antes = s.estado();
-        const TConfigBackup configAntes = TBackUp::Configuracao;
+        const TConfigBackup configAntes = TRegistroMotorBackup::Motor().Configuracao;
         GravadorMensagens gravador;
         {
             std::unique_ptr<LinhaPresa> presa;
@@ -1086,7 +1087,8 @@ private slots:
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
         QCOMPARE(gravador.mensagens().front().tipo, MensagemExibida::Tipo::ErroPadrao);
         QCOMPARE(pg.retornos, 1);
-        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, configAntes.Slot(1).PASTA_BACKUP);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP,
+                 configAntes.Slot(1).PASTA_BACKUP);
         QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
     }
 
@@ -1096,7 +1098,7 @@ private slots:
         Suite s;
         Pagina pg(kTerminalA);
         pg.carrega();
-        const QString antes = TBackUp::Configuracao.Slot(1).PASTA_BACKUP;
+        const QString antes = TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP;
         const QByteArray backupAntes = RestauracaoTeste::resumoTabela(
             s.banco().textoConexao(), QStringLiteral("SELECT * FROM UC_BACKUP"));
         const QString copiaAntes =
@@ -1113,7 +1115,7 @@ private slots:
                                                 QStringLiteral("SELECT * FROM UC_BACKUP")),
                  backupAntes);
         QCOMPARE(s.chave(QStringLiteral("BACKUP"), QStringLiteral("PASTA_BACKUP_1")), copiaAntes);
-        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, antes);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP, antes);
         QCOMPARE(pg.retornos, 1);
     }
 

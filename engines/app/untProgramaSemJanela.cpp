@@ -10,6 +10,7 @@
 #include "base/platform/untSinais.h"
 #include "base/platform/untTravaPasta.h"
 #include "engines/app/untEncerramentoSinal.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untBancoIncremental.h"
 #include "engines/backup/untInicioBackup.h"
@@ -83,8 +84,9 @@ void TProgramaSemJanela::IniciaBackupIncremental() {
     if (!RegrasIncremental::TerminalDesignado(SuiteIncremental::TerminalIncremental(),
                                               RetornaNomeComputadorComMacAddress()))
         return;
-    FIncremental = std::make_unique<TNBackUpIncremental>(true, TBackUp::Configuracao.TIPO_SERVIDOR,
-                                                         TBackUp::Configuracao.EMAILBACKUP);
+    const TConfigBackup& config = FNucleo.MotorBackup()->Configuracao;
+    FIncremental =
+        std::make_unique<TNBackUpIncremental>(true, config.TIPO_SERVIDOR, config.EMAILBACKUP);
 }
 
 int ExecutaSemJanela(int argc, char* argv[]) {

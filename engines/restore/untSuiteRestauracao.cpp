@@ -7,6 +7,7 @@
 #include "base/app/untRelogio.h"
 #include "base/database/untConexao.h"
 #include "base/platform/untArquivoSistema.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untDiduvuEmail.h"
@@ -25,17 +26,20 @@ QString local(const QString& p_Pasta) {
 TOrigemPontos origem(const QString& p_ValorDatabase, const QString& p_CaminhoBanco) {
     TOrigemPontos o;
     for (int slot = 1; slot <= 3; ++slot)
-        if (const QString pasta = local(TBackUp::Configuracao.Slot(slot).PASTA_BACKUP);
+        if (const QString pasta =
+                local(TRegistroMotorBackup::Motor().Configuracao.Slot(slot).PASTA_BACKUP);
             !pasta.isEmpty())
             o.PastasCompletos << pasta;
-    if (const QString pasta = local(TBackUp::PastaServidor); !pasta.isEmpty())
+    if (const QString pasta = local(TRegistroMotorBackup::Motor().PastaServidor); !pasta.isEmpty())
         o.PastasCompletos << pasta;
-    o.NomeBaseCompleto = NomeBaseBackup(TBackUp::Sistema, QStringLiteral("MIRAX"), p_CaminhoBanco);
+    o.NomeBaseCompleto = NomeBaseBackup(TRegistroMotorBackup::Motor().Sistema,
+                                        QStringLiteral("MIRAX"), p_CaminhoBanco);
     o.PastaUpdate = PastaAplicacao() + QStringLiteral("UPDATE");
-    o.PastaIncremental = local(LeIni(TBackUp::ArquivoIni, QStringLiteral("BACKUP_INCREMENTAL"),
-                                     QStringLiteral("DESTINO_BACKUP"), QString()));
-    o.NomeBaseIncremental =
-        RegrasIncremental::NomeBaseIncremental(TBackUp::Sistema, p_ValorDatabase);
+    o.PastaIncremental =
+        local(LeIni(TRegistroMotorBackup::Motor().ArquivoIni, QStringLiteral("BACKUP_INCREMENTAL"),
+                    QStringLiteral("DESTINO_BACKUP"), QString()));
+    o.NomeBaseIncremental = RegrasIncremental::NomeBaseIncremental(
+        TRegistroMotorBackup::Motor().Sistema, p_ValorDatabase);
     return o;
 }
 
@@ -113,7 +117,8 @@ void RegistraColocacao(TSQLConnection& p_Conexao, const TParametrosColocacao& p_
     const QString assunto = (p_Resultado.Ok ? QStringLiteral("RESTAURACAO MIRAX - ")
                                             : QStringLiteral("ERRO - RESTAURACAO MIRAX - ")) +
                             Relogio::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    EnviaEmailDiduvu(TBackUp::Configuracao.EMAILBACKUP, assunto, p_Resultado.Mensagem);
+    EnviaEmailDiduvu(TRegistroMotorBackup::Motor().Configuracao.EMAILBACKUP, assunto,
+                     p_Resultado.Mensagem);
     if (!p_Resultado.Ok)
         return;
     TExecucaoBackup registro;

@@ -6,6 +6,7 @@
 #include "base/app/untLib_Mensagem.h"
 #include "base/app/untLib_Rede.h"
 #include "base/database/untDMLocal_Server.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untBancoIncremental.h"
 #include "engines/backup/untInicioBackup.h"
@@ -377,6 +378,10 @@ QWidget* TPaginaConfiguracoes::criaAbaIndexar() {
     return a;
 }
 
+TBackUp& TPaginaConfiguracoes::motorBackup() {
+    return TRegistroMotorBackup::Motor();
+}
+
 TSQLConnection& TPaginaConfiguracoes::conexao() const {
     return TDMLocal_Server::Instancia()->SQLCon_Local_Server;
 }
@@ -439,8 +444,8 @@ void TPaginaConfiguracoes::CarregaTerminalAtualizacoes() {
 }
 
 bool TPaginaConfiguracoes::CarregaConfiguracoesBackup() {
-    TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
-    const TConfigBackup& config = TBackUp::Configuracao;
+    motorBackup().CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
+    const TConfigBackup& config = motorBackup().Configuracao;
     FHabilitarConfigBackup->setChecked(config.Habilitado);
     if (config.TIPO_SERVIDOR == QLatin1String("L")) {
         FRdGrpTipoServidor->SetItemIndex(1);
@@ -457,12 +462,12 @@ bool TPaginaConfiguracoes::CarregaConfiguracoesBackup() {
     mostraUnidadePastaLinux(config.UNID_PASTA_LINUX);
     if (!AguardaServidorFirebird())
         return false;
-    DefineServidorBackup();
+    DefineServidorBackup(motorBackup());
     return true;
 }
 
 void TPaginaConfiguracoes::mostraHorarios() {
-    const TConfigBackup& config = TBackUp::Configuracao;
+    const TConfigBackup& config = motorBackup().Configuracao;
     for (int i = 0; i < 3; ++i) {
         const TConfigBackup::Horario& slot = config.Slot(i + 1);
         const bool definido = slot.HORARIO != QLatin1String("00:00");
@@ -525,7 +530,7 @@ void TPaginaConfiguracoes::IniciaBackupIncremental() {
     FEdtNomeTerminalBkpIncremental->setText(FIdentidade);
     FBackupIncremental->setChecked(true);
     FNBackUpIncremental = std::make_unique<TNBackUpIncremental>(
-        true, TBackUp::Configuracao.TIPO_SERVIDOR, TBackUp::Configuracao.EMAILBACKUP);
+        true, motorBackup().Configuracao.TIPO_SERVIDOR, motorBackup().Configuracao.EMAILBACKUP);
     // A run that finds another terminal named in row 12 stops the engine: the box follows, so
     // that a later save does not take the role back.
     TNBackUpIncremental::AoMudarEstado = [this] {
@@ -543,13 +548,13 @@ void TPaginaConfiguracoes::IniciaBackupIncremental() {
 }
 
 void TPaginaConfiguracoes::IniciaIndexar() {
-    FIndexar = std::make_unique<TIndexar>(PastaAplicacao());
+    FIndexar = TIndexar(PastaAplicacao());
     CarregaTelaIndexar();
 }
 
 void TPaginaConfiguracoes::CarregaTelaIndexar() {
-    TIndexar::CarregaConfigIndexar();
-    const TConfigIndexar& config = TIndexar::Config();
+    FIndexar.CarregaConfigIndexar();
+    const TConfigIndexar& config = FIndexar.Config;
     FHoraIndexar->SetText(config.Hora);
     FDesligarIndexar->setChecked(config.Desligar);
     const TTelaIndexar tela = TIndexar::TelaDaConfig(config, FrdgrpFrequenciaIndexar->ItemIndex());
@@ -585,12 +590,12 @@ void TPaginaConfiguracoes::ChckbxIniciarComWindowsClick() {
 void TPaginaConfiguracoes::RdGrpTipoServidorClick() {
     if (FRdGrpTipoServidor->ItemIndex() == 1) {
         FBarraLinux->setEnabled(true);
-        TBackUp::BarraPasta = FBarraLinux->GetSigla();
+        motorBackup().BarraPasta = FBarraLinux->GetSigla();
         return;
     }
     FBarraLinux->setCurrentIndex(0);
     FBarraLinux->setEnabled(false);
-    TBackUp::BarraPasta = QStringLiteral("\\");
+    motorBackup().BarraPasta = QStringLiteral("\\");
 }
 
 void TPaginaConfiguracoes::PgCntrlConfigPageChanging(int p_NovaAba) {
@@ -716,17 +721,17 @@ void TPaginaConfiguracoes::grava() {
 
     copiaBackupParaMotor();
 
-    TIndexar::Config() =
+    FIndexar.Config =
         TIndexar::ConfigDaTela(FrdgrpFrequenciaIndexar->ItemIndex(), FDiaIndexar->GetSigla(),
                                FHoraIndexar->Text(), FDesligarIndexar->isChecked());
-    TIndexar::GravaConfigIndexar();
+    FIndexar.GravaConfigIndexar();
 
     const QString reinicio = incremental != incrementalAntes
                                  ? QStringLiteral("É necessário reiniciar o MIRAX DIDUVU.")
                                  : QString();
     TNBackUpIncremental::IncrementalHabilitado = incremental;
     TNBackUpIncremental::DESTINO_BACKUP = FDirEdtPastaDestinoBkpIncremental->Text();
-    TNBackUpIncremental::UNID_PASTA = TBackUp::Configuracao.UNID_PASTA_LINUX;
+    TNBackUpIncremental::UNID_PASTA = motorBackup().Configuracao.UNID_PASTA_LINUX;
     TNBackUpIncremental::INTERVALO =
         RegrasIncremental::IntervaloDoTexto(FTempoBkpIncremental->GetSigla());
     TNBackUpIncremental::GravaConfigNBackupIncremental();
@@ -734,7 +739,7 @@ void TPaginaConfiguracoes::grava() {
     MostraMensagem(15, QStringLiteral("Dados gravados com sucesso.\r\n") + reinicio, 64, QString(),
                    QString(), kTempoMensagemGravada);
     FTempoBkpIncremental->hide();
-    FHabilitarConfigBackup->setChecked(TBackUp::Configuracao.Habilitado);
+    FHabilitarConfigBackup->setChecked(motorBackup().Configuracao.Habilitado);
     mostraHorarios();
     // Row 12 was written above. Switched off, the timer stops now rather than at its next
     // tick, where the engine would find itself no longer designated.
@@ -748,9 +753,9 @@ void TPaginaConfiguracoes::grava() {
 }
 
 void TPaginaConfiguracoes::copiaBackupParaMotor() {
-    const TConfigBackup anterior = TBackUp::Configuracao;
-    const QString barraAnterior = TBackUp::BarraPasta;
-    TConfigBackup& config = TBackUp::Configuracao;
+    const TConfigBackup anterior = motorBackup().Configuracao;
+    const QString barraAnterior = motorBackup().BarraPasta;
+    TConfigBackup& config = motorBackup().Configuracao;
     config.Habilitado = FHabilitarConfigBackup->isChecked();
     for (int i = 0; i < 3; ++i) {
         TConfigBackup::Horario& slot = config.Slot(i + 1);
@@ -760,15 +765,15 @@ void TPaginaConfiguracoes::copiaBackupParaMotor() {
     }
     config.TIPO_SERVIDOR =
         FRdGrpTipoServidor->ItemIndex() == 1 ? QStringLiteral("L") : QStringLiteral("W");
-    TBackUp::BarraPasta = FBarraLinux->GetSigla();
+    motorBackup().BarraPasta = FBarraLinux->GetSigla();
     config.EMAILBACKUP = FEmailBackup->text().trimmed();
     config.UNID_PASTA_LINUX =
         UnidadePastaLinux(FEdtPastaLinux->text(), FCmbBxUnidadeServidor->currentText());
-    if (TBackUp::GravaConfigBackup(RetornaMacAddress(), RetornaNomeComputador()))
+    if (motorBackup().GravaConfigBackup(RetornaMacAddress(), RetornaNomeComputador()))
         return;
     // The scheduler goes on with what is stored.
-    TBackUp::Configuracao = anterior;
-    TBackUp::BarraPasta = barraAnterior;
+    motorBackup().Configuracao = anterior;
+    motorBackup().BarraPasta = barraAnterior;
     throw std::runtime_error(
         "As configurações de Backup deste computador não foram gravadas no banco de dados "
         "(UC_BACKUP).\r\nO motivo está no log do MIRAX DIDUVU.");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/maintenance/untIndexar.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -11,8 +13,8 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class TBackUp;
 class TDirEdit;
-class TIndexar;
 class TNBackUpIncremental;
 class TRadioGroup;
 class TSQLConnection;
@@ -89,6 +91,8 @@ private:
     QWidget* criaAbaAtualizacoes();
     QWidget* criaAbaIndexar();
 
+    // The full backup engine the host registered: the backup tab edits its settings.
+    static TBackUp& motorBackup();
     TSQLConnection& conexao() const;
     bool abaIndexarVisivel() const;
     void mostraHorarios();
@@ -104,7 +108,7 @@ private:
     QString FIdentidade;
     QList<QPointer<QWidget>> FControlesJanela;
     // The index rebuild's settings, for the whole run.
-    std::unique_ptr<TIndexar> FIndexar;
+    TIndexar FIndexar;
     // The incremental backup of the designated terminal, made at start-up, for the whole run.
     std::unique_ptr<TNBackUpIncremental> FNBackUpIncremental;
     bool FEhTerminalAtualizacoes = false;

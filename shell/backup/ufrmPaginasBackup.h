@@ -14,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
 class QToolButton;
+class TBackUp;
 class TDirEdit;
 class TModeloBackups;
 
@@ -25,6 +26,11 @@ struct TLigacoesPaginaBackup {
     std::function<bool()> IncrementalMarcado;
     // "Voltar" and "Minimizar", held off while a run works.
     QList<QPointer<QWidget>> ControlesJanela;
+    // The full backup engine whose slots the page runs; none before the start-up made it. By
+    // default the one registered.
+    std::function<TBackUp*()> Motor = MotorRegistrado;
+
+    static TBackUp* MotorRegistrado();
 };
 
 // Content of the page "Backup" (TbShtBackup): runs a slot of this terminal at once, or an
