@@ -824,7 +824,8 @@ private slots:
         const SeamBackup::Etapa etapa = dano == QLatin1String("copia")
                                             ? SeamBackup::Etapa::CopiaNoDestino
                                             : SeamBackup::Etapa::ArquivoDoServidor;
-        SeamBackup::instala([&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
+        TBackUp& motor = TRegistroMotorBackup::Motor();
+        motor.GanchoTeste = [&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
             if (p_Etapa != etapa)
                 return;
             const auto altera =
@@ -855,12 +856,12 @@ private slots:
                     dados[meio] = char(dados[meio] ^ 0x01);
                 }
             });
-        });
-        const auto semGancho = qScopeGuard([] { SeamBackup::remove(); });
+        };
+        const auto semGancho = qScopeGuard([&motor] { motor.GanchoTeste = nullptr; });
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, oculto, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            motor.ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
 
         const QString falha = resultado.Mensagem;
         QVERIFY2(falha.startsWith(QStringLiteral("Falha na verificação do backup ZUQA_DOM.FBK: ") +

@@ -51,19 +51,16 @@ QString dataHoraAssunto() {
     return Relogio::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
-SeamBackup::Gancho& gancho() {
-    static SeamBackup::Gancho instalado;
-    return instalado;
+void chamaGancho(const SeamBackup::Gancho& p_Gancho, SeamBackup::Etapa p_Etapa,
+                 const QString& p_Arquivo) {
+    if (p_Gancho)
+        p_Gancho(p_Etapa, p_Arquivo);
 }
 
-void chamaGancho(SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
-    if (gancho())
-        gancho()(p_Etapa, p_Arquivo);
-}
-
-TCopiaConferida copiaConferida(const QString& p_Origem, const QString& p_Destino) {
-    return CopiaConferida(p_Origem, p_Destino, [](const QString& p_Copia) {
-        chamaGancho(SeamBackup::Etapa::CopiaNoDestino, p_Copia);
+TCopiaConferida copiaConferida(const SeamBackup::Gancho& p_Gancho, const QString& p_Origem,
+                               const QString& p_Destino) {
+    return CopiaConferida(p_Origem, p_Destino, [&p_Gancho](const QString& p_Copia) {
+        chamaGancho(p_Gancho, SeamBackup::Etapa::CopiaNoDestino, p_Copia);
     });
 }
 
@@ -323,10 +320,10 @@ TCopiaConferida TExecucaoCompleta::copiaComSegundaTentativa(const QString& p_Ori
                                                             const QString& p_Copia) {
     const TPausasCopiaBackup& pausas = FPedido.Pausas;
     FContexto.Pausa(pausas.AntesDaCopia);
-    TCopiaConferida copia = copiaConferida(p_Origem, p_Copia);
+    TCopiaConferida copia = copiaConferida(FPedido.Gancho, p_Origem, p_Copia);
     if (copia.resultado != TCopiaConferida::Resultado::Copiada) {
         FContexto.Pausa(pausas.EntreTentativas);
-        copia = copiaConferida(p_Origem, p_Copia);
+        copia = copiaConferida(FPedido.Gancho, p_Origem, p_Copia);
     }
     FContexto.Pausa(pausas.DepoisDaCopia);
     return copia;
@@ -351,7 +348,7 @@ TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
     TCaminhosBackup temporario = p_Caminhos;
     temporario.ArquivoBackup += kSufixoTemporario;
     executaServico(p_Servico, p_Banco.Caminho, temporario.ArquivoBackup);
-    chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
+    chamaGancho(FPedido.Gancho, SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
 
     const QString destino = p_Pastas.Destino.Local(p_NomeArquivo);
     const QString nomeDestino = nomeFinal(p_Pastas.Destino.Nome(), p_NomeArquivo);
@@ -728,6 +725,7 @@ TPedidoBackup TBackUp::Pedido(const QString& p_DiretorioDestino, const QString& 
     pedido.Servidor = Servidor;
     pedido.BarraPasta = BarraPasta;
     pedido.Pausas = Pausas;
+    pedido.Gancho = GanchoTeste;
     pedido.PastasSeparadas = FUC_BackupCTR.Registro().PastasSeparadas;
     pedido.ParametrosPrincipal = conexaoPrincipal().Params;
     pedido.ParametrosUsuario = parametrosUsuario();
@@ -847,13 +845,3 @@ void TBackUp::GravaVerificarRestauracao(bool p_Verificar) {
         .WriteString(QStringLiteral("BACKUP"), kChaveVerificar,
                      p_Verificar ? QStringLiteral("S") : QStringLiteral("N"));
 }
-
-namespace SeamBackup {
-void instala(Gancho p_Gancho) {
-    gancho() = std::move(p_Gancho);
-}
-
-void remove() {
-    gancho() = nullptr;
-}
-} // namespace SeamBackup

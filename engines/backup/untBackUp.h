@@ -13,6 +13,14 @@
 
 class TContextoExecucao;
 
+// Tests damage a backup between the steps of a run: p_Arquivo is the local path of the file the
+// server has just written (ArquivoDoServidor) or of the copy in the destination each time a
+// block was written into it, before that block is read back for the check (CopiaNoDestino).
+namespace SeamBackup {
+enum class Etapa { ArquivoDoServidor, CopiaNoDestino };
+using Gancho = std::function<void(Etapa p_Etapa, const QString& p_Arquivo)>;
+} // namespace SeamBackup
+
 // The pauses around the copy of a backup file into its destination, in milliseconds.
 struct TPausasCopiaBackup {
     int AntesDaCopia = 1000;
@@ -33,6 +41,7 @@ struct TPedidoBackup {
     QString Servidor;
     QString BarraPasta;
     TPausasCopiaBackup Pausas;
+    SeamBackup::Gancho Gancho;
     bool PastasSeparadas = false;
     QStringList ParametrosPrincipal;
     QStringList ParametrosUsuario;
@@ -89,6 +98,8 @@ public:
     QString Servidor;
     QString BarraPasta = QStringLiteral("/");
     TPausasCopiaBackup Pausas;
+    // What watches the files of this engine's runs as they are written; tests only.
+    SeamBackup::Gancho GanchoTeste;
 
     // This terminal's UC_BACKUP row, as the load and the store leave it.
     TUC_BackupCTR& UC_BackupCTR() { return FUC_BackupCTR; }
@@ -135,13 +146,3 @@ public:
 private:
     TUC_BackupCTR FUC_BackupCTR;
 };
-
-// Tests damage a backup between the steps of a run: p_Arquivo is the local path of the file the
-// server has just written (ArquivoDoServidor) or of the copy in the destination each time a
-// block was written into it, before that block is read back for the check (CopiaNoDestino).
-namespace SeamBackup {
-enum class Etapa { ArquivoDoServidor, CopiaNoDestino };
-using Gancho = std::function<void(Etapa p_Etapa, const QString& p_Arquivo)>;
-void instala(Gancho p_Gancho);
-void remove();
-} // namespace SeamBackup

@@ -5,6 +5,7 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
 #include "base/app/untLib_Rede.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untDMLocal_Server.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -495,18 +495,18 @@ bool TPaginaConfiguracoes::AguardaServidorFirebird() {
         return true;
     // The start-up's own wait, so both give up at the same check.
     TEsperaServidor espera([&processo] { return ProcessoAtivo(processo); });
-    QEventLoop laco;
+    Tarefa::TFim fim;
     bool encontrado = false;
-    connect(&espera, &TEsperaServidor::Encontrado, &laco, [&] {
+    connect(&espera, &TEsperaServidor::Encontrado, &espera, [&] {
         encontrado = true;
-        laco.quit();
+        fim.Terminado = true;
     });
-    connect(&espera, &TEsperaServidor::Desistiu, &laco, &QEventLoop::quit);
-    connect(&espera, &TEsperaServidor::Falhou, &laco, [&laco](int p_Falhas) {
+    connect(&espera, &TEsperaServidor::Desistiu, &espera, [&fim] { fim.Terminado = true; });
+    connect(&espera, &TEsperaServidor::Falhou, &espera, [&espera](int p_Falhas) {
         if (p_Falhas != kVerificacaoAviso)
             return;
-        // Once, and from the loop: the checks go on behind the notice.
-        QTimer::singleShot(0, &laco, [] {
+        // Once, and from the wait's events: the checks go on behind the notice.
+        QTimer::singleShot(0, &espera, [] {
             MostraMensagem(0,
                            QStringLiteral("O MIRAX DIDUVU não pode ser executado\rporque o "
                                           "FIREBIRD SERVER não está ativo."),
@@ -514,7 +514,7 @@ bool TPaginaConfiguracoes::AguardaServidorFirebird() {
         });
     });
     espera.Inicia(PausaEsperaServidorMs);
-    laco.exec();
+    Tarefa::EsperaFim(fim);
     if (!encontrado)
         MensagemSistema(MensagemSemServidorFirebird(), IconeSistema::Informacao);
     return encontrado;
