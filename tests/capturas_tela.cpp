@@ -12,6 +12,9 @@
 #include "shell/app/ufrmMensagem.h"
 #include "shell/app/ufrmPrincipal.h"
 #include "shell/app/ufrmProcessando.h"
+#include "shell/app/untAbaBackup.h"
+#include "shell/app/untAbaIndexar.h"
+#include "shell/app/untGrupoIncremental.h"
 #include "shell/backup/ufrmPaginasBackup.h"
 #include "shell/backup/untSelecaoPastaBackup.h"
 #include "shell/controls/untRadioGroup.h"
@@ -233,7 +236,7 @@ TFrmPrincipal* configuracoes(const char* p_Aba) {
 
     filho<TTI_CheckBox>(p, "TI_CheckBox_HabilitarConfigBackup")->setChecked(true);
     filho<TRadioGroup>(p, "RdGrpTipoServidor")->SetItemIndex(1);
-    p->RdGrpTipoServidorClick();
+    filho<TAbaBackup>(p, "TbShtConfigBackup")->RdGrpTipoServidorClick();
     filho<TTI_ComboSelecao>(p, "TI_ComboSelecao_BarraLinux")->SetTexto(QStringLiteral("/"), 0);
     filho<QLineEdit>(p, "EdtPastaLinux")->setText(QStringLiteral("/srv"));
     const std::array<std::pair<const char*, const char*>, 2> horarios{
@@ -253,12 +256,12 @@ TFrmPrincipal* configuracoes(const char* p_Aba) {
         ->SetText(QStringLiteral("/mnt/backup/incremental"));
     auto* intervalo = filho<TTI_ComboSelecao>(p, "TI_ComboSelecao_TempoBkpIncremental");
     intervalo->SetTexto(QStringLiteral("3600000"), 0);
-    p->SpdBtnConfigTempoBkpIncrementalClick();
+    filho<TAbaBackup>(p, "TbShtConfigBackup")->Incremental().SpdBtnConfigTempoBkpIncrementalClick();
     filho<TTI_TextEdit>(p, "TI_TextEdit_EmailBackup")
         ->setText(QStringLiteral("backup@empresa.com.br"));
 
     filho<TRadioGroup>(p, "rdgrpFrequenciaIndexar")->SetItemIndex(0);
-    p->rdgrpFrequenciaIndexarClick();
+    filho<TAbaIndexar>(p, "cxTabSheetIndexar")->rdgrpFrequenciaIndexarClick();
     filho<TTI_ComboSelecao>(p, "TI_ComboSelecao_DiaIndexar")->SetTexto(QStringLiteral("QUA"), 0);
     filho<TTI_HoraEdit>(p, "TI_HoraEdit_HoraIndexar")->SetText(QStringLiteral("22:00"));
 

@@ -9,6 +9,8 @@
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untNBackupIncremental.h"
 #include "shell/app/ufrmConfiguracoes.h"
+#include "shell/app/untAbaBackup.h"
+#include "shell/app/untAbaIndexar.h"
 #include "shell/app/untIniDiduvu.h"
 #include "shell/app/untRegrasConfiguracoes.h"
 #include "shell/backup/untSelecaoPastaBackup.h"
@@ -79,6 +81,7 @@ struct Pagina {
         return c<TTI_CheckBox>(QString::fromLatin1(p_Nome));
     }
     QTabWidget* abas() const { return c<QTabWidget>(QStringLiteral("PgCntrlConfig")); }
+    TAbaIndexar* indexar() const { return c<TAbaIndexar>(QStringLiteral("cxTabSheetIndexar")); }
     bool abaVisivel(const char* p_Nome) const {
         return abas()->isTabVisible(abas()->indexOf(c<QWidget>(QString::fromLatin1(p_Nome))));
     }
@@ -732,7 +735,7 @@ private slots:
         if (atualizador) {
             // A weekly schedule chosen on the tab, its hour left empty.
             pg.c<TRadioGroup>(QStringLiteral("rdgrpFrequenciaIndexar"))->SetItemIndex(0);
-            pg.p.rdgrpFrequenciaIndexarClick();
+            pg.indexar()->rdgrpFrequenciaIndexarClick();
         }
         if (!pastaIncremental.isNull())
             pg.incremental(pastaIncremental);
@@ -812,7 +815,7 @@ private slots:
         Pagina pg(kTerminalA);
         pg.carrega();
         pg.c<TRadioGroup>(QStringLiteral("RdGrpTipoServidor"))->SetItemIndex(radio);
-        pg.p.RdGrpTipoServidorClick();
+        pg.c<TAbaBackup>(QStringLiteral("TbShtConfigBackup"))->RdGrpTipoServidorClick();
         if (radio == 1)
             pg.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_BarraLinux"))
                 ->SetTexto(barra, 0);
@@ -1220,7 +1223,7 @@ private slots:
             ->SetText(QStringLiteral("22:00"));
         pg.caixa("TI_CheckBox_DesligarIndexar")->setChecked(true);
         pg.c<TRadioGroup>(QStringLiteral("rdgrpFrequenciaIndexar"))->SetItemIndex(frequencia);
-        pg.p.rdgrpFrequenciaIndexarClick();
+        pg.indexar()->rdgrpFrequenciaIndexarClick();
         pg.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_DiaIndexar"))->SetTexto(dia, -1);
         GravadorMensagens gravador;
         pg.grava();
@@ -1275,7 +1278,7 @@ private slots:
         gravador.enfileira(6);
         // As the application delivers the click.
         EntregaMostrandoErro([&] {
-            pg.p.BtnIndexarAgoraClick();
+            pg.indexar()->BtnIndexarAgoraClick();
             return true;
         });
         const std::vector<MensagemExibida> mensagens = gravador.mensagens();
