@@ -9,6 +9,7 @@
 #include "base/app/untLib_Mensagem.h"
 #include "base/app/untLib_Rede.h"
 #include "base/database/untDMLocal_Server.h"
+#include "engines/backup/untEstadoBackup.h"
 #include "engines/backup/untNBackupIncremental.h"
 
 #include <QCoreApplication>
@@ -49,10 +50,17 @@ int main(int argc, char** argv) {
         QStringLiteral(") MATCHING (ID_PARAMETRO)"));
     servidor.SQLCon_Local_Server.Close();
 
-    TNBackUpIncremental motor(true, QStringLiteral("L"), QString());
+    TNBackUpIncremental motor(TConfigIncremental::Carrega(QStringLiteral("L"), QString()),
+                              {.Habilitado = true});
+    // The run works on a worker; its end, told here, ends the event loop.
+    motor.AoMudarEstado = [] {
+        if (!EstadoBackup::BackupIncrementalEmExecucao())
+            QCoreApplication::quit();
+    };
     QElapsedTimer tempo;
     tempo.start();
-    TNBackUpIncremental::ExecutaBackupIncremental();
+    motor.ExecutaBackupIncremental();
+    app.exec();
     const qint64 ms = tempo.elapsed();
     if (ultimoAlerta != QLatin1String("Backup incremental criado com sucesso")) {
         std::fprintf(stderr, "o backup incremental falhou: %s\n", qPrintable(ultimoAlerta));

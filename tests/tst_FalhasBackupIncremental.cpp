@@ -79,7 +79,7 @@ private slots:
                 morto = ::kill(pid, SIGKILL) == 0;
         });
         assassino.start(1);
-        AmbienteIncrementalTeste::tick(em(QStringLiteral("08:00:00")));
+        AmbienteIncrementalTeste::tick(*motor, em(QStringLiteral("08:00:00")));
         assassino.stop();
         QVERIFY(morto);
 
@@ -99,7 +99,7 @@ private slots:
         ambiente.insere(3000000, 3000010);
         FSmtp->limpa();
         gravador.limpa();
-        AmbienteIncrementalTeste::tick(em(QStringLiteral("08:30:00")));
+        AmbienteIncrementalTeste::tick(*motor, em(QStringLiteral("08:30:00")));
         const QString nota = QStringLiteral("O banco estava parado em modo de backup físico "
                                             "(MON$BACKUP_STATE = 1) e foi normalizado (ALTER "
                                             "DATABASE END BACKUP).");

@@ -415,7 +415,7 @@ private slots:
         QVERIFY(!pg.c<QWidget>(QStringLiteral("TI_ComboSelecao_TempoBkpIncremental"))
                      ->isVisibleTo(&pg.p));
         // Switched on, it runs from the next start.
-        QVERIFY(!TNBackUpIncremental::TmrBackupIncremental());
+        QVERIFY(!pg.nucleo.Incremental());
 
         // After a restart the terminal finds itself designated, with its settings.
         Pagina depois(kTerminalA);
@@ -429,13 +429,13 @@ private slots:
                      ->GetSigla(),
                  "7200000");
         // Its engine runs from the start-up, and stops as soon as the switch-off is saved.
-        QVERIFY(TNBackUpIncremental::TmrBackupIncremental());
-        QVERIFY(TNBackUpIncremental::TmrBackupIncremental()->isActive());
+        QVERIFY(depois.nucleo.Incremental());
+        QVERIFY(depois.nucleo.Incremental()->TmrBackupIncremental().isActive());
 
         depois.caixa("TI_CheckBox_BackupIncremental")->setChecked(false);
         gravador.limpa();
         depois.grava();
-        QVERIFY(!TNBackUpIncremental::TmrBackupIncremental()->isActive());
+        QVERIFY(!depois.nucleo.Incremental()->TmrBackupIncremental().isActive());
         QCOMPARE(gravador.textos(), QStringList{kSucesso + kReinicio});
         QVERIFY(s.linha(12).isNull());
         QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("INCREMENTAL")), "0");
@@ -469,8 +469,16 @@ private slots:
     }
 
     // The engine of a terminal that lost the role stops at its next run; the page follows it,
-    // and a later save leaves row 12 to the terminal that holds it.
+    // and a later save leaves row 12 to the terminal that holds it, also when the box was
+    // unticked and not saved before that run.
+    void incrementalPerdidoParaOutroTerminal_data() {
+        QTest::addColumn<bool>("desmarcada");
+        QTest::newRow("caixa marcada") << false;
+        QTest::newRow("caixa desmarcada sem gravar") << true;
+    }
+
     void incrementalPerdidoParaOutroTerminal() {
+        QFETCH(bool, desmarcada);
         Suite s;
         s.criaFbsvcmgr();
         const QString eu = RetornaNomeComputadorComMacAddress();
@@ -480,13 +488,19 @@ private slots:
         Pagina pg(eu);
         pg.carrega();
         QVERIFY(pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
+        if (desmarcada)
+            pg.caixa("TI_CheckBox_BackupIncremental")->setChecked(false);
         s.defineLinha(12, kTerminalB);
         Relogio::define(QDateTime(QDate::currentDate(), QTime(10, 0)));
         const auto relogio = qScopeGuard([] { Relogio::define(QDateTime()); });
         GravadorMensagens gravador;
-        TNBackUpIncremental::TmrBackupIncrementalTimer();
+        TNBackUpIncremental& motor = *pg.nucleo.Incremental();
+        motor.TmrBackupIncrementalTimer();
+        QTRY_VERIFY(!motor.EmExecucao());
         QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
-        QVERIFY(pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
+        if (!desmarcada)
+            QVERIFY(
+                pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
         pg.grava();
         QCOMPARE(s.linha(12).toString(), kTerminalB);
     }

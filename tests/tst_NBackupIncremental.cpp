@@ -3,6 +3,7 @@
 #include "base/app/untLib_Rede.h"
 #include "base/app/untRelogio.h"
 #include "base/platform/untIniFile.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untAgendaBackup.h"
 #include "engines/backup/untArquivosIncremental.h"
 #include "engines/backup/untDiduvuEmail.h"
@@ -13,38 +14,32 @@
 #include "tests/support/untAmbienteIncrementalTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
+#include "tests/support/untPastaCadeiaTeste.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <memory>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
+// The incremental backup engine against the local server.
+
 using namespace RegrasIncremental;
+using namespace CadeiaTeste;
 
 namespace {
 const QString kEmail = QStringLiteral("ti@cliente.com.br");
-const QDate kDia(2026, 12, 21);
 const QString kEmExecucao = QStringLiteral(
     "Backup Incremental em execução.\r\nNão desligue o SERVIDOR e nem este Computador.");
 const QString kSucesso = QStringLiteral("Backup incremental criado com sucesso");
 const QString kErro = QStringLiteral("ERRO ao criar Backup Incremental MIRAX");
-
-// "hh:mm:ss", or "hh:mm:ss.zzz".
-QDateTime em(const QString& p_Hora, const QDate& p_Dia = kDia) {
-    return QDateTime(p_Dia, QTime::fromString(p_Hora, Qt::ISODateWithMs));
-}
-
-QString nome(int p_Nivel, const QDate& p_Dia = kDia) {
-    return NomeArquivo(QStringLiteral("MIRAX"), p_Nivel, p_Dia);
-}
 
 QString corpo(const QString& p_Texto) {
     return MontaCorpoEmailDiduvu(p_Texto, RetornaIP(), RetornaMacAddress(),
@@ -70,27 +65,13 @@ QStringList cadeia(const QString& p_Pasta, const QDate& p_Dia = kDia) {
     return arquivos;
 }
 
-QStringList arquivosEm(const QString& p_Pasta) {
-    return QDir(p_Pasta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-QStringList pastasEm(const QString& p_Pasta) {
-    return QDir(p_Pasta).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 int estadoBackup(const BancoTeste& p_Banco) {
     return p_Banco.valor(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).toInt();
 }
 
 QString leIni(const QString& p_Chave) {
-    return TIniFile(TNBackUpIncremental::ArquivoIni())
+    return TIniFile(ArquivoIniIncremental())
         .ReadString(QStringLiteral("BACKUP_INCREMENTAL"), p_Chave, QStringLiteral("<ausente>"));
-}
-
-void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(p_Conteudo), p_Conteudo.size());
 }
 
 // Fills the file system of p_Arquivo to its last block.
@@ -122,35 +103,6 @@ QStringList arquivosCom(const QStringList& p_Pastas, const QByteArray& p_Texto) 
     return com;
 }
 
-// Every file below p_Pasta as "path=contents", sorted: what a folder holds, to compare whole.
-QStringList conteudo(const QString& p_Pasta) {
-    QStringList itens;
-    QDirIterator it(p_Pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            itens << QDir(p_Pasta).relativeFilePath(f.fileName()) + u'=' +
-                         QString::fromUtf8(f.readAll());
-    }
-    itens.sort();
-    return itens;
-}
-
-bool liga(const QString& p_Origem, const QString& p_Destino) {
-    return ::link(QFile::encodeName(p_Origem).constData(),
-                  QFile::encodeName(p_Destino).constData()) == 0;
-}
-
-// Where an earlier rotation into OLD was cut short.
-enum class TCorte {
-    Nenhum,
-    NoPreenchimento,   // the new folder half filled
-    EntreAsTrocas,     // the old folder set aside, the new one not yet in its place
-    DepoisDaTroca,     // the new folder in place, the customer's entries still set aside
-    NaDevolucao,       // some of them back
-    DepoisDaDevolucao, // all back, the old chain and the destination's files not yet removed
-};
-
 enum class TFalha {
     BancoErrado,
     PastaDoServidor,
@@ -173,11 +125,11 @@ class TstNBackupIncremental : public QObject {
     std::vector<ServidorSmtpTeste::Mensagem> mensagens() const { return FSmtp->mensagens(); }
 
     // One run at p_Momento that ends well: its alerts, its one mail, the interval back.
-    void rodaComSucesso(const QDateTime& p_Momento, GravadorMensagens& p_Gravador,
-                        const QString& p_Arquivo) {
+    void rodaComSucesso(TNBackUpIncremental& p_Motor, const QDateTime& p_Momento,
+                        GravadorMensagens& p_Gravador, const QString& p_Arquivo) {
         FSmtp->limpa();
         p_Gravador.limpa();
-        AmbienteIncrementalTeste::tick(p_Momento);
+        AmbienteIncrementalTeste::tick(p_Motor, p_Momento);
         QCOMPARE(alertas(p_Gravador), QStringList({kEmExecucao, kSucesso}));
         const auto recebidas = mensagens();
         QCOMPARE(recebidas.size(), std::size_t(1));
@@ -187,10 +139,10 @@ class TstNBackupIncremental : public QObject {
         QCOMPARE(recebidas.front().destinatarios(), QStringList{kEmail});
         QCOMPARE(recebidas.front().parteTexto()["texto"].toString(),
                  corpo(kSucesso + QStringLiteral("\r\nArquivo criado: ") + p_Arquivo));
-        QTimer* timer = TNBackUpIncremental::TmrBackupIncremental();
-        QCOMPARE(timer->interval(), TNBackUpIncremental::INTERVALO);
-        QVERIFY(timer->isActive());
-        QVERIFY(!TNBackUpIncremental::IntervaloAjustado);
+        const QTimer& timer = p_Motor.TmrBackupIncremental();
+        QCOMPARE(timer.interval(), p_Motor.Config().Ajustes.INTERVALO);
+        QVERIFY(timer.isActive());
+        QVERIFY(!p_Motor.Estado().IntervaloAjustado);
         QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
     }
 
@@ -199,395 +151,7 @@ private slots:
 
     void init() { FSmtp->limpa(); }
 
-    void cleanup() {
-        Relogio::define(QDateTime());
-        TNBackUpIncremental::AoMudarEstado = nullptr;
-    }
-
-    // ---- the decisions ---------------------------------------------------------------
-
-    void intervaloDoTexto_data() {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<int>("intervalo");
-        for (const TOpcaoIntervalo& opcao : OpcoesIntervalo())
-            QTest::newRow(qPrintable(opcao.Texto)) << QString::number(opcao.Codigo) << opcao.Codigo;
-        QTest::newRow("com espaços") << " 3600000 " << 3600000;
-        QTest::newRow("vazio") << "" << 1800000;
-        QTest::newRow("texto") << "1 Hora" << 1800000;
-        QTest::newRow("zero") << "0" << 1800000;
-        QTest::newRow("negativo") << "-3600000" << 1800000;
-        QTest::newRow("fora da lista") << "60000" << 1800000;
-        QTest::newRow("enorme") << "99999999999999999999" << 1800000;
-        QTest::newRow("decimal") << "3600000.0" << 1800000;
-    }
-
-    void intervaloDoTexto() {
-        QFETCH(QString, texto);
-        QFETCH(int, intervalo);
-        QCOMPARE(IntervaloDoTexto(texto), intervalo);
-    }
-
-    void decideTimer_data() {
-        QTest::addColumn<QString>("hora");
-        QTest::addColumn<bool>("incremental");
-        QTest::addColumn<bool>("completo");
-        QTest::addColumn<int>("acao");
-        const int nenhuma = int(TAcaoTimer::Nenhuma);
-        const int adiar = int(TAcaoTimer::Adiar);
-        const int executar = int(TAcaoTimer::Executar);
-        QTest::newRow("04:59:59") << "04:59:59.000" << false << false << nenhuma;
-        QTest::newRow("04:59:59,999") << "04:59:59.999" << false << false << nenhuma;
-        QTest::newRow("05:00:00") << "05:00:00.000" << false << false << executar;
-        QTest::newRow("meio do dia") << "12:00:00.000" << false << false << executar;
-        QTest::newRow("19:00:00") << "19:00:00.000" << false << false << executar;
-        QTest::newRow("19:00:00,001") << "19:00:00.001" << false << false << nenhuma;
-        QTest::newRow("19:00:00,999") << "19:00:00.999" << false << false << nenhuma;
-        QTest::newRow("19:00:01") << "19:00:01.000" << false << false << nenhuma;
-        QTest::newRow("19:00:30") << "19:00:30.000" << false << false << nenhuma;
-        QTest::newRow("meia-noite") << "00:00:00.000" << false << false << nenhuma;
-        QTest::newRow("incremental em execução") << "12:00:00.000" << true << false << nenhuma;
-        QTest::newRow("backup completo") << "12:00:00.000" << false << true << adiar;
-        QTest::newRow("backup completo fora do horário")
-            << "19:30:00.000" << false << true << nenhuma;
-        QTest::newRow("os dois") << "12:00:00.000" << true << true << nenhuma;
-    }
-
-    void decideTimer() {
-        QFETCH(QString, hora);
-        QFETCH(bool, incremental);
-        QFETCH(bool, completo);
-        QFETCH(int, acao);
-        QCOMPARE(int(DecideTimer(QTime::fromString(hora, QStringLiteral("hh:mm:ss.zzz")),
-                                 incremental, completo)),
-                 acao);
-    }
-
-    void intervaloInicial_data() {
-        QTest::addColumn<QString>("agora");
-        QTest::addColumn<QString>("ultimo"); // empty: no file of today
-        QTest::addColumn<int>("intervalo");
-        QTest::addColumn<int>("esperado");
-        QTest::newRow("sem arquivo de hoje") << "10:10:00"
-                                             << "" << 1800000 << 120000;
-        QTest::newRow("último às 10:00, agora 10:10") << "10:10:00"
-                                                      << "10:00:00" << 1800000 << 1200000;
-        QTest::newRow("último às 08:00, agora 10:10") << "10:10:00"
-                                                      << "08:00:00" << 1800000 << 600000;
-        QTest::newRow("intervalo exato") << "10:30:00"
-                                         << "10:00:00" << 1800000 << 120000;
-        QTest::newRow("segundos não contam") << "10:10:59"
-                                             << "10:00:00" << 1800000 << 1200000;
-        QTest::newRow("minuto incompleto") << "10:10:10"
-                                           << "10:00:30" << 1800000 << 1260000;
-        QTest::newRow("quatro horas") << "10:10:00"
-                                      << "08:00:00" << 14400000 << 6600000;
-        QTest::newRow("relógio do servidor atrás") << "10:10:00"
-                                                   << "10:20:00" << 3600000 << 3600000;
-    }
-
-    void intervaloInicial() {
-        QFETCH(QString, agora);
-        QFETCH(QString, ultimo);
-        QFETCH(int, intervalo);
-        QFETCH(int, esperado);
-        std::optional<QDateTime> criacao;
-        if (!ultimo.isEmpty())
-            criacao = em(ultimo);
-        QCOMPARE(IntervaloInicial(em(agora), criacao, intervalo), esperado);
-    }
-
-    void nomes_data() {
-        QTest::addColumn<QString>("sistema");
-        QTest::addColumn<QString>("database");
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<QString>("raiz");
-        QTest::addColumn<QString>("destino");
-        QTest::addColumn<QString>("noServidor");
-        QTest::addColumn<QString>("rede");
-        QTest::addColumn<QString>("noDestino");
-        QTest::newRow("NORVEL, Windows") << "NORVEL"
-                                         << "SRV:C:\\MIRAX\\MIRAX.FDB"
-                                         << "W"
-                                         << "D:"
-                                         << "D:\\INCR"
-                                         << "\\\\SRV\\MIRAX\\NORVEL\\MIRAX_0_2024_01_31.nbk"
-                                         << "\\\\SRV\\MIRAX\\NORVEL\\MIRAX_0_2024_01_31.nbk"
-                                         << "D:\\INCR\\MIRAX_0_2024_01_31.nbk";
-        QTest::newRow("PRYNE, Linux sem raiz") << "PRYNE"
-                                               << "SRV:/MIRAX/PRYNE/P.FDB"
-                                               << "L"
-                                               << ""
-                                               << "/backup/incr/"
-                                               << "/MIRAX/PRYNE/MIRAXPR2_0_2024_01_31.nbk"
-                                               << "\\\\SRV\\MIRAX\\PRYNE\\MIRAXPR2_0_2024_01_31.nbk"
-                                               << "/backup/incr/MIRAXPR2_0_2024_01_31.nbk";
-        QTest::newRow("ZUQA, Linux com raiz") << "ZUQA"
-                                              << "SRV:/dados/MIRAX/ZUQA/Z.FDB"
-                                              << "L"
-                                              << "/dados/"
-                                              << "/backup"
-                                              << "/dados/MIRAX/ZUQA/ZUQA_0_2024_01_31.nbk"
-                                              << "\\\\SRV\\MIRAX\\ZUQA\\ZUQA_0_2024_01_31.nbk"
-                                              << "/backup/ZUQA_0_2024_01_31.nbk";
-        QTest::newRow("TABRIM, caminho Windows")
-            << "TABRIM"
-            << "SRV:D:\\Tab\\BDTABRIM.FDB"
-            << "L"
-            << "dados"
-            << "\\\\NAS\\INCR\\"
-            << "/dados/MIRAX/TABRIM/BDTABRIM_0_2024_01_31.nbk"
-            << "\\\\SRV\\MIRAX\\TABRIM\\BDTABRIM_0_2024_01_31.nbk"
-            << "\\\\NAS\\INCR\\BDTABRIM_0_2024_01_31.nbk";
-        QTest::newRow("TABRIM, apelido") << "TABRIM"
-                                         << "SRV:TABRIM"
-                                         << "W"
-                                         << ""
-                                         << "/b"
-                                         << "\\\\SRV\\MIRAX\\TABRIM\\TABRIM_0_2024_01_31.nbk"
-                                         << "\\\\SRV\\MIRAX\\TABRIM\\TABRIM_0_2024_01_31.nbk"
-                                         << "/b/TABRIM_0_2024_01_31.nbk";
-    }
-
-    void nomes() {
-        QFETCH(QString, sistema);
-        QFETCH(QString, database);
-        QFETCH(QString, tipo);
-        QFETCH(QString, raiz);
-        QFETCH(QString, destino);
-        QFETCH(QString, noServidor);
-        QFETCH(QString, rede);
-        QFETCH(QString, noDestino);
-        const QString arquivo =
-            NomeArquivo(NomeBaseIncremental(sistema, database), 0, QDate(2024, 1, 31));
-        const TServidorIncremental servidor{QStringLiteral("SRV"), sistema, tipo, raiz};
-        QCOMPARE(ArquivoNoServidor(servidor, arquivo), noServidor);
-        QCOMPARE(CaminhoRede(servidor, arquivo), rede);
-        QCOMPARE(ArquivoDestino(destino, arquivo), noDestino);
-    }
-
-    void linhasDeComando() {
-        const QStringList argumentos =
-            ArgumentosFbsvcmgr(QStringLiteral("SRV"), QStringLiteral("C:\\Dados\\MIRAX.FDB"), 2,
-                               QStringLiteral("\\\\SRV\\MIRAX\\NORVEL\\MIRAX_2_2024_01_31.nbk"));
-        QCOMPARE(LinhaComando(argumentos),
-                 QStringLiteral("fbsvcmgr SRV:service_mgr -user sysdba -action_nbak -nbk_level 2 "
-                                "-dbname C:\\Dados\\MIRAX.FDB -nbk_file "
-                                "\\\\SRV\\MIRAX\\NORVEL\\MIRAX_2_2024_01_31.nbk"));
-        QCOMPARE(LinhaMove(QStringLiteral("\\\\SRV\\MIRAX\\NORVEL\\MIRAX_2_2024_01_31.nbk"),
-                           QStringLiteral("D:\\INCR\\MIRAX_2_2024_01_31.nbk")),
-                 QStringLiteral("Move \\\\SRV\\MIRAX\\NORVEL\\MIRAX_2_2024_01_31.nbk "
-                                "D:\\INCR\\MIRAX_2_2024_01_31.nbk"));
-    }
-
-    void terminal_data() {
-        QTest::addColumn<QString>("campo");
-        QTest::addColumn<bool>("designado");
-        const QString eu = QStringLiteral("00-1A-2B-3C-4D-5E : O'CAIXA");
-        QTest::newRow("este terminal") << eu << true;
-        QTest::newRow("nenhum") << QString() << false;
-        QTest::newRow("outro") << "00-1A-2B-3C-4D-5E : OUTRO" << false;
-        QTest::newRow("com espaço a mais") << eu + u' ' << false;
-    }
-
-    void terminal() {
-        QFETCH(QString, campo);
-        QFETCH(bool, designado);
-        const QString eu = QStringLiteral("00-1A-2B-3C-4D-5E : O'CAIXA");
-        QCOMPARE(TerminalDesignado(campo, eu), designado);
-        QVERIFY(!TerminalDesignado(QString(), QString()));
-    }
-
-    // The history is given as level:day per record in the order of their keys; "fora" is a
-    // file of no chain of this program.
-    void proximoNivel_data() {
-        QTest::addColumn<QStringList>("historico");
-        QTest::addColumn<QList<int>>("noDestino");
-        QTest::addColumn<int>("nivel");
-        QTest::addColumn<QString>("quebra");
-        QTest::newRow("primeiro backup") << QStringList() << QList<int>() << 0 << "";
-        QTest::newRow("cadeia de ontem")
-            << QStringList{"0:ontem", "1:ontem"} << QList<int>() << 0 << "";
-        QTest::newRow("segue a cadeia")
-            << QStringList{"0:ontem", "0:hoje", "1:hoje"} << QList<int>{0, 1} << 2 << "";
-        QTest::newRow("nível que não chegou é repetido")
-            << QStringList{"0:hoje", "1:hoje"} << QList<int>{0} << 1 << "";
-        QTest::newRow("nível repetido segue do último")
-            << QStringList{"0:hoje", "1:hoje", "1:hoje"} << QList<int>{0, 1} << 2 << "";
-        QTest::newRow("nível do meio ausente")
-            << QStringList{"0:hoje", "1:hoje", "2:hoje"} << QList<int>{0, 2} << 1
-            << "O arquivo MIRAX_1_2026_12_21.nbk da cadeia de hoje não está no destino.";
-        QTest::newRow("primeiro nível ausente")
-            << QStringList{"0:hoje", "1:hoje"} << QList<int>{1} << 0
-            << "O arquivo MIRAX_0_2026_12_21.nbk da cadeia de hoje não está no destino.";
-        QTest::newRow("nível 0 de outro backup depois")
-            << QStringList{"0:hoje", "1:hoje", "0:fora"} << QList<int>{0, 1} << 0
-            << "O último backup de nível 0 registrado no banco é /outro/MIRAX.nbk, que não é da "
-               "cadeia de hoje. Os arquivos de hoje no destino não continuam o histórico de "
-               "backups do banco.";
-        QTest::newRow("histórico vazio com arquivos de hoje")
-            << QStringList() << QList<int>{0} << 0
-            << "O banco não tem registro de backup de nível 0. Os arquivos de hoje no destino "
-               "não continuam o histórico de backups do banco.";
-        QTest::newRow("nível 1 anterior ao nível 0")
-            << QStringList{"1:hoje", "0:hoje"} << QList<int>{0, 1} << 1
-            << "O último backup de nível 1 registrado no banco é anterior ao de nível 0. Os "
-               "arquivos de hoje no destino não continuam o histórico de backups do banco.";
-    }
-
-    void proximoNivel() {
-        QFETCH(QStringList, historico);
-        QFETCH(QList<int>, noDestino);
-        QFETCH(int, nivel);
-        QFETCH(QString, quebra);
-        const TServidorIncremental servidor{QStringLiteral("127.0.0.1"), QStringLiteral("NORVEL"),
-                                            QStringLiteral("L"), QStringLiteral("srv")};
-        TCadeiaDoDia c{servidor, QStringLiteral("MIRAX"), kDia, {}, {}};
-        qint64 id = 10;
-        for (const QString& registro : historico) {
-            const int n = registro.section(u':', 0, 0).toInt();
-            const QString dia = registro.section(u':', 1);
-            const QString arquivo =
-                dia == QLatin1String("fora")
-                    ? QStringLiteral("/outro/MIRAX.nbk")
-                    : ArquivoNoServidor(
-                          servidor,
-                          nome(n, dia == QLatin1String("hoje") ? kDia : kDia.addDays(-1)));
-            c.Historico.push_back({id++, n, arquivo});
-        }
-        c.NiveisNoDestino = std::set<int>(noDestino.begin(), noDestino.end());
-        const TProximoNivel proximo = ProximoNivel(c);
-        QCOMPARE(proximo.Nivel, nivel);
-        QCOMPARE(proximo.Quebra, quebra);
-    }
-
-    // Only the names the chain writes count as its levels.
-    void niveisNaPasta_data() {
-        QTest::addColumn<QStringList>("arquivos");
-        QTest::addColumn<QList<int>>("niveis");
-        QTest::newRow("a cadeia") << QStringList{nome(0), nome(1), nome(10)}
-                                  << QList<int>{0, 1, 10};
-        QTest::newRow("nível com zero à esquerda")
-            << QStringList{QStringLiteral("MIRAX_00_2026_12_21.nbk"),
-                           QStringLiteral("MIRAX_01_2026_12_21.nbk")}
-            << QList<int>();
-        QTest::newRow("outra base")
-            << QStringList{QStringLiteral("MIRAXPR2_0_2026_12_21.nbk")} << QList<int>();
-        QTest::newRow("outro dia") << QStringList{nome(0, kDia.addDays(-1))} << QList<int>();
-        QTest::newRow("nível sem número") << QStringList{QStringLiteral("MIRAX__2026_12_21.nbk"),
-                                                         QStringLiteral("MIRAX_+1_2026_12_21.nbk")}
-                                          << QList<int>();
-        QTest::newRow("nível grande demais")
-            << QStringList{QStringLiteral("MIRAX_99999999999_2026_12_21.nbk")} << QList<int>();
-        QTest::newRow("outra extensão") << QStringList{nome(0) + QStringLiteral(".tmp"),
-                                                       QStringLiteral("MIRAX_0_2026_12_21.fbk")}
-                                        << QList<int>();
-    }
-
-    void niveisNaPasta() {
-        QFETCH(QStringList, arquivos);
-        QFETCH(QList<int>, niveis);
-        QTemporaryDir pasta;
-        for (const QString& arquivo : arquivos)
-            escreve(pasta.filePath(arquivo), "nbk");
-        QVERIFY(QDir(pasta.path()).mkdir(nome(2)));
-        const std::set<int> lidos =
-            ArquivosIncremental::NiveisNaPasta(pasta.path(), QStringLiteral("MIRAX"), kDia);
-        QCOMPARE(QList<int>(lidos.begin(), lidos.end()), niveis);
-    }
-
-    // Yesterday's chain takes the place of the chain OLD held and of nothing else there, also
-    // when an earlier rotation was cut short at any step.
-    void rotacaoParaOld_data() {
-        QTest::addColumn<int>("corte");
-        QTest::newRow("sem corte") << int(TCorte::Nenhum);
-        QTest::newRow("cortada no preenchimento") << int(TCorte::NoPreenchimento);
-        QTest::newRow("cortada entre as trocas") << int(TCorte::EntreAsTrocas);
-        QTest::newRow("cortada depois da troca") << int(TCorte::DepoisDaTroca);
-        QTest::newRow("cortada na devolução") << int(TCorte::NaDevolucao);
-        QTest::newRow("cortada depois da devolução") << int(TCorte::DepoisDaDevolucao);
-    }
-
-    void rotacaoParaOld() {
-        QFETCH(int, corte);
-        QTemporaryDir raiz;
-        const QString destino = raiz.filePath(QStringLiteral("destino"));
-        const QString old = destino + QStringLiteral("/OLD");
-        QVERIFY(QDir().mkpath(old + QStringLiteral("/notas")));
-        QVERIFY(QDir().mkpath(old + QStringLiteral("/guardado.nbk")));
-        escreve(destino + u'/' + nome(0), "ontem 0");
-        escreve(destino + u'/' + nome(1), "ontem 1");
-        escreve(old + u'/' + nome(0, kDia.addDays(-1)), "anteontem");
-        escreve(old + QStringLiteral("/leia.txt"), "leia");
-        escreve(old + QStringLiteral("/notas/lista.txt"), "lista");
-        escreve(old + QStringLiteral("/guardado.nbk/dentro"), "dentro");
-
-        const QString novo = old + QStringLiteral(".novo");
-        const QString antigo = old + QStringLiteral(".antigo");
-        const auto preenche = [&](const QStringList& p_Nomes) {
-            QVERIFY(QDir().mkpath(novo));
-            for (const QString& n : p_Nomes)
-                QVERIFY(liga(destino + u'/' + n, novo + u'/' + n));
-        };
-        const auto devolve = [&](const QStringList& p_Nomes) {
-            for (const QString& n : p_Nomes)
-                QVERIFY(QDir().rename(antigo + u'/' + n, old + u'/' + n));
-        };
-        switch (TCorte(corte)) {
-        case TCorte::Nenhum:
-            break;
-        case TCorte::NoPreenchimento:
-            preenche({nome(0)});
-            break;
-        case TCorte::EntreAsTrocas:
-            preenche({nome(0), nome(1)});
-            QVERIFY(QDir().rename(old, antigo));
-            break;
-        case TCorte::DepoisDaTroca:
-        case TCorte::NaDevolucao:
-        case TCorte::DepoisDaDevolucao:
-            preenche({nome(0), nome(1)});
-            QVERIFY(QDir().rename(old, antigo));
-            QVERIFY(QDir().rename(novo, old));
-            if (TCorte(corte) == TCorte::NaDevolucao)
-                devolve({QStringLiteral("leia.txt")});
-            if (TCorte(corte) == TCorte::DepoisDaDevolucao)
-                devolve({QStringLiteral("leia.txt"), QStringLiteral("notas"),
-                         QStringLiteral("guardado.nbk")});
-            break;
-        }
-        if (QTest::currentTestFailed())
-            return;
-
-        QCOMPARE(ArquivosIncremental::ReuneEmPasta(destino,
-                                                   ArquivosIncremental::ArquivosNbk(destino), old),
-                 QString());
-        QCOMPARE(conteudo(old), (QStringList{nome(0) + QStringLiteral("=ontem 0"),
-                                             nome(1) + QStringLiteral("=ontem 1"),
-                                             QStringLiteral("guardado.nbk/dentro=dentro"),
-                                             QStringLiteral("leia.txt=leia"),
-                                             QStringLiteral("notas/lista.txt=lista")}));
-        QCOMPARE(arquivosEm(destino), QStringList());
-        QCOMPARE(pastasEm(destino), QStringList{QStringLiteral("OLD")});
-    }
-
-    // A folder of the customer's in OLD named as a file of the chain that comes: nothing moves.
-    void rotacaoSobrePastaDeMesmoNome() {
-        QTemporaryDir raiz;
-        const QString destino = raiz.filePath(QStringLiteral("destino"));
-        const QString old = destino + QStringLiteral("/OLD");
-        QVERIFY(QDir().mkpath(old + u'/' + nome(0)));
-        escreve(old + u'/' + nome(0) + QStringLiteral("/dentro"), "dentro");
-        escreve(old + u'/' + nome(0, kDia.addDays(-1)), "anteontem");
-        escreve(destino + u'/' + nome(0), "ontem 0");
-        const QStringList antes = conteudo(destino);
-
-        QCOMPARE(ArquivosIncremental::ReuneEmPasta(destino, {nome(0)}, old),
-                 QStringLiteral("A pasta %1 já tem %2, que não é um arquivo.").arg(old, nome(0)));
-        QCOMPARE(conteudo(destino), antes);
-        QCOMPARE(pastasEm(destino), QStringList{QStringLiteral("OLD")});
-    }
-
-    // ---- the engine, against the local server ---------------------------------------
+    void cleanup() { Relogio::define(QDateTime()); }
 
     // A day's chain: levels 0, 1 and 2 with the rows of their moments, one mail each, the
     // full backup's timer waiting meanwhile; the next server day keeps it in OLD. The
@@ -605,11 +169,11 @@ private slots:
         const QByteArray ambienteAntes = qgetenv("ISC_PASSWORD");
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
-        QVERIFY(TNBackUpIncremental::IncrementalHabilitado);
-        QCOMPARE(TNBackUpIncremental::TmrBackupIncremental()->objectName(),
+        QVERIFY(motor->Estado().Habilitado);
+        QCOMPARE(motor->TmrBackupIncremental().objectName(),
                  QStringLiteral("TmrBackupIncremental"));
-        QCOMPARE(TNBackUpIncremental::TmrBackupIncremental()->interval(), 120000);
-        QVERIFY(TNBackUpIncremental::TmrBackupIncremental()->isActive());
+        QCOMPARE(motor->TmrBackupIncremental().interval(), 120000);
+        QVERIFY(motor->TmrBackupIncremental().isActive());
 
         QTimer timerBackup;
         timerBackup.setInterval(5);
@@ -622,7 +186,7 @@ private slots:
         std::vector<QByteArray> resumos;
         for (int nivel = 0; nivel < horas.size(); ++nivel) {
             ambiente.insere(nivel * 100, nivel * 100 + 100);
-            rodaComSucesso(em(horas[nivel]), gravador, ambiente.noDestino(nome(nivel)));
+            rodaComSucesso(*motor, em(horas[nivel]), gravador, ambiente.noDestino(nome(nivel)));
             if (QTest::currentTestFailed())
                 return;
             resumos.push_back(ambiente.resumo());
@@ -662,7 +226,7 @@ private slots:
 
         // The next day of the server: yesterday's chain in OLD, a new level 0.
         const QDate amanha = kDia.addDays(1);
-        rodaComSucesso(em(QStringLiteral("08:00:00"), amanha), gravador,
+        rodaComSucesso(*motor, em(QStringLiteral("08:00:00"), amanha), gravador,
                        ambiente.noDestino(nome(0, amanha)));
         const QString old = destino + QStringLiteral("/OLD");
         QCOMPARE(arquivosEm(old), (QStringList{nome(0), nome(1), nome(2)}));
@@ -729,10 +293,15 @@ private slots:
         FSmtp->configura(kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
+        const auto defineBanco = [&motor](const QString& p_Banco) {
+            TConfigIncremental config = motor->Config();
+            config.Banco = p_Banco;
+            motor->DefineConfig(config);
+        };
         const QStringList horas{"08:00:00", "08:30:00", "09:00:00"};
         for (int nivel = 0; nivel < horas.size(); ++nivel) {
             ambiente.insere(nivel * 100, nivel * 100 + 100);
-            rodaComSucesso(em(horas[nivel]), gravador, ambiente.noDestino(nome(nivel)));
+            rodaComSucesso(*motor, em(horas[nivel]), gravador, ambiente.noDestino(nome(nivel)));
             if (QTest::currentTestFailed())
                 return;
         }
@@ -764,7 +333,7 @@ private slots:
         QString mapeamento;
         switch (tipo) {
         case TFalha::BancoErrado:
-            TNBackUpIncremental::Banco = QStringLiteral("/nao/existe/MIRAX.FDB");
+            defineBanco(QStringLiteral("/nao/existe/MIRAX.FDB"));
             break;
         case TFalha::PastaDoServidor: {
             // The share mounted on a folder that holds no suite.
@@ -835,7 +404,7 @@ private slots:
         const QStringList oldAntes = arquivosEm(old);
         FSmtp->limpa();
         gravador.limpa();
-        AmbienteIncrementalTeste::tick(momento);
+        AmbienteIncrementalTeste::tick(*motor, momento);
         assassino.stop();
 
         const QStringList vistos = alertas(gravador);
@@ -855,8 +424,7 @@ private slots:
         if (semEspaco)
             QCOMPARE(vistos, QStringList{kErro + QStringLiteral("\r\n") + motivo});
         QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
-        QCOMPARE(TNBackUpIncremental::TmrBackupIncremental()->interval(),
-                 TNBackUpIncremental::INTERVALO);
+        QCOMPARE(motor->TmrBackupIncremental().interval(), motor->Config().Ajustes.INTERVALO);
         QCOMPARE(ArquivosIncremental::ArquivosNbk(ambiente.pasta()), QStringList());
         QCOMPARE(arquivosEm(destino).filter(QStringLiteral(".mirax-")), QStringList());
         QCOMPARE(arquivosEm(old), oldAntes);
@@ -881,7 +449,7 @@ private slots:
         // Undone, the next run is good.
         switch (tipo) {
         case TFalha::BancoErrado:
-            TNBackUpIncremental::Banco = ambiente.banco().caminho();
+            defineBanco(ambiente.banco().caminho());
             break;
         case TFalha::PastaDoServidor: {
             TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
@@ -911,7 +479,7 @@ private slots:
         const QDateTime proximo = momento.addSecs(1800);
         const bool novoDia = tipo == TFalha::RotacaoFalha || tipo == TFalha::SemEspacoNovoDia;
         const int nivel = tipo == TFalha::NivelDoMeioAusente || novoDia ? 0 : 3;
-        rodaComSucesso(proximo, gravador, ambiente.noDestino(nome(nivel, proximo.date())));
+        rodaComSucesso(*motor, proximo, gravador, ambiente.noDestino(nome(nivel, proximo.date())));
         QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(destino, proximo.date())),
                  ambiente.resumo());
         if (novoDia) {
@@ -941,7 +509,7 @@ private slots:
                          .valor(QStringLiteral("SELECT CAST(MON$PAGES AS BIGINT) * MON$PAGE_SIZE "
                                                "FROM MON$DATABASE"))
                          .toLongLong());
-        AmbienteIncrementalTeste::tick(em(QStringLiteral("08:00:00")));
+        AmbienteIncrementalTeste::tick(*motor, em(QStringLiteral("08:00:00")));
         QCOMPARE(alertas(gravador), QStringList{kErro + QStringLiteral("\r\n") + motivo});
         const auto recebidas = mensagens();
         QCOMPARE(recebidas.size(), std::size_t(1));
@@ -950,7 +518,8 @@ private slots:
         QCOMPARE(ArquivosIncremental::ArquivosNbk(ambiente.pasta()), QStringList());
 
         QVERIFY(QFile::remove(cheio));
-        rodaComSucesso(em(QStringLiteral("08:30:00")), gravador, ambiente.noDestino(nome(0)));
+        rodaComSucesso(*motor, em(QStringLiteral("08:30:00")), gravador,
+                       ambiente.noDestino(nome(0)));
         QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(destino)), ambiente.resumo());
     }
 
@@ -964,7 +533,7 @@ private slots:
         ambiente.banco().executa(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
         QCOMPARE(estadoBackup(ambiente.banco()), 1);
         ambiente.insere(50, 60);
-        AmbienteIncrementalTeste::tick(em(QStringLiteral("10:00:00")));
+        AmbienteIncrementalTeste::tick(*motor, em(QStringLiteral("10:00:00")));
         QCOMPARE(estadoBackup(ambiente.banco()), 0);
         const QString nota = QStringLiteral("O banco estava parado em modo de backup físico "
                                             "(MON$BACKUP_STATE = 1) e foi normalizado (ALTER "
@@ -991,7 +560,8 @@ private slots:
         for (const QString& alheio : alheios)
             escreve(ambiente.noDestino(alheio), "de outro sistema");
         ambiente.insere(0, 100);
-        rodaComSucesso(em(QStringLiteral("08:00:00")), gravador, ambiente.noDestino(nome(0)));
+        rodaComSucesso(*motor, em(QStringLiteral("08:00:00")), gravador,
+                       ambiente.noDestino(nome(0)));
         QCOMPARE(arquivosEm(ambiente.destino()), QStringList{nome(0)});
         QCOMPARE(arquivosEm(ambiente.destino() + QStringLiteral("/OLD")), alheios);
         QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(ambiente.destino())), ambiente.resumo());
@@ -1014,29 +584,80 @@ private slots:
         FSmtp->configura(kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
-        QVERIFY(TNBackUpIncremental::EhTerminalIncremental());
+        QVERIFY(motor->EhTerminalIncremental());
         QCOMPARE(leIni(QStringLiteral("INCREMENTAL_COMPUTADOR")),
                  RetornaNomeComputadorComMacAddress());
         ambiente.banco().executa(QStringLiteral("UPDATE PARAMETRO_SISTEMA SET CAMPO_VAR = ") +
                                  campo + QStringLiteral(" WHERE ID_PARAMETRO = 12"));
         // What a shell sees at each change: the running flag and whether the terminal is on.
         std::vector<std::pair<bool, bool>> avisos;
-        TNBackUpIncremental::AoMudarEstado = [&] {
+        motor->AoMudarEstado = [&] {
             avisos.emplace_back(EstadoBackup::BackupIncrementalEmExecucao(),
-                                TNBackUpIncremental::IncrementalHabilitado);
+                                motor->Estado().Habilitado);
         };
-        AmbienteIncrementalTeste::tick(em(QStringLiteral("10:00:00")));
+        AmbienteIncrementalTeste::tick(*motor, em(QStringLiteral("10:00:00")));
         QCOMPARE(avisos, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}}));
-        QVERIFY(!TNBackUpIncremental::IncrementalHabilitado);
-        QVERIFY(!TNBackUpIncremental::TmrBackupIncremental()->isActive());
+        QVERIFY(!motor->Estado().Habilitado);
+        QVERIFY(!motor->TmrBackupIncremental().isActive());
         QCOMPARE(arquivosEm(ambiente.destino()), QStringList());
         QVERIFY(mensagens().empty());
         QCOMPARE(alertas(gravador),
                  QStringList{"O Backup Incremental foi desativado neste computador: ele não é "
                              "mais o terminal do Backup Incremental."});
         QCOMPARE(leIni(QStringLiteral("INCREMENTAL_COMPUTADOR")), copia);
-        QVERIFY(!TNBackUpIncremental::EhTerminalIncremental());
+        QVERIFY(!motor->EhTerminalIncremental());
         QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
+    }
+
+    // The tick only starts the run: it is back on the thread of the windows while the tool
+    // still works, the alerts come there meanwhile, and a tick then starts no second run. An
+    // engine that ends meanwhile lets the run finish first.
+    void execucaoForaDaJanela_data() {
+        QTest::addColumn<bool>("encerrado");
+        QTest::newRow("fim da execução") << false;
+        QTest::newRow("motor encerrado durante a execução") << true;
+    }
+
+    void execucaoForaDaJanela() {
+        QFETCH(bool, encerrado);
+        AmbienteIncrementalTeste ambiente;
+        FSmtp->configura(kEmail);
+        QTemporaryDir registros;
+        const QString liberado = registros.filePath(QStringLiteral("liberado"));
+        // Held until the test lets it go on, for two minutes at most.
+        ambiente.instalaFbsvcmgr(QStringLiteral("for i in $(seq 2400); do [ -e '") + liberado +
+                                 QStringLiteral("' ] && break; sleep 0.05; done\n"
+                                                "exec /usr/bin/fbsvcmgr \"$@\""));
+        GravadorMensagens gravador;
+        auto motor = ambiente.cria(kEmail);
+        std::vector<bool> avisos;
+        motor->AoMudarEstado = [&] {
+            avisos.push_back(EstadoBackup::BackupIncrementalEmExecucao());
+        };
+        Relogio::define(em(QStringLiteral("08:00:00")));
+
+        motor->TmrBackupIncrementalTimer();
+        QVERIFY(motor->EmExecucao());
+        QVERIFY(EstadoBackup::BackupIncrementalEmExecucao());
+        QCOMPARE(avisos, std::vector<bool>{true});
+        QTRY_COMPARE_WITH_TIMEOUT(alertas(gravador), QStringList{kEmExecucao}, 60000);
+        motor->TmrBackupIncrementalTimer();
+        QVERIFY(motor->EmExecucao());
+        QCOMPARE(avisos, std::vector<bool>{true});
+
+        escreve(liberado, "");
+        if (encerrado) {
+            motor.reset();
+            QCOMPARE(avisos, std::vector<bool>{true});
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!motor->EmExecucao(), 120000);
+            QCOMPARE(avisos, (std::vector<bool>{true, false}));
+        }
+        QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
+        QCOMPARE(alertas(gravador), (QStringList{kEmExecucao, kSucesso}));
+        QCOMPARE(mensagens().size(), std::size_t(1));
+        QCOMPARE(arquivosEm(ambiente.destino()), QStringList{nome(0)});
+        QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(ambiente.destino())), ambiente.resumo());
     }
 
     // A full backup running makes the tick wait five minutes; the run after it puts the
@@ -1052,7 +673,8 @@ private slots:
         AmbienteIncrementalTeste ambiente;
         FSmtp->configura(kEmail);
         GravadorMensagens gravador;
-        const auto motor = ambiente.cria(kEmail);
+        // As if a run had put the interval back already.
+        const auto motor = ambiente.cria(kEmail, {.Habilitado = true, .IntervaloAjustado = false});
         auto marca = [&](bool p_Valor) {
             if (agendado)
                 EstadoBackup::DefineBackupCompletoEmExecucao(p_Valor);
@@ -1060,16 +682,16 @@ private slots:
                 EstadoBackup::DefineFazendoBackup(p_Valor);
         };
         marca(true);
-        TNBackUpIncremental::IntervaloAjustado = false;
-        AmbienteIncrementalTeste::tick(em(QStringLiteral("10:00:00")));
+        AmbienteIncrementalTeste::tick(*motor, em(QStringLiteral("10:00:00")));
         marca(false);
-        QTimer* timer = TNBackUpIncremental::TmrBackupIncremental();
+        const QTimer* timer = &motor->TmrBackupIncremental();
         QCOMPARE(timer->interval(), 300000);
         QVERIFY(timer->isActive());
-        QVERIFY(TNBackUpIncremental::IntervaloAjustado);
+        QVERIFY(motor->Estado().IntervaloAjustado);
         QVERIFY(gravador.mensagens().empty());
         QCOMPARE(arquivosEm(ambiente.destino()), QStringList());
-        rodaComSucesso(em(QStringLiteral("10:05:00")), gravador, ambiente.noDestino(nome(0)));
+        rodaComSucesso(*motor, em(QStringLiteral("10:05:00")), gravador,
+                       ambiente.noDestino(nome(0)));
     }
 
     // Both limits of the working hours belong to it; outside, a tick does nothing at all.
@@ -1091,14 +713,14 @@ private slots:
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
         if (executa) {
-            rodaComSucesso(em(hora), gravador, ambiente.noDestino(nome(0)));
+            rodaComSucesso(*motor, em(hora), gravador, ambiente.noDestino(nome(0)));
             return;
         }
-        AmbienteIncrementalTeste::tick(em(hora));
+        AmbienteIncrementalTeste::tick(*motor, em(hora));
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(mensagens().empty());
         QCOMPARE(arquivosEm(ambiente.destino()), QStringList());
-        QCOMPARE(TNBackUpIncremental::TmrBackupIncremental()->interval(), 120000);
+        QCOMPARE(motor->TmrBackupIncremental().interval(), 120000);
     }
 
     void intervaloDoIni_data() {
@@ -1118,8 +740,8 @@ private slots:
         AmbienteIncrementalTeste ambiente;
         ambiente.gravaIni(gravado);
         const auto motor = ambiente.cria();
-        QCOMPARE(TNBackUpIncremental::INTERVALO, intervalo);
-        QVERIFY(TNBackUpIncremental::IncrementalHabilitado);
+        QCOMPARE(motor->Config().Ajustes.INTERVALO, intervalo);
+        QVERIFY(motor->Estado().Habilitado);
     }
 
     // The first interval after a start waits out what is left since today's newest file.
@@ -1145,8 +767,8 @@ private slots:
         escreve(ambiente.noDestino(nome(5, hoje)), "fora da sequência");
         Relogio::define(QDateTime::currentDateTime().addSecs(segundos));
         const auto motor = ambiente.cria();
-        QCOMPARE(TNBackUpIncremental::TmrBackupIncremental()->interval(), intervalo);
-        QVERIFY(TNBackUpIncremental::IntervaloAjustado);
+        QCOMPARE(motor->TmrBackupIncremental().interval(), intervalo);
+        QVERIFY(motor->Estado().IntervaloAjustado);
     }
 
     void configuracaoIncompleta_data() {
@@ -1167,15 +789,15 @@ private slots:
         QFETCH(bool, ativo);
         AmbienteIncrementalTeste ambiente;
         if (!ferramenta)
-            QVERIFY(QFile::remove(TNBackUpIncremental::ArquivoFbsvcmgr()));
+            QVERIFY(QFile::remove(ArquivoFbsvcmgr()));
         if (!destino)
-            TIniFile(TNBackUpIncremental::ArquivoIni())
+            TIniFile(ArquivoIniIncremental())
                 .WriteString(QStringLiteral("BACKUP_INCREMENTAL"), QStringLiteral("DESTINO_BACKUP"),
                              QString());
         GravadorMensagens gravador;
-        TNBackUpIncremental motor(habilitado, QStringLiteral("L"), kEmail);
-        QCOMPARE(TNBackUpIncremental::IncrementalHabilitado, ativo);
-        QCOMPARE(TNBackUpIncremental::TmrBackupIncremental()->isActive(), ativo);
+        const TNBackUpIncremental motor(ambiente.config(kEmail), {.Habilitado = habilitado});
+        QCOMPARE(motor.Estado().Habilitado, ativo);
+        QCOMPARE(motor.TmrBackupIncremental().isActive(), ativo);
         QVERIFY(gravador.mensagens().empty());
     }
 
@@ -1190,33 +812,38 @@ private slots:
         QCOMPARE(m.texto, QStringLiteral("Arquivo de conexão não localizado."));
         QCOMPARE(m.titulo, QStringLiteral("MIRAX"));
         QCOMPARE(m.icone, IconeSistema::Erro);
-        QVERIFY(TNBackUpIncremental::Servidor.isEmpty());
-        QVERIFY(TNBackUpIncremental::Banco.isEmpty());
+        QVERIFY(motor->Config().Servidor.isEmpty());
+        QVERIFY(motor->Config().Banco.isEmpty());
     }
 
-    void gravaConfigESetTimer() {
+    // The settings page's values reach the INI and the engine the host starts next; the timer,
+    // and what the host's full backups wait for, follow Liga.
+    void gravaConfigELiga() {
         AmbienteIncrementalTeste ambiente;
-        TNBackUpIncremental::SetTimer(true);
-        QCOMPARE(TNBackUpIncremental::TmrBackupIncremental(), nullptr);
-        TNBackUpIncremental::DESTINO_BACKUP = QStringLiteral("\\\\NAS\\Backup\\Incremental");
-        TNBackUpIncremental::UNID_PASTA = QStringLiteral("dados");
-        TNBackUpIncremental::INTERVALO = 7200000;
-        TNBackUpIncremental::GravaConfigNBackupIncremental();
+        TNucleoDiduvu nucleo;
+        QCOMPARE(nucleo.Incremental(), nullptr);
+        QVERIFY(!nucleo.IncrementalMarcado());
+        TAjustesIncremental{QStringLiteral("\\\\NAS\\Backup\\Incremental"), QStringLiteral("dados"),
+                            7200000}
+            .Grava();
         QCOMPARE(leIni(QStringLiteral("DESTINO_BACKUP")),
                  QStringLiteral("\\\\NAS\\Backup\\Incremental"));
         QCOMPARE(leIni(QStringLiteral("UNID_PASTA")), QStringLiteral("dados"));
         QCOMPARE(leIni(QStringLiteral("INTERVALO")), QStringLiteral("7200000"));
-        {
-            const auto motor = ambiente.cria();
-            QCOMPARE(TNBackUpIncremental::DESTINO_BACKUP,
-                     QStringLiteral("\\\\NAS\\Backup\\Incremental"));
-            QCOMPARE(TNBackUpIncremental::INTERVALO, 7200000);
-            TNBackUpIncremental::SetTimer(false);
-            QVERIFY(!TNBackUpIncremental::TmrBackupIncremental()->isActive());
-            TNBackUpIncremental::SetTimer(true);
-            QVERIFY(TNBackUpIncremental::TmrBackupIncremental()->isActive());
-        }
-        QCOMPARE(TNBackUpIncremental::TmrBackupIncremental(), nullptr);
+
+        TNBackUpIncremental& motor = nucleo.IniciaIncremental(ambiente.config());
+        QCOMPARE(nucleo.Incremental(), &motor);
+        QCOMPARE(motor.Config().Ajustes.DESTINO_BACKUP,
+                 QStringLiteral("\\\\NAS\\Backup\\Incremental"));
+        QCOMPARE(motor.Config().Ajustes.INTERVALO, 7200000);
+        QVERIFY(motor.TmrBackupIncremental().isActive());
+        QVERIFY(nucleo.IncrementalMarcado());
+        motor.Liga(false);
+        QVERIFY(!motor.TmrBackupIncremental().isActive());
+        QVERIFY(!nucleo.IncrementalMarcado());
+        motor.Liga(true);
+        QVERIFY(motor.TmrBackupIncremental().isActive());
+        QVERIFY(nucleo.IncrementalMarcado());
     }
 };
 

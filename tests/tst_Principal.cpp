@@ -18,9 +18,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -312,6 +315,31 @@ private slots:
         QVERIFY(menuLiberado(*janela));
         QVERIFY(filho<QLabel>(*janela, "LblTituloPagina")->text().isEmpty());
         QVERIFY(gravador.mensagens().empty());
+    }
+
+    // In the window's fixed size the Restore page shows every button's whole text and the
+    // password field's whole placeholder: a line edit shrinks below its text where its row
+    // lacks room.
+    void paginaRestaurarCabeNaJanela() {
+        const auto janela = janelaIniciada();
+        GravadorMensagens gravador;
+        QTest::mouseClick(filho<QAbstractButton>(*janela, "BtBtnRestaurar"), Qt::LeftButton);
+        QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtRestaurar"));
+        QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join(u'\n')));
+        QApplication::processEvents();
+        const auto* pagina = filho<QWidget>(*janela, "PaginaRestauracao");
+        for (const QPushButton* botao : pagina->findChildren<QPushButton*>())
+            QVERIFY2(botao->width() >= botao->sizeHint().width(), qPrintable(botao->objectName()));
+        for (const QLineEdit* campo : pagina->findChildren<QLineEdit*>()) {
+            if (campo->placeholderText().isEmpty())
+                continue;
+            // The frame, then the line edit's own margin of 2 pixels on each side.
+            const int margens = 2 * (campo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2);
+            QVERIFY2(campo->width() - margens >=
+                         campo->fontMetrics().horizontalAdvance(campo->placeholderText()),
+                     qPrintable(
+                         QStringLiteral("%1: %2 px").arg(campo->objectName()).arg(campo->width())));
+        }
     }
 
     void configuracoesParamOsTimers() {

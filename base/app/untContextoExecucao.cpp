@@ -7,6 +7,10 @@ int TContextoExecucao::Mensagem(const QString& p_Texto, int p_Tipo) const {
     return Tarefa::NaJanela([&] { return MostraMensagem(0, p_Texto, p_Tipo); });
 }
 
+void TContextoExecucao::Alerta(const QString& p_Texto, int p_Tempo) const {
+    Tarefa::NaJanela([&] { MostraAlerta(p_Texto, p_Tempo); });
+}
+
 TRelatorioNaJanela::TRelatorioNaJanela(TMemoProgresso* p_Memo)
     : FMemo(p_Memo), FLinhas(p_Memo ? p_Memo->QuantidadeLinhas() : 0) {}
 

@@ -28,6 +28,8 @@ public:
 
     // A message every run shows, on the thread of the windows; answers its reply.
     int Mensagem(const QString& p_Texto, int p_Tipo) const;
+    // A desktop alert every run shows, on the thread of the windows, for p_Tempo ms.
+    void Alerta(const QString& p_Texto, int p_Tempo) const;
     void Pausa(int p_Milissegundos) const { Tarefa::Pausa(p_Milissegundos); }
 };
 

@@ -7,6 +7,7 @@
 #include "engines/backup/untAgendaBackup.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untInicioBackup.h"
+#include "engines/backup/untNBackupIncremental.h"
 #include "engines/maintenance/untThMonitoraBanco.h"
 #include "engines/restore/untSuiteRestauracao.h"
 #include "engines/update/untAtualizaDiduvu.h"
@@ -116,6 +117,17 @@ void TNucleoDiduvu::IniciaMonitorConexoes() {
         return;
     FMonitoraBanco = std::make_unique<TMonitoraBanco>(kTempoDeExclusaoEmMinutos);
     emit MonitorIniciado();
+}
+
+TNBackUpIncremental& TNucleoDiduvu::IniciaIncremental(TConfigIncremental p_Config) {
+    FIncremental = std::make_unique<TNBackUpIncremental>(std::move(p_Config),
+                                                         TEstadoIncremental{.Habilitado = true});
+    FIncremental->AoMudarEstado = [this] { emit IncrementalMudouEstado(); };
+    return *FIncremental;
+}
+
+bool TNucleoDiduvu::IncrementalHabilitado() const {
+    return FIncremental && FIncremental->Estado().Habilitado;
 }
 
 void TNucleoDiduvu::TimerBackupTimer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/app/untEsperaServidor.h"
+#include "engines/backup/untConfigIncremental.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 class QTimer;
 class TBackUp;
 class TMonitoraBanco;
+class TNBackUpIncremental;
 
 // The full backup engine of this run, registered by whoever holds it (the host, a command-line
 // run, a test's fixture) for the pages and engines that no owner hands it to. The registration
@@ -31,8 +33,9 @@ private:
 
 // What the program runs by itself, with its window or without one: the start-up's wait for the
 // database server, its connections and the self-update check, the full-backup scheduler
-// (TimerBackup), the warning of a site without a good backup (TimerAlertaBackup) and the
-// lost-session monitor the update check starts. The main window puts its pages, tray and
+// (TimerBackup), the warning of a site without a good backup (TimerAlertaBackup), the
+// incremental backup of the designated terminal and the lost-session monitor the update check
+// starts. The main window puts its pages, tray and
 // Updates page on top of it; the windowless program adds the update check of its own
 // (TVerificacaoAtualizacoes).
 class TNucleoDiduvu : public QObject {
@@ -65,6 +68,13 @@ public:
     bool IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes);
     // This terminal's lost-session monitor, once per run of the program.
     void IniciaMonitorConexoes();
+    // The incremental backup of the designated terminal, with p_Config and switched on (when
+    // complete), for the rest of the run; each of its changes is told by
+    // IncrementalMudouEstado.
+    TNBackUpIncremental& IniciaIncremental(TConfigIncremental p_Config);
+    // Null on a terminal that makes no incremental backups.
+    TNBackUpIncremental* Incremental() const { return FIncremental.get(); }
+    bool IncrementalHabilitado() const;
 
     QTimer* TimerBackup() const { return FTimerBackup; }
     QTimer* TimerAlertaBackup() const { return FTimerAlertaBackup; }
@@ -76,13 +86,16 @@ public:
     // Whether the main window shows: a due slot waits while it does. None without a window.
     std::function<bool()> JanelaVisivel = [] { return false; };
     // Whether this terminal makes the incremental backups: the full backups wait for them.
-    std::function<bool()> IncrementalMarcado = [] { return false; };
+    // Without a window, whether its engine is switched on.
+    std::function<bool()> IncrementalMarcado = [this] { return IncrementalHabilitado(); };
 
 signals:
     void ServidorAtivo();
     void ServidorAusente();
     void ServidorAtrasado();
     void MonitorIniciado();
+    // A run of the incremental backup began or ended.
+    void IncrementalMudouEstado();
 
 private:
     void TimerBackupTimer();
@@ -93,4 +106,5 @@ private:
     std::unique_ptr<TMonitoraBanco> FMonitoraBanco;
     std::unique_ptr<TBackUp> FMotorBackup;
     std::unique_ptr<TRegistroMotorBackup> FRegistroBackup;
+    std::unique_ptr<TNBackUpIncremental> FIncremental;
 };

@@ -13,8 +13,8 @@
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untBancoIncremental.h"
+#include "engines/backup/untConfigIncremental.h"
 #include "engines/backup/untInicioBackup.h"
-#include "engines/backup/untNBackupIncremental.h"
 #include "engines/backup/untRegrasIncremental.h"
 
 #include <QCoreApplication>
@@ -54,7 +54,6 @@ TProgramaSemJanela::TProgramaSemJanela(QObject* p_Pai)
     connect(&FNucleo, &TNucleoDiduvu::ServidorAtivo, this, &TProgramaSemJanela::IniciaSistema);
     connect(&FNucleo, &TNucleoDiduvu::ServidorAusente, this,
             &TProgramaSemJanela::DesisteSemServidor);
-    FNucleo.IncrementalMarcado = [] { return TNBackUpIncremental::IncrementalHabilitado; };
 }
 
 TProgramaSemJanela::~TProgramaSemJanela() = default;
@@ -85,8 +84,8 @@ void TProgramaSemJanela::IniciaBackupIncremental() {
                                               RetornaNomeComputadorComMacAddress()))
         return;
     const TConfigBackup& config = FNucleo.MotorBackup()->Configuracao;
-    FIncremental =
-        std::make_unique<TNBackUpIncremental>(true, config.TIPO_SERVIDOR, config.EMAILBACKUP);
+    FNucleo.IniciaIncremental(
+        TConfigIncremental::Carrega(config.TIPO_SERVIDOR, config.EMAILBACKUP));
 }
 
 int ExecutaSemJanela(int argc, char* argv[]) {

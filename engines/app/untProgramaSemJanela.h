@@ -4,10 +4,7 @@
 #include "engines/update/untVerificacaoAtualizacoes.h"
 
 #include <QObject>
-#include <memory>
 #include <optional>
-
-class TNBackUpIncremental;
 
 // The program's exit code when another copy already runs for its suite folder; the service
 // manager is told not to start it again for that.
@@ -51,5 +48,4 @@ private:
 
     TNucleoDiduvu FNucleo;
     TVerificacaoAtualizacoes FAtualizacoes;
-    std::unique_ptr<TNBackUpIncremental> FIncremental;
 };

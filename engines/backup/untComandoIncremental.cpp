@@ -1,13 +1,12 @@
 #include "engines/backup/untComandoIncremental.h"
 
+#include "base/app/untTarefa.h"
+
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 
 namespace {
 constexpr int kPassoEspera = 250;
-constexpr int kEsperaFimMorto = 10000;
 constexpr qsizetype kTamanhoSaida = 2000;
 } // namespace
 
@@ -29,10 +28,12 @@ QString TResultadoComando::Motivo(const QString& p_Nome) const {
     return motivo;
 }
 
-TResultadoComando ExecutaEAguarda(const QString& p_Programa, const QStringList& p_Argumentos,
-                                  const QString& p_Pasta, const QProcessEnvironment& p_Ambiente,
-                                  qint64 p_Limite, qint64 p_Aviso,
-                                  const std::function<void()>& p_AoAguardar) {
+namespace {
+// The child waited for on the calling thread, in steps that check the limit and the notice.
+TResultadoComando executaAteOFim(const QString& p_Programa, const QStringList& p_Argumentos,
+                                 const QString& p_Pasta, const QProcessEnvironment& p_Ambiente,
+                                 qint64 p_Limite, qint64 p_Aviso,
+                                 const std::function<void()>& p_AoAguardar) {
     TResultadoComando resultado;
     QProcess processo;
     processo.setProgram(p_Programa);
@@ -52,10 +53,7 @@ TResultadoComando ExecutaEAguarda(const QString& p_Programa, const QStringList& 
     QElapsedTimer desdeAviso;
     total.start();
     desdeAviso.start();
-    QEventLoop espera;
-    QObject::connect(&processo, &QProcess::finished, &espera, &QEventLoop::quit);
-    QTimer passo;
-    QObject::connect(&passo, &QTimer::timeout, &espera, [&] {
+    while (processo.state() != QProcess::NotRunning && !processo.waitForFinished(kPassoEspera)) {
         if (total.elapsed() >= p_Limite && !resultado.TempoEsgotado) {
             resultado.TempoEsgotado = true;
             processo.kill();
@@ -64,15 +62,20 @@ TResultadoComando ExecutaEAguarda(const QString& p_Programa, const QStringList& 
             desdeAviso.restart();
             p_AoAguardar();
         }
-    });
-    passo.start(kPassoEspera);
-    if (processo.state() != QProcess::NotRunning)
-        espera.exec();
-    passo.stop();
-    if (processo.state() != QProcess::NotRunning)
-        processo.waitForFinished(kEsperaFimMorto);
+    }
     resultado.Normal = processo.exitStatus() == QProcess::NormalExit;
     resultado.Codigo = processo.exitCode();
     resultado.Saida = QString::fromLocal8Bit(processo.readAll());
     return resultado;
+}
+} // namespace
+
+TResultadoComando ExecutaEAguarda(const QString& p_Programa, const QStringList& p_Argumentos,
+                                  const QString& p_Pasta, const QProcessEnvironment& p_Ambiente,
+                                  qint64 p_Limite, qint64 p_Aviso,
+                                  const std::function<void()>& p_AoAguardar) {
+    return Tarefa::Aguarda([&] {
+        return executaAteOFim(p_Programa, p_Argumentos, p_Pasta, p_Ambiente, p_Limite, p_Aviso,
+                              p_AoAguardar);
+    });
 }

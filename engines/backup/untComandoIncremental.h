@@ -20,10 +20,10 @@ struct TResultadoComando {
 };
 
 // Runs p_Programa with its argument vector (no shell between), in the working folder p_Pasta
-// (set for the child only) and with p_Ambiente as its environment, and waits for its end while
-// the event loop runs, so the window and the timers are served. p_AoAguardar runs whenever
-// more than p_Aviso ms have passed since it last ran. A program still running after p_Limite
-// ms is killed.
+// (set for the child only) and with p_Ambiente as its environment, and waits for its end on a
+// worker (the thread of the windows serves its events meanwhile). p_AoAguardar runs on that
+// worker whenever more than p_Aviso ms have passed since it last ran. A program still running
+// after p_Limite ms is killed.
 TResultadoComando ExecutaEAguarda(const QString& p_Programa, const QStringList& p_Argumentos,
                                   const QString& p_Pasta, const QProcessEnvironment& p_Ambiente,
                                   qint64 p_Limite, qint64 p_Aviso,

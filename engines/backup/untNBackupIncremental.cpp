@@ -1,13 +1,11 @@
 #include "engines/backup/untNBackupIncremental.h"
 
 #include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untErroNaoTratado.h"
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
-#include "base/app/untLib_Rede.h"
 #include "base/app/untRelogio.h"
-#include "base/database/untDMLocal_Server.h"
 #include "base/platform/untArquivoSistema.h"
-#include "base/platform/untIniFile.h"
 #include "base/platform/untMapeamentoCaminhos.h"
 #include "engines/backup/untArquivosIncremental.h"
 #include "engines/backup/untBancoIncremental.h"
@@ -19,9 +17,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
@@ -38,18 +34,10 @@ constexpr int kEsperaBackupCompleto = 300000;
 constexpr int kPassoEstado = 1000;
 constexpr qint64 kTempoLimitePadrao = 7200;
 
-const QString kSecao = QStringLiteral("BACKUP_INCREMENTAL");
 const QString kEmExecucao = QStringLiteral(
     "Backup Incremental em execução.\r\nNão desligue o SERVIDOR e nem este Computador.");
 const QString kSucesso = QStringLiteral("Backup incremental criado com sucesso");
 const QString kErro = QStringLiteral("ERRO ao criar Backup Incremental MIRAX");
-
-TNBackUpIncremental* gInstancia = nullptr;
-
-// The shell shows it as every desktop alert, with the program's picture.
-void MostraAlertaIncremental(const QString& p_Texto) {
-    MostraAlerta(p_Texto, kTempoAlerta);
-}
 
 QString dataHoraAssunto() {
     return Relogio::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
@@ -58,10 +46,6 @@ QString dataHoraAssunto() {
 // Ends a run that can make no backup, with the reason its reports give.
 [[noreturn]] void falha(const QString& p_Motivo) {
     throw std::runtime_error(p_Motivo.toStdString());
-}
-
-QString senhaAdministrador() {
-    return TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird;
 }
 
 // The deployment setting in seconds; an empty or invalid one gives two hours.
@@ -73,9 +57,20 @@ qint64 tempoLimite() {
     return (numero && segundos > 0 ? segundos : kTempoLimitePadrao) * 1000;
 }
 
-TServidorIncremental servidor() {
-    return {TNBackUpIncremental::Servidor, TNBackUpIncremental::Sistema,
-            TNBackUpIncremental::Tipo_Servidor, TNBackUpIncremental::UNID_PASTA};
+// What a run goes by, made on the thread that starts it.
+struct TParametrosExecucao {
+    TConfigIncremental Config;
+    QString Senha;
+    qint64 TempoLimite;
+};
+
+TParametrosExecucao parametros(const TConfigIncremental& p_Config) {
+    return {p_Config, TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird, tempoLimite()};
+}
+
+TServidorIncremental servidor(const TConfigIncremental& p_Config) {
+    return {p_Config.Servidor, p_Config.Sistema, p_Config.Tipo_Servidor,
+            p_Config.Ajustes.UNID_PASTA};
 }
 
 QString caminhoLocal(const QString& p_Caminho) {
@@ -85,29 +80,24 @@ QString caminhoLocal(const QString& p_Caminho) {
     return local;
 }
 
-void aguarda(int p_Milissegundos) {
-    QEventLoop espera;
-    QTimer::singleShot(p_Milissegundos, &espera, &QEventLoop::quit);
-    espera.exec();
-}
-
 // Whether the database is, or comes back within the wait, in its normal state. A server that
 // does not answer meanwhile counts as not normal.
-bool estadoNormalDentroDaEspera() {
+bool estadoNormalDentroDaEspera(const TParametrosExecucao& p_Parametros,
+                                const TContextoExecucao& p_Contexto) {
+    const TConfigIncremental& config = p_Parametros.Config;
     QElapsedTimer espera;
     espera.start();
     for (;;) {
         try {
-            if (TBancoIncremental(TNBackUpIncremental::Servidor, TNBackUpIncremental::Banco,
-                                  senhaAdministrador())
+            if (TBancoIncremental(config.Servidor, config.Banco, p_Parametros.Senha)
                     .EstadoBackup() == 0)
                 return true;
         } catch (const std::exception&) {
             // Restarting: asked again at the next step.
         }
-        if (espera.elapsed() >= TNBackUpIncremental::EsperaEstadoBackup)
+        if (espera.elapsed() >= config.EsperaEstadoBackup)
             return false;
-        aguarda(std::min<int>(kPassoEstado, TNBackUpIncremental::EsperaEstadoBackup));
+        p_Contexto.Pausa(std::min<int>(kPassoEstado, config.EsperaEstadoBackup));
     }
 }
 
@@ -115,24 +105,27 @@ QString primeiraLinha(const QString& p_Texto) {
     return p_Texto.section(QStringLiteral("\r\n"), 0, 0);
 }
 
-// Whether PARAMETRO_SISTEMA row 12 names this terminal; the INI keeps a copy of it.
-bool designado(const QString& p_CampoVar) {
-    TIniFile(TNBackUpIncremental::ArquivoIni())
-        .WriteString(kSecao, QStringLiteral("INCREMENTAL_COMPUTADOR"), p_CampoVar);
-    return TerminalDesignado(p_CampoVar, TNBackUpIncremental::Terminal);
+// Whether PARAMETRO_SISTEMA row 12 names this terminal; the INI keeps a copy of it, written on
+// the thread of the windows, where the settings page writes the same file.
+bool designado(const QString& p_CampoVar, const QString& p_Terminal) {
+    Tarefa::NaJanela([&] { GravaCopiaTerminalIncremental(p_CampoVar); });
+    return TerminalDesignado(p_CampoVar, p_Terminal);
 }
 
 // One run of the incremental backup, step by step; a step that fails raises its reason.
 class TExecucaoIncremental {
 public:
-    TExecucaoIncremental() : FData(Relogio::hoje()) { defineNivel(nivelPelosArquivos()); }
+    TExecucaoIncremental(const TParametrosExecucao& p_Parametros, TContextoExecucao& p_Contexto)
+        : FParametros(p_Parametros), FConfig(p_Parametros.Config), FContexto(p_Contexto),
+          FData(Relogio::hoje()) {
+        defineNivel(nivelPelosArquivos());
+    }
 
     // False when this terminal is no longer the designated one (nothing else was done).
     bool Executa() {
         {
-            TBancoIncremental banco(TNBackUpIncremental::Servidor, TNBackUpIncremental::Banco,
-                                    senhaAdministrador());
-            if (!designado(banco.TerminalIncremental()))
+            TBancoIncremental banco(FConfig.Servidor, FConfig.Banco, FParametros.Senha);
+            if (!designado(banco.TerminalIncremental(), FConfig.Terminal))
                 return false;
             FMomento = banco.MomentoServidor();
             FData = FMomento.date();
@@ -153,26 +146,26 @@ public:
     const QString& ArquivoDestino() const { return FArquivoDestino; }
     const QStringList& Notas() const { return FNotas; }
 
+    void Alerta(const QString& p_Texto) const { FContexto.Alerta(p_Texto, kTempoAlerta); }
+
 private:
-    QString nomeArquivo() const {
-        return NomeArquivo(TNBackUpIncremental::NomeBase, FNivel, FData);
-    }
+    QString nomeArquivo() const { return NomeArquivo(FConfig.NomeBase, FNivel, FData); }
 
     void defineNivel(int p_Nivel) {
         FNivel = p_Nivel;
         FArquivoDestino =
-            RegrasIncremental::ArquivoDestino(TNBackUpIncremental::DESTINO_BACKUP, nomeArquivo());
+            RegrasIncremental::ArquivoDestino(FConfig.Ajustes.DESTINO_BACKUP, nomeArquivo());
     }
 
     QString pastaDestino() const {
-        const QString local = MapeamentoCaminhos::CaminhoLocal(TNBackUpIncremental::DESTINO_BACKUP);
-        return local.isEmpty() ? TNBackUpIncremental::DESTINO_BACKUP : local;
+        const QString local = MapeamentoCaminhos::CaminhoLocal(FConfig.Ajustes.DESTINO_BACKUP);
+        return local.isEmpty() ? FConfig.Ajustes.DESTINO_BACKUP : local;
     }
 
     // As the destination alone tells it: the first level of today without a file.
     int nivelPelosArquivos() const {
-        const std::set<int> niveis = ArquivosIncremental::NiveisNaPasta(
-            pastaDestino(), TNBackUpIncremental::NomeBase, FData);
+        const std::set<int> niveis =
+            ArquivosIncremental::NiveisNaPasta(pastaDestino(), FConfig.NomeBase, FData);
         int nivel = 0;
         while (niveis.count(nivel))
             ++nivel;
@@ -180,15 +173,15 @@ private:
     }
 
     void preparaDestino() {
-        FPastaDestino = caminhoLocal(TNBackUpIncremental::DESTINO_BACKUP);
+        FPastaDestino = caminhoLocal(FConfig.Ajustes.DESTINO_BACKUP);
         if (!QFileInfo(FPastaDestino).isDir() && !QDir().mkpath(FPastaDestino))
             falha(QStringLiteral("A pasta de destino %1 não existe e não pôde ser criada.")
-                      .arg(TNBackUpIncremental::DESTINO_BACKUP));
+                      .arg(FConfig.Ajustes.DESTINO_BACKUP));
     }
 
     void nota(const QString& p_Texto) {
         GravaLog(p_Texto);
-        MostraAlertaIncremental(p_Texto);
+        Alerta(p_Texto);
         FNotas << p_Texto;
     }
 
@@ -197,7 +190,7 @@ private:
     // a backup still running would do.
     void normalizaEstado(TBancoIncremental& p_Banco) {
         const int estado = p_Banco.EstadoBackup();
-        if (estado == 0 || estadoNormalDentroDaEspera())
+        if (estado == 0 || estadoNormalDentroDaEspera(FParametros, FContexto))
             return;
         p_Banco.EncerraBackup();
         if (p_Banco.EstadoBackup() != 0)
@@ -210,9 +203,9 @@ private:
     }
 
     void decideNivel(TBancoIncremental& p_Banco) {
-        TCadeiaDoDia cadeia{servidor(), TNBackUpIncremental::NomeBase, FData, p_Banco.Historico(),
-                            ArquivosIncremental::NiveisNaPasta(
-                                FPastaDestino, TNBackUpIncremental::NomeBase, FData)};
+        TCadeiaDoDia cadeia{
+            servidor(FConfig), FConfig.NomeBase, FData, p_Banco.Historico(),
+            ArquivosIncremental::NiveisNaPasta(FPastaDestino, FConfig.NomeBase, FData)};
         const TProximoNivel proximo = ProximoNivel(cadeia);
         defineNivel(proximo.Nivel);
         if (proximo.Quebra.isEmpty())
@@ -225,7 +218,7 @@ private:
     [[noreturn]] void separaCadeiaQuebrada(const std::set<int>& p_Niveis, const QString& p_Quebra) {
         QStringList arquivos;
         for (const int nivel : p_Niveis)
-            arquivos << NomeArquivo(TNBackUpIncremental::NomeBase, nivel, FData);
+            arquivos << NomeArquivo(FConfig.NomeBase, nivel, FData);
         const QString pasta = ArquivoSistema::Junta(
             FPastaDestino, QStringLiteral("INCOMPLETO_") + DataArquivo(FData) +
                                FMomento.toString(QStringLiteral("_hh_mm_ss")));
@@ -238,7 +231,7 @@ private:
     }
 
     QString arquivoServidorLocal() const {
-        return caminhoLocal(CaminhoRede(servidor(), nomeArquivo()));
+        return caminhoLocal(CaminhoRede(servidor(FConfig), nomeArquivo()));
     }
 
     // A file of this name on the server comes from a run that did not end well: it is no
@@ -249,12 +242,12 @@ private:
         const QString antigo = arquivoServidorLocal();
         if (!QFileInfo(QFileInfo(antigo).path()).isDir())
             falha(QStringLiteral("A pasta do sistema no servidor não foi encontrada: %1")
-                      .arg(CaminhoRede(servidor(), QString()).chopped(1)));
+                      .arg(CaminhoRede(servidor(FConfig), QString()).chopped(1)));
         if (!QFileInfo::exists(antigo))
             return;
         const bool excluido = QFile::remove(antigo);
         falha(QStringLiteral("O arquivo %1 já existia no servidor, de uma execução anterior, %2.")
-                  .arg(CaminhoRede(servidor(), nomeArquivo()),
+                  .arg(CaminhoRede(servidor(FConfig), nomeArquivo()),
                        excluido ? QStringLiteral("e foi excluído; o backup será feito na próxima "
                                                  "execução")
                                 : QStringLiteral("e não pôde ser excluído")));
@@ -269,8 +262,8 @@ private:
         const qint64 noDestino =
             std::max<qint64>(0, esperado - (FNivel == 0 ? liberadoPelaRotacao() : 0));
         if (const std::optional<QString> falta = FaltaEspacoAntesDoBackup(
-                {{TNBackUpIncremental::DESTINO_BACKUP, FPastaDestino, noDestino},
-                 {CaminhoRede(servidor(), QString()).chopped(1),
+                {{FConfig.Ajustes.DESTINO_BACKUP, FPastaDestino, noDestino},
+                 {CaminhoRede(servidor(FConfig), QString()).chopped(1),
                   QFileInfo(arquivoServidorLocal()).path(), esperado}}))
             falha(*falta);
     }
@@ -278,9 +271,9 @@ private:
     // The newest file of this level of any day, the chain kept in OLD included (a level 0 of a
     // new day has none of today); with none at all, a level 0 is as big as the database.
     qint64 tamanhoEsperado(TBancoIncremental& p_Banco) const {
-        const qint64 ultimo = TamanhoMaisRecente(
-            {FPastaDestino, pastaOld()},
-            {TNBackUpIncremental::NomeBase + QStringLiteral("_%1_*.nbk").arg(FNivel)});
+        const qint64 ultimo =
+            TamanhoMaisRecente({FPastaDestino, pastaOld()},
+                               {FConfig.NomeBase + QStringLiteral("_%1_*.nbk").arg(FNivel)});
         return ultimo == 0 && FNivel == 0 ? p_Banco.TamanhoAlocado() : ultimo;
     }
 
@@ -312,19 +305,19 @@ private:
     }
 
     void executaFbsvcmgr() {
-        const QString noServidor = ArquivoNoServidor(servidor(), nomeArquivo());
-        const QStringList argumentos = ArgumentosFbsvcmgr(
-            TNBackUpIncremental::Servidor, TNBackUpIncremental::Banco, FNivel, noServidor);
+        const QString noServidor = ArquivoNoServidor(servidor(FConfig), nomeArquivo());
+        const QStringList argumentos =
+            ArgumentosFbsvcmgr(FConfig.Servidor, FConfig.Banco, FNivel, noServidor);
         GravaLog(QStringLiteral("Comandos do Backup Incremental:\r\n") + LinhaComando(argumentos) +
                  QStringLiteral("\r\n") +
-                 LinhaMove(CaminhoRede(servidor(), nomeArquivo()), FArquivoDestino));
-        MostraAlertaIncremental(kEmExecucao);
+                 LinhaMove(CaminhoRede(servidor(FConfig), nomeArquivo()), FArquivoDestino));
+        Alerta(kEmExecucao);
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-        ambiente.insert(QStringLiteral("ISC_PASSWORD"), senhaAdministrador());
+        ambiente.insert(QStringLiteral("ISC_PASSWORD"), FParametros.Senha);
         const TResultadoComando resultado = ExecutaEAguarda(
-            TNBackUpIncremental::ArquivoFbsvcmgr(), argumentos, PastaAplicacao(), ambiente,
-            tempoLimite(), kRepeticaoAlerta, [] { MostraAlertaIncremental(kEmExecucao); });
+            ArquivoFbsvcmgr(), argumentos, PastaAplicacao(), ambiente, FParametros.TempoLimite,
+            kRepeticaoAlerta, [this] { Alerta(kEmExecucao); });
         if (resultado.Sucesso())
             return;
         descartaArquivoDoServidor();
@@ -334,7 +327,7 @@ private:
     // What a tool that did not end well left on the server; a service still writing it is
     // given the wait to end.
     void descartaArquivoDoServidor() {
-        estadoNormalDentroDaEspera();
+        estadoNormalDentroDaEspera(FParametros, FContexto);
         QFile::remove(arquivoServidorLocal());
     }
 
@@ -351,6 +344,9 @@ private:
             FNotas << avisoServidor;
     }
 
+    const TParametrosExecucao& FParametros;
+    const TConfigIncremental& FConfig;
+    TContextoExecucao& FContexto;
     QDateTime FMomento;
     QDate FData;
     int FNivel = 0;
@@ -365,37 +361,43 @@ QString comNotas(const QString& p_Texto, const QStringList& p_Notas) {
                : p_Texto + QStringLiteral("\r\n") + p_Notas.join(QStringLiteral("\r\n"));
 }
 
-void relataSucesso(const QString& p_Arquivo, const QStringList& p_Notas) {
-    MostraAlertaIncremental(kSucesso);
+void relataSucesso(const TExecucaoIncremental& p_Execucao, const QString& p_Email) {
+    p_Execucao.Alerta(kSucesso);
     EnviaEmailDiduvu(
-        TNBackUpIncremental::EmailBackup,
-        QStringLiteral("BACKUP INCREMENTAL MIRAX ") + dataHoraAssunto(),
-        comNotas(kSucesso + QStringLiteral("\r\nArquivo criado: ") + p_Arquivo, p_Notas));
+        p_Email, QStringLiteral("BACKUP INCREMENTAL MIRAX ") + dataHoraAssunto(),
+        comNotas(kSucesso + QStringLiteral("\r\nArquivo criado: ") + p_Execucao.ArquivoDestino(),
+                 p_Execucao.Notas()));
 }
 
-void relataErro(const QString& p_Arquivo, const QString& p_Motivo, const QStringList& p_Notas) {
+void relataErro(const TExecucaoIncremental& p_Execucao, const QString& p_Motivo,
+                const QString& p_Email) {
     GravaLog(kErro + QStringLiteral(": ") + p_Motivo);
-    MostraAlertaIncremental(kErro + QStringLiteral("\r\n") + primeiraLinha(p_Motivo));
-    EnviaEmailDiduvu(TNBackUpIncremental::EmailBackup,
+    p_Execucao.Alerta(kErro + QStringLiteral("\r\n") + primeiraLinha(p_Motivo));
+    EnviaEmailDiduvu(p_Email,
                      QStringLiteral("ERRO - BACKUP INCREMENTAL MIRAX ") + dataHoraAssunto(),
-                     comNotas(kErro + QStringLiteral("\r\nArquivo NÃO GERADO: ") + p_Arquivo +
-                                  QStringLiteral("\r\n") + p_Motivo,
-                              p_Notas));
+                     comNotas(kErro + QStringLiteral("\r\nArquivo NÃO GERADO: ") +
+                                  p_Execucao.ArquivoDestino() + QStringLiteral("\r\n") + p_Motivo,
+                              p_Execucao.Notas()));
 }
 
-// Another terminal (or none) is now the designated one: this one stops.
-void deixaDeSerTerminal() {
-    TNBackUpIncremental::IncrementalHabilitado = false;
-    TNBackUpIncremental::SetTimer(false);
-    const QString texto = QStringLiteral("O Backup Incremental foi desativado neste computador: "
-                                         "ele não é mais o terminal do Backup Incremental.");
-    GravaLog(texto);
-    MostraAlertaIncremental(texto);
-}
-
-void avisaMudanca() {
-    if (TNBackUpIncremental::AoMudarEstado)
-        TNBackUpIncremental::AoMudarEstado();
+// One run and its report, on a worker. False when this terminal is no longer the designated
+// one: nothing was done, nothing reported.
+bool executaERelata(const TParametrosExecucao& p_Parametros, TContextoExecucao& p_Contexto) {
+    TExecucaoIncremental execucao(p_Parametros, p_Contexto);
+    QString motivo;
+    try {
+        if (!execucao.Executa())
+            return false;
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
+        if (motivo.isEmpty())
+            motivo = QStringLiteral("Erro desconhecido.");
+    }
+    if (motivo.isEmpty())
+        relataSucesso(execucao, p_Parametros.Config.EmailBackup);
+    else
+        relataErro(execucao, motivo, p_Parametros.Config.EmailBackup);
+    return true;
 }
 
 void reiniciaTimer(QTimer& p_Timer, int p_Intervalo, bool p_Ligado) {
@@ -406,109 +408,56 @@ void reiniciaTimer(QTimer& p_Timer, int p_Intervalo, bool p_Ligado) {
 }
 
 // What is left of the interval since today's newest file in the destination.
-int intervaloInicial() {
-    const QString pasta = MapeamentoCaminhos::CaminhoLocal(TNBackUpIncremental::DESTINO_BACKUP);
+int intervaloInicial(const TConfigIncremental& p_Config) {
+    const QString pasta = MapeamentoCaminhos::CaminhoLocal(p_Config.Ajustes.DESTINO_BACKUP);
     if (pasta.isEmpty())
         return kIntervaloPartida;
     const QDateTime agora = SuiteIncremental::MomentoServidor();
     const std::set<int> niveis =
-        ArquivosIncremental::NiveisNaPasta(pasta, TNBackUpIncremental::NomeBase, agora.date());
+        ArquivosIncremental::NiveisNaPasta(pasta, p_Config.NomeBase, agora.date());
     int nivel = 0;
     while (niveis.count(nivel))
         ++nivel;
     std::optional<QDateTime> criacao;
     if (nivel > 0)
-        criacao = TNBackUpIncremental::DataCriacaoArquivo(ArquivoSistema::Junta(
-            pasta, NomeArquivo(TNBackUpIncremental::NomeBase, nivel - 1, agora.date())));
-    return IntervaloInicial(agora, criacao, TNBackUpIncremental::INTERVALO);
-}
-
-QString valorDatabase() {
-    const TDMLocal_Server* modulo = TDMLocal_Server::Instancia();
-    return modulo ? modulo->SQLCon_Local_Server.ParamValue(QStringLiteral("Database")) : QString();
+        criacao = TNBackUpIncremental::DataCriacaoArquivo(
+            ArquivoSistema::Junta(pasta, NomeArquivo(p_Config.NomeBase, nivel - 1, agora.date())));
+    return IntervaloInicial(agora, criacao, p_Config.Ajustes.INTERVALO);
 }
 } // namespace
 
-TNBackUpIncremental::TNBackUpIncremental(bool p_Habilitado, const QString& p_Tipo_Servidor,
-                                         const QString& p_EmailBackup)
-    : FTmrBackupIncremental(std::make_unique<QTimer>()) {
-    IncrementalHabilitado = false;
-    IntervaloAjustado = false;
+TNBackUpIncremental::TNBackUpIncremental(TConfigIncremental p_Config, TEstadoIncremental p_Estado)
+    : FConfig(std::move(p_Config)), FEstado(p_Estado),
+      FTmrBackupIncremental(std::make_unique<QTimer>()) {
     EstadoBackup::DefineBackupIncrementalEmExecucao(false);
     EstadoBackup::DefineBackupCompletoEmExecucao(false);
-    Tipo_Servidor = p_Tipo_Servidor;
-    EmailBackup = p_EmailBackup;
-    INTERVALO = kIntervaloPadrao;
-    Terminal = RetornaNomeComputadorComMacAddress();
-    CarregaConfigNBackupIncremental(p_Habilitado);
+    FEstado.Habilitado = FEstado.Habilitado && FConfig.Completa();
 
     QTimer& timer = *FTmrBackupIncremental;
     timer.setObjectName(QStringLiteral("TmrBackupIncremental"));
-    QObject::connect(&timer, &QTimer::timeout, [] { TmrBackupIncrementalTimer(); });
-    IntervaloAjustado = true;
-    timer.setInterval(intervaloInicial());
-    gInstancia = this;
-    if (IncrementalHabilitado)
+    QObject::connect(&timer, &QTimer::timeout, [this] { TmrBackupIncrementalTimer(); });
+    timer.setInterval(intervaloInicial(FConfig));
+    if (FEstado.Habilitado)
         timer.start();
 }
 
 TNBackUpIncremental::~TNBackUpIncremental() {
-    if (gInstancia == this)
-        gInstancia = nullptr;
-}
-
-QTimer* TNBackUpIncremental::TmrBackupIncremental() {
-    return gInstancia ? gInstancia->FTmrBackupIncremental.get() : nullptr;
-}
-
-QString TNBackUpIncremental::ArquivoIni() {
-    return PastaAplicacao() + QStringLiteral("MIRAX_DIDUVU.INI");
-}
-
-QString TNBackUpIncremental::ArquivoFbsvcmgr() {
-    return PastaAplicacao() + QStringLiteral("fbsvcmgr");
-}
-
-void TNBackUpIncremental::CarregaConfigNBackupIncremental(bool p_Habilitado) {
-    const TIniFile ini(ArquivoIni());
-    DESTINO_BACKUP = ini.ReadString(kSecao, QStringLiteral("DESTINO_BACKUP"), QString());
-    UNID_PASTA = ini.ReadString(kSecao, QStringLiteral("UNID_PASTA"), QString());
-    INTERVALO = IntervaloDoTexto(ini.ReadString(kSecao, QStringLiteral("INTERVALO"), QString()));
-    IncrementalHabilitado = p_Habilitado && !DESTINO_BACKUP.isEmpty() && INTERVALO != 0 &&
-                            QFileInfo::exists(ArquivoFbsvcmgr());
-    Sistema = TipoSistemaDaPasta(PastaAplicacao());
-    NomeBase = NomeBaseIncremental(Sistema, valorDatabase());
-    Servidor.clear();
-    Banco.clear();
-    const QString cliente = PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI");
-    if (!QFileInfo::exists(cliente)) {
-        MensagemSistema(QStringLiteral("Arquivo de conexão não localizado."), IconeSistema::Erro);
+    if (!FExecucao)
         return;
-    }
-    const TIniFile conexao(cliente);
-    Servidor = conexao.ReadString(QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString());
-    Banco = conexao.ReadString(QStringLiteral("CLIENTE"), QStringLiteral("BANCO"), QString());
+    FExecucao.reset();
+    EstadoBackup::DefineBackupIncrementalEmExecucao(false);
 }
 
-void TNBackUpIncremental::GravaConfigNBackupIncremental() {
-    TIniFile ini(ArquivoIni());
-    ini.WriteString(kSecao, QStringLiteral("DESTINO_BACKUP"), DESTINO_BACKUP);
-    ini.WriteString(kSecao, QStringLiteral("UNID_PASTA"), UNID_PASTA);
-    ini.WriteInteger(kSecao, QStringLiteral("INTERVALO"), INTERVALO);
-}
-
-void TNBackUpIncremental::SetTimer(bool p_Enabled) {
-    QTimer* timer = TmrBackupIncremental();
-    if (!timer)
-        return;
-    if (p_Enabled)
-        timer->start();
+void TNBackUpIncremental::Liga(bool p_Habilitado) {
+    FEstado.Habilitado = p_Habilitado;
+    if (p_Habilitado)
+        FTmrBackupIncremental->start();
     else
-        timer->stop();
+        FTmrBackupIncremental->stop();
 }
 
-bool TNBackUpIncremental::EhTerminalIncremental() {
-    return designado(SuiteIncremental::TerminalIncremental());
+bool TNBackUpIncremental::EhTerminalIncremental() const {
+    return designado(SuiteIncremental::TerminalIncremental(), FConfig.Terminal);
 }
 
 QDateTime TNBackUpIncremental::DataCriacaoArquivo(const QString& p_Arquivo) {
@@ -516,51 +465,67 @@ QDateTime TNBackUpIncremental::DataCriacaoArquivo(const QString& p_Arquivo) {
 }
 
 void TNBackUpIncremental::TmrBackupIncrementalTimer() {
-    QTimer* timer = TmrBackupIncremental();
     const bool completo = EstadoBackup::BackupCompletoEmExecucao() || EstadoBackup::FazendoBackup();
     switch (DecideTimer(Relogio::agora().time(), EstadoBackup::BackupIncrementalEmExecucao(),
                         completo)) {
     case TAcaoTimer::Nenhuma:
         return;
     case TAcaoTimer::Adiar:
-        if (timer)
-            reiniciaTimer(*timer, kEsperaBackupCompleto, true);
-        IntervaloAjustado = true;
+        reiniciaTimer(*FTmrBackupIncremental, kEsperaBackupCompleto, true);
+        FEstado.IntervaloAjustado = true;
         return;
     case TAcaoTimer::Executar:
-        break;
-    }
-    {
-        EstadoBackup::DefineBackupIncrementalEmExecucao(true);
-        avisaMudanca();
-        const auto limpa = qScopeGuard([] {
-            EstadoBackup::DefineBackupIncrementalEmExecucao(false);
-            avisaMudanca();
-        });
         ExecutaBackupIncremental();
-    }
-    timer = TmrBackupIncremental();
-    if (IntervaloAjustado && timer) {
-        IntervaloAjustado = false;
-        reiniciaTimer(*timer, INTERVALO, timer->isActive());
+        return;
     }
 }
 
 void TNBackUpIncremental::ExecutaBackupIncremental() {
-    TExecucaoIncremental execucao;
-    QString motivo;
+    if (FExecucao)
+        return;
+    EstadoBackup::DefineBackupIncrementalEmExecucao(true);
+    avisaMudanca();
+    FExecucao = std::make_unique<Tarefa::TEmAndamento<bool>>(
+        [parametros = parametros(FConfig), this] { return executaERelata(parametros, FContexto); },
+        nullptr, [this] { terminaExecucao(); });
+}
+
+// An e-mail that could not be sent is shown as any error nobody caught, once the running flag
+// is cleared; the interval stays as it was.
+void TNBackUpIncremental::terminaExecucao() {
+    std::exception_ptr erro;
+    bool designado = true;
     try {
-        if (!execucao.Executa()) {
-            deixaDeSerTerminal();
-            return;
-        }
-    } catch (const std::exception& e) {
-        motivo = QString::fromUtf8(e.what());
-        if (motivo.isEmpty())
-            motivo = QStringLiteral("Erro desconhecido.");
+        designado = FExecucao->Resultado();
+    } catch (...) {
+        erro = std::current_exception();
     }
-    if (motivo.isEmpty())
-        relataSucesso(execucao.ArquivoDestino(), execucao.Notas());
-    else
-        relataErro(execucao.ArquivoDestino(), motivo, execucao.Notas());
+    FExecucao.reset();
+    if (!designado)
+        deixaDeSerTerminal();
+    EstadoBackup::DefineBackupIncrementalEmExecucao(false);
+    avisaMudanca();
+    if (erro) {
+        EntregaMostrandoErro([&erro]() -> bool { std::rethrow_exception(erro); });
+        return;
+    }
+    if (FEstado.IntervaloAjustado) {
+        FEstado.IntervaloAjustado = false;
+        reiniciaTimer(*FTmrBackupIncremental, FConfig.Ajustes.INTERVALO,
+                      FTmrBackupIncremental->isActive());
+    }
+}
+
+// Another terminal (or none) is now the designated one: this one stops.
+void TNBackUpIncremental::deixaDeSerTerminal() {
+    Liga(false);
+    const QString texto = QStringLiteral("O Backup Incremental foi desativado neste computador: "
+                                         "ele não é mais o terminal do Backup Incremental.");
+    GravaLog(texto);
+    MostraAlerta(texto, kTempoAlerta);
+}
+
+void TNBackUpIncremental::avisaMudanca() {
+    if (AoMudarEstado)
+        AoMudarEstado();
 }

@@ -208,8 +208,8 @@ bool TPaginaConfiguracoes::AguardaServidorFirebird() {
     return encontrado;
 }
 
-void TPaginaConfiguracoes::IniciaBackupIncremental() {
-    FAbaBackup->Incremental().Inicia(motorBackup().Configuracao);
+void TPaginaConfiguracoes::IniciaBackupIncremental(TNucleoDiduvu& p_Nucleo) {
+    FAbaBackup->Incremental().Inicia(p_Nucleo, motorBackup().Configuracao);
 }
 
 void TPaginaConfiguracoes::IniciaIndexar() {
@@ -251,7 +251,7 @@ void TPaginaConfiguracoes::grava() {
     TGrupoIncremental& grupoIncremental = FAbaBackup->Incremental();
     const bool tornaAtualizador = FAbaAtualizacoes->TomaOPapel();
     const bool incremental = grupoIncremental.Marcado();
-    const bool incrementalAntes = TGrupoIncremental::HabilitadoNoMotor();
+    const bool incrementalAntes = grupoIncremental.Habilitado();
 
     // Both roles change together or not at all, before anything local is written.
     GravaTerminais(conexao(), AlteracoesTerminais(tornaAtualizador, incremental, incrementalAntes,

@@ -11,6 +11,7 @@ class TAbaBackup;
 class TAbaGerais;
 class TAbaIndexar;
 class TBackUp;
+class TNucleoDiduvu;
 class TSQLConnection;
 
 // Content of the page "Configurações" (TbSthConfiguracoes): its tabs, each a class of its own
@@ -41,8 +42,8 @@ public:
     // as many checks as the start-up makes.
     bool AguardaServidorFirebird();
     // Start-up: whether this terminal makes incremental backups and, when it does, the
-    // incremental backup and its stored settings on the page.
-    void IniciaBackupIncremental();
+    // incremental backup started by p_Nucleo and its stored settings on the page.
+    void IniciaBackupIncremental(TNucleoDiduvu& p_Nucleo);
     // Start-up: the index rebuild schedule on the "Indexar" tab.
     void IniciaIndexar();
 

@@ -775,6 +775,6 @@ void TFrmPrincipal::IniciaSistema() {
     if (!FNucleo->IniciaMotores(
             [this](TBackUp&) { return FPaginaConfiguracoes->CarregaConfiguracoesBackup(); }))
         return EncerraNaInicializacao();
-    FPaginaConfiguracoes->IniciaBackupIncremental();
+    FPaginaConfiguracoes->IniciaBackupIncremental(*FNucleo);
     FPaginaConfiguracoes->IniciaIndexar();
 }

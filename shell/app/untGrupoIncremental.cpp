@@ -2,8 +2,10 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBancoIncremental.h"
 #include "engines/backup/untConfigBackup.h"
+#include "engines/backup/untConfigIncremental.h"
 #include "engines/backup/untNBackupIncremental.h"
 #include "engines/backup/untRegrasIncremental.h"
 #include "shell/app/untControlesConfiguracoes.h"
@@ -63,20 +65,11 @@ TGrupoIncremental::TGrupoIncremental(const QString& p_Identidade, QWidget* p_Aba
     FTempoBkpIncremental->hide();
 }
 
-TGrupoIncremental::~TGrupoIncremental() {
-    if (FNBackUpIncremental)
-        TNBackUpIncremental::AoMudarEstado = {};
-}
-
 bool TGrupoIncremental::Marcado() const {
     return FBackupIncremental->isChecked();
 }
 
-bool TGrupoIncremental::HabilitadoNoMotor() {
-    return TNBackUpIncremental::IncrementalHabilitado;
-}
-
-void TGrupoIncremental::Inicia(const TConfigBackup& p_Config) {
+void TGrupoIncremental::Inicia(TNucleoDiduvu& p_Nucleo, const TConfigBackup& p_Config) {
     FBackupIncremental->setChecked(false);
     FBackupIncremental->setEnabled(true);
     // Row 12 is what every terminal sees: a stale local copy cannot make a second terminal
@@ -85,22 +78,26 @@ void TGrupoIncremental::Inicia(const TConfigBackup& p_Config) {
         return;
     FEdtNomeTerminalBkpIncremental->setText(FIdentidade);
     FBackupIncremental->setChecked(true);
-    FNBackUpIncremental =
-        std::make_unique<TNBackUpIncremental>(true, p_Config.TIPO_SERVIDOR, p_Config.EMAILBACKUP);
+    FNBackUpIncremental = &p_Nucleo.IniciaIncremental(
+        TConfigIncremental::Carrega(p_Config.TIPO_SERVIDOR, p_Config.EMAILBACKUP));
     // A run that finds another terminal named in row 12 stops the engine: the box follows, so
     // that a later save does not take the role back.
-    TNBackUpIncremental::AoMudarEstado = [this] {
-        if (TNBackUpIncremental::IncrementalHabilitado || !FBackupIncremental->isChecked())
+    connect(&p_Nucleo, &TNucleoDiduvu::IncrementalMudouEstado, this, [this] {
+        FIncrementalHabilitado = FNBackUpIncremental->Estado().Habilitado;
+        if (FIncrementalHabilitado || !FBackupIncremental->isChecked())
             return;
         FBackupIncremental->setChecked(false);
         FEdtNomeTerminalBkpIncremental->clear();
-    };
-    FDirEdtPastaDestinoBkpIncremental->SetText(TNBackUpIncremental::DESTINO_BACKUP);
+    });
+    FIncrementalHabilitado = FNBackUpIncremental->Estado().Habilitado;
+    FDirEdtPastaDestinoBkpIncremental->SetText(
+        FNBackUpIncremental->Config().Ajustes.DESTINO_BACKUP);
     // An incomplete configuration shows unchecked.
-    FBackupIncremental->setChecked(TNBackUpIncremental::IncrementalHabilitado);
-    if (!TNBackUpIncremental::IncrementalHabilitado)
+    FBackupIncremental->setChecked(FIncrementalHabilitado);
+    if (!FIncrementalHabilitado)
         FEdtNomeTerminalBkpIncremental->clear();
-    FTempoBkpIncremental->SetTexto(QString::number(TNBackUpIncremental::INTERVALO), 0);
+    FTempoBkpIncremental->SetTexto(QString::number(FNBackUpIncremental->Config().Ajustes.INTERVALO),
+                                   0);
 }
 
 void TGrupoIncremental::SpdBtnConfigTempoBkpIncrementalClick() {
@@ -114,7 +111,7 @@ bool TGrupoIncremental::Valida() {
         MostraMensagem(0, QStringLiteral("Não foi informada a pasta de Backup Incremental."), 48);
         return false;
     }
-    if (!QFileInfo::exists(TNBackUpIncremental::ArquivoFbsvcmgr())) {
+    if (!QFileInfo::exists(ArquivoFbsvcmgr())) {
         MostraMensagem(0, MensagemFbsvcmgrAusente(QDir::toNativeSeparators(PastaAplicacao())), 48);
         FBackupIncremental->setChecked(false);
         return false;
@@ -123,19 +120,24 @@ bool TGrupoIncremental::Valida() {
 }
 
 void TGrupoIncremental::Grava(bool p_Incremental, const QString& p_UnidPasta) {
-    TNBackUpIncremental::IncrementalHabilitado = p_Incremental;
-    TNBackUpIncremental::DESTINO_BACKUP = FDirEdtPastaDestinoBkpIncremental->Text();
-    TNBackUpIncremental::UNID_PASTA = p_UnidPasta;
-    TNBackUpIncremental::INTERVALO =
-        RegrasIncremental::IntervaloDoTexto(FTempoBkpIncremental->GetSigla());
-    TNBackUpIncremental::GravaConfigNBackupIncremental();
+    FIncrementalHabilitado = p_Incremental;
+    const TAjustesIncremental ajustes{
+        FDirEdtPastaDestinoBkpIncremental->Text(), p_UnidPasta,
+        RegrasIncremental::IntervaloDoTexto(FTempoBkpIncremental->GetSigla())};
+    ajustes.Grava();
+    if (FNBackUpIncremental) {
+        TConfigIncremental config = FNBackUpIncremental->Config();
+        config.Ajustes = ajustes;
+        FNBackUpIncremental->DefineConfig(std::move(config));
+    }
 }
 
 void TGrupoIncremental::MostraGravado(bool p_Incremental) {
     FTempoBkpIncremental->hide();
     // Row 12 was written by the save. Switched off, the timer stops now rather than at its next
     // tick, where the engine would find itself no longer designated.
-    TNBackUpIncremental::SetTimer(p_Incremental);
+    if (FNBackUpIncremental)
+        FNBackUpIncremental->Liga(p_Incremental);
     if (p_Incremental) {
         FEdtNomeTerminalBkpIncremental->setText(FIdentidade);
     } else {

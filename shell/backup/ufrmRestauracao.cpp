@@ -109,19 +109,22 @@ TPaginaRestauracao::TPaginaRestauracao(std::function<void(bool)> p_Trabalhando, 
     filtro->addWidget(new QLabel(QStringLiteral("Pontos de restauração:")));
     filtro->addStretch(1);
     filtro->addWidget(FCmbFiltro);
-    auto* pasta = new QFormLayout;
-    pasta->addRow(QStringLiteral("Pasta do novo arquivo:"), FEdtPasta);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(FBtnRestaurar);
-    botoes->addWidget(FBtnCancelar);
-    botoes->addStretch(1);
-    botoes->addWidget(FEdtSenha);
-    botoes->addWidget(FBtnColocarNoLugar);
+    auto* restaurar = new QHBoxLayout;
+    restaurar->addWidget(FBtnRestaurar);
+    restaurar->addWidget(FBtnCancelar);
+    restaurar->addStretch(1);
+    // A row of its own: beside the restore buttons the password field had no room to show.
+    auto* colocar = new QHBoxLayout;
+    colocar->addWidget(FEdtSenha, 1);
+    colocar->addWidget(FBtnColocarNoLugar);
+    auto* formulario = new QFormLayout;
+    formulario->addRow(QStringLiteral("Pasta do novo arquivo:"), FEdtPasta);
+    formulario->addRow(restaurar);
+    formulario->addRow(colocar);
     auto* coluna = new QVBoxLayout(this);
     coluna->addLayout(filtro);
     coluna->addWidget(FLstPontos, 3);
-    coluna->addLayout(pasta);
-    coluna->addLayout(botoes);
+    coluna->addLayout(formulario);
     coluna->addWidget(FPgrRestauracao);
     coluna->addWidget(FMmRestauracao, 2);
 }

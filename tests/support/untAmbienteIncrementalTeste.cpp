@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QUuid>
 #include <stdexcept>
 
@@ -17,6 +18,8 @@ namespace {
 const QString kUsuarios = QStringLiteral("SELECT * FROM UC_USUARIOS ORDER BY UCIDUSER");
 const QString kSecao = QStringLiteral("BACKUP_INCREMENTAL");
 constexpr QFileDevice::Permissions kAberta = QFileDevice::Permissions(0x7777);
+// Within the test's own time limit: a level 0 of millions of rows takes minutes.
+constexpr int kEsperaExecucao = 550000;
 } // namespace
 
 AmbienteIncrementalTeste::AmbienteIncrementalTeste(const QString& p_Linha, const QString& p_Destino)
@@ -30,17 +33,15 @@ AmbienteIncrementalTeste::AmbienteIncrementalTeste(const QString& p_Linha, const
                     QStringLiteral(" WHERE ID_PARAMETRO = 12"));
     gravaIni();
     instalaFbsvcmgr();
-    TNBackUpIncremental::EsperaEstadoBackup = 1000;
 }
 
 AmbienteIncrementalTeste::~AmbienteIncrementalTeste() {
-    TNBackUpIncremental::EsperaEstadoBackup = 60000;
     EstadoBackup::DefineBackupIncrementalEmExecucao(false);
     EstadoBackup::DefineBackupCompletoEmExecucao(false);
 }
 
 void AmbienteIncrementalTeste::gravaIni(const QString& p_Intervalo) const {
-    TIniFile ini(TNBackUpIncremental::ArquivoIni());
+    TIniFile ini(ArquivoIniIncremental());
     ini.WriteString(kSecao, QStringLiteral("DESTINO_BACKUP"), FDestino);
     ini.WriteString(kSecao, QStringLiteral("UNID_PASTA"),
                     pasta().mid(1, pasta().indexOf(QLatin1String("/MIRAX/")) - 1));
@@ -48,7 +49,7 @@ void AmbienteIncrementalTeste::gravaIni(const QString& p_Intervalo) const {
 }
 
 void AmbienteIncrementalTeste::instalaFbsvcmgr(const QString& p_Script) const {
-    const QString ferramenta = TNBackUpIncremental::ArquivoFbsvcmgr();
+    const QString ferramenta = ArquivoFbsvcmgr();
     QFile::remove(ferramenta);
     if (p_Script.isEmpty()) {
         if (!QFile::link(QStringLiteral("/usr/bin/fbsvcmgr"), ferramenta))
@@ -63,13 +64,21 @@ void AmbienteIncrementalTeste::instalaFbsvcmgr(const QString& p_Script) const {
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-std::unique_ptr<TNBackUpIncremental> AmbienteIncrementalTeste::cria(const QString& p_Email) const {
-    return std::make_unique<TNBackUpIncremental>(true, QStringLiteral("L"), p_Email);
+TConfigIncremental AmbienteIncrementalTeste::config(const QString& p_Email) {
+    TConfigIncremental config = TConfigIncremental::Carrega(QStringLiteral("L"), p_Email);
+    config.EsperaEstadoBackup = 1000;
+    return config;
 }
 
-void AmbienteIncrementalTeste::tick(const QDateTime& p_Momento) {
+std::unique_ptr<TNBackUpIncremental>
+AmbienteIncrementalTeste::cria(const QString& p_Email, TEstadoIncremental p_Estado) const {
+    return std::make_unique<TNBackUpIncremental>(config(p_Email), p_Estado);
+}
+
+void AmbienteIncrementalTeste::tick(TNBackUpIncremental& p_Motor, const QDateTime& p_Momento) {
     Relogio::define(p_Momento);
-    TNBackUpIncremental::TmrBackupIncrementalTimer();
+    p_Motor.TmrBackupIncrementalTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(!p_Motor.EmExecucao(), kEsperaExecucao);
 }
 
 void AmbienteIncrementalTeste::insere(int p_De, int p_Ate) const {

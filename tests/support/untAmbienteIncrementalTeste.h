@@ -34,10 +34,16 @@ public:
     void gravaIni(const QString& p_Intervalo = QStringLiteral("1800000")) const;
     // Replaces the program folder's service tool by a shell script, or by the link again.
     void instalaFbsvcmgr(const QString& p_Script = QString()) const;
+    // The configuration the start-up loads on this terminal, with a Linux server and a short
+    // wait for the physical backup state.
+    static TConfigIncremental config(const QString& p_Email = QString());
     // The engine as the start-up creates it on this terminal.
-    std::unique_ptr<TNBackUpIncremental> cria(const QString& p_Email = QString()) const;
-    // One tick of the timer at p_Momento of the program's clock.
-    static void tick(const QDateTime& p_Momento);
+    std::unique_ptr<TNBackUpIncremental> cria(const QString& p_Email = QString(),
+                                              TEstadoIncremental p_Estado = {
+                                                  .Habilitado = true}) const;
+    // One tick of the timer at p_Momento of the program's clock, and the end of the run it
+    // starts.
+    static void tick(TNBackUpIncremental& p_Motor, const QDateTime& p_Momento);
     // Rows added to UC_USUARIOS, keys from p_De to p_Ate - 1.
     void insere(int p_De, int p_Ate) const;
     // What UC_USUARIOS holds now, to compare with a restore.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/platform/untIniFile.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untNBackupIncremental.h"
 #include "shell/app/ufrmConfiguracoes.h"
 #include "shell/backup/untSelecaoPastaBackup.h"
@@ -26,6 +27,7 @@ inline QByteArray conteudo(const QString& p_Arquivo) {
 
 // A settings page of one terminal over the environment's suite, with what it tells the window.
 struct Pagina {
+    TNucleoDiduvu nucleo;
     TPaginaConfiguracoes p;
     int retornos = 0;
     QList<bool> timers;
@@ -55,7 +57,7 @@ struct Pagina {
         p.CarregaConfigGerais();
         p.CarregaTerminalAtualizacoes();
         QVERIFY(p.CarregaConfiguracoesBackup());
-        p.IniciaBackupIncremental();
+        p.IniciaBackupIncremental(nucleo);
         p.IniciaIndexar();
         timers.clear();
     }
@@ -82,15 +84,7 @@ struct Pagina {
 struct Suite {
     AmbienteBackupTeste ambiente;
 
-    Suite() {
-        TRegistroMotorBackup::Motor().Configuracao = TConfigBackup();
-        // The incremental backup's values as a start-up of this (undesignated) terminal leaves
-        // them.
-        TNBackUpIncremental::IncrementalHabilitado = false;
-        TNBackUpIncremental::DESTINO_BACKUP.clear();
-        TNBackUpIncremental::UNID_PASTA.clear();
-        TNBackUpIncremental::INTERVALO = 1800000;
-    }
+    Suite() { TRegistroMotorBackup::Motor().Configuracao = TConfigBackup(); }
     const BancoTeste& banco() const { return ambiente.suite().principal(); }
     QString pasta() const { return ambiente.suite().pasta(); }
     QString ini() const { return pasta() + QStringLiteral("MIRAX_DIDUVU.INI"); }
