@@ -45,7 +45,7 @@ TBackUp& TRegistroMotorBackup::Motor() {
     return *gMotorBackup;
 }
 
-bool TRegistroMotorBackup::Registrado() {
+TBackUp* TRegistroMotorBackup::MotorOuNulo() {
     return gMotorBackup;
 }
 

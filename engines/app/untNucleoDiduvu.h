@@ -25,7 +25,8 @@ public:
 
     // The engine registered now; raises std::logic_error when there is none.
     static TBackUp& Motor();
-    static bool Registrado();
+    // None before the start-up made one.
+    static TBackUp* MotorOuNulo();
 
 private:
     TBackUp* FAnterior;

@@ -188,10 +188,6 @@ TPaginaBackup::TPaginaBackup(TLigacoesPaginaBackup p_Ligacoes, QWidget* p_Pai)
                 [this, botao] { SpdBtnExecutaBackupUmClick(botao); });
 }
 
-TBackUp* TLigacoesPaginaBackup::MotorRegistrado() {
-    return TRegistroMotorBackup::Registrado() ? &TRegistroMotorBackup::Motor() : nullptr;
-}
-
 void TPaginaBackup::Prepara() {
     const TBackUp* motor = FLigacoes.Motor();
     const TConfigBackup config = motor ? motor->Configuracao : TConfigBackup();

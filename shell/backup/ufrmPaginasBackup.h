@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/app/untNucleoDiduvu.h"
 #include "shell/backup/untMemoRelatorio.h"
 
 #include <QList>
@@ -14,7 +15,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
 class QToolButton;
-class TBackUp;
 class TDirEdit;
 class TModeloBackups;
 
@@ -28,9 +28,7 @@ struct TLigacoesPaginaBackup {
     QList<QPointer<QWidget>> ControlesJanela;
     // The full backup engine whose slots the page runs; none before the start-up made it. By
     // default the one registered.
-    std::function<TBackUp*()> Motor = MotorRegistrado;
-
-    static TBackUp* MotorRegistrado();
+    std::function<TBackUp*()> Motor = &TRegistroMotorBackup::MotorOuNulo;
 };
 
 // Content of the page "Backup" (TbShtBackup): runs a slot of this terminal at once, or an
