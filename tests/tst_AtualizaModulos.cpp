@@ -140,7 +140,7 @@ class TstAtualizaModulos : public QObject {
         update().FARRAY_ATUALIZACOES[p_Slot] = p_Executavel;
         update().FARRAY_VERSOESMODULOS[p_Slot] = p_Versao;
         update().FARRAY_ID_VERSAO[p_Slot] = p_Id;
-        update().FTEM_ATUALIZACAO_MODULO = true;
+        update().Marca(TEstadoAtualizacao::ModulosPendentes);
     }
 
     void publica(const QString& p_Arquivo, const QByteArray& p_Conteudo, bool p_Local,
@@ -404,7 +404,7 @@ private slots:
     void legado() {
         QFETCH(QString, publicada);
         QFETCH(QString, coluna);
-        update().FTEM_ATUALIZACAO_MODULO_LEGADO = true;
+        update().Marca(TEstadoAtualizacao::LegadosPendentes);
         update().FARRAY_ATUALIZACOES_LEGADO[0] = QStringLiteral("ESCRITURA.EXE");
         update().FARRAY_VERSOESMODULOS_LEGADO[0] = publicada;
         FServidor->grava(kPasta + QStringLiteral("escritura.zip"),
@@ -433,7 +433,7 @@ private slots:
     // the legacy loop: the modules after it are not even fetched, so none is replaced without
     // its version in VERSAOBD.
     void legadoParaAposFalhaDeVersao() {
-        update().FTEM_ATUALIZACAO_MODULO_LEGADO = true;
+        update().Marca(TEstadoAtualizacao::LegadosPendentes);
         update().FARRAY_ATUALIZACOES_LEGADO[0] = QStringLiteral("OUTRO.EXE");
         update().FARRAY_VERSOESMODULOS_LEGADO[0] = QStringLiteral("1.0.0.1");
         update().FARRAY_ATUALIZACOES_LEGADO[1] = QStringLiteral("ESCRITURA.EXE");

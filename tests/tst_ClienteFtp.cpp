@@ -1,5 +1,6 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untRelogio.h"
+#include "base/app/untTarefa.h"
 #include "base/platform/Windows1252.h"
 #include "engines/update/untClienteFtp.h"
 #include "tests/support/untServidorFtpFalhoTeste.h"
@@ -9,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -400,6 +403,56 @@ private slots:
         const QString erro =
             cliente.falha([&] { cliente.ftp.Get(QStringLiteral("grande.zip"), destino, true); });
         QVERIFY2(!erro.isEmpty(), "um arquivo incompleto foi aceito");
+        QCOMPARE(conteudo(destino), QByteArray("anterior"));
+        QVERIFY(temporarios(local.path()).isEmpty());
+    }
+
+    // A progress handler that fails stops the download: the request raises the handler's error
+    // and the old file stays. Asked on the thread of the windows or on a worker, the progress is
+    // told on the thread that asked.
+    void progressoQueFalha_data() {
+        QTest::addColumn<bool>("noWorker");
+        QTest::newRow("na thread das janelas") << false;
+        QTest::newRow("num worker") << true;
+    }
+
+    void progressoQueFalha() {
+        QFETCH(bool, noWorker);
+        ServidorFtpTeste servidor;
+        servidor.inicia();
+        servidor.gravaGrande(kPasta + QStringLiteral("/grande.zip"), qint64(64) << 20);
+        QTemporaryDir local;
+        const QString destino = local.filePath(QStringLiteral("grande.zip"));
+        escreve(destino, "anterior");
+        ClienteTeste cliente(servidor);
+        QSet<QThread*> threadsDoProgresso;
+        cliente.ftp.OnWork = [&](TModoTransferencia, qint64 p_Feitos) {
+            threadsDoProgresso << QThread::currentThread();
+            if (p_Feitos > 0)
+                throw std::runtime_error("o manipulador falhou");
+        };
+        QThread* pediu = nullptr;
+        QString erro;
+        const auto baixa = [&] {
+            pediu = QThread::currentThread();
+            try {
+                cliente.ftp.Connect();
+                cliente.ftp.ChangeDir(kPasta);
+                cliente.ftp.Get(QStringLiteral("grande.zip"), destino, true);
+            } catch (const std::runtime_error& e) {
+                erro = QString::fromUtf8(e.what());
+            }
+            cliente.ftp.Disconnect();
+        };
+
+        if (noWorker)
+            Tarefa::Aguarda(baixa);
+        else
+            baixa();
+
+        QCOMPARE(erro, QStringLiteral("o manipulador falhou"));
+        QCOMPARE(threadsDoProgresso, QSet<QThread*>{pediu});
+        QCOMPARE(pediu == QThread::currentThread(), !noWorker);
         QCOMPARE(conteudo(destino), QByteArray("anterior"));
         QVERIFY(temporarios(local.path()).isEmpty());
     }

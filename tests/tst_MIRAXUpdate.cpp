@@ -225,6 +225,27 @@ private slots:
         ConexoesAtualizacao::Principal().Close();
     }
 
+    // A run on a worker reads the database through an attachment of its own, made from the
+    // program's parameters; the program's connection is left as it was, and is this thread's
+    // again once the run is over.
+    void rodadaComConexaoPropria() {
+        AmbienteAtualizacaoTeste ambiente(*FServidor);
+        TSQLConnection& programa = ConexoesAtualizacao::Principal();
+        programa.Close();
+        const TSQLConnection* daRodada = nullptr;
+        QStringList parametros;
+        const QString versao = ConexoesAtualizacao::NumaRodada([&] {
+            daRodada = &ConexoesAtualizacao::Principal();
+            parametros = daRodada->Params;
+            return TMIRAXUpdate::RetornaVersaoBanco();
+        });
+        QCOMPARE(versao, QStringLiteral("1.0.0"));
+        QVERIFY(daRodada != &programa);
+        QCOMPARE(parametros, programa.Params);
+        QVERIFY(!programa.Connected());
+        QCOMPARE(&ConexoesAtualizacao::Principal(), &programa);
+    }
+
     // The section is the item up to its first dot, letters a to z in upper case; anything that
     // could break the file out of its section is refused.
     void gravaVersaoCliente_data() {

@@ -1,5 +1,7 @@
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
+#include "base/app/untTarefa.h"
 #include "base/platform/Windows1252.h"
 #include "shell/app/ufrmMensagem.h"
 #include "shell/app/untJanelasMensagem.h"
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -135,6 +138,27 @@ private slots:
         TConfiguracaoImplantacao::Define(TConfiguracaoImplantacao());
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
+    }
+
+    // A box asked for on a worker is shown on the thread of the windows, and its answer goes
+    // back to the worker: each kind of box the seam shows.
+    void mensagemDeUmWorker() {
+        QList<QThread*> mostradas;
+        SeamMensagens::instala([&](const MensagemExibida&) {
+            mostradas << QThread::currentThread();
+            return 7;
+        });
+        const auto remove = qScopeGuard([] { SeamMensagens::remove(); });
+
+        const int resposta = Tarefa::Aguarda([] {
+            MensagemSistema(QStringLiteral("sistema"), IconeSistema::Erro);
+            MensagemSimples(QStringLiteral("simples"));
+            MostraAlerta(QStringLiteral("alerta"), 1000);
+            return MostraMensagem(0, QStringLiteral("pergunta"), 36);
+        });
+
+        QCOMPARE(resposta, 7);
+        QCOMPARE(mostradas, QList<QThread*>(4, QThread::currentThread()));
     }
 
     void grupoDoTipo_data() {

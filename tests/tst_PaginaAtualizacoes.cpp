@@ -26,10 +26,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -50,6 +53,14 @@ QByteArray arquivoVersoes(const QString& p_Banco, const QString& p_Diduvu) {
         QStringLiteral(
             "[NORVEL]\r\nID=MIRAX\r\n[BANCO_MIRAX]\r\n%1=%2\r\n[MIRAX_DIDUVU]\r\n%1=%3\r\n")
             .arg(kUltima, p_Banco, p_Diduvu));
+}
+
+// A client version file of 8 MiB, whose download takes a while.
+QByteArray clienteGrande() {
+    QByteArray cliente("[BDMIRAX]\r\nversao=1.0.0\r\n");
+    while (cliente.size() < 8 * 1024 * 1024)
+        cliente += "; " + QByteArray(78, 'x') + "\r\n";
+    return cliente;
 }
 
 int conta(const QString& p_Texto, const QString& p_Trecho) {
@@ -126,6 +137,18 @@ class TstPaginaAtualizacoes : public QObject {
         FJanela->show();
         FFluxo = filho<TFluxoAtualizacao>("FluxoAtualizacao");
         FPagina = filho<TPaginaAtualizacoes>("PaginaAtualizacoes");
+    }
+
+    // p_Acao on this thread, the windows', each time it serves its events while a request of
+    // the update server's client runs on a worker; until the answer is destroyed.
+    std::unique_ptr<QTimer> duranteOsPedidos(std::function<void()> p_Acao) {
+        auto timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, [this, acao = std::move(p_Acao)] {
+            if (FFluxo->IdFTPMIRAX.Ocupado())
+                acao();
+        });
+        timer->start(0);
+        return timer;
     }
 
     void abrePagina() {
@@ -442,7 +465,7 @@ private slots:
         GravadorMensagens gravador;
         bool clicou = false;
         bool aguardou = false;
-        FFluxo->IdFTPMIRAX.AntiCongelamento = [&] {
+        const auto durante = duranteOsPedidos([&] {
             if (!clicou && FFluxo->VerificacaoEmAndamento()) {
                 clicou = true;
                 QTest::mouseClick(FPagina->btnBtnProcurarNovasAtualizacoes, Qt::LeftButton);
@@ -450,8 +473,7 @@ private slots:
                 QVERIFY(!FPagina->btnBtnProcurarNovasAtualizacoes->isEnabled());
                 QVERIFY(!filho<QWidget>("BtBtnVoltar")->isEnabled());
             }
-            QCoreApplication::processEvents();
-        };
+        });
 
         FFluxo->TimerUpdateTimer();
         QVERIFY(clicou);
@@ -470,11 +492,10 @@ private slots:
         abrePagina();
         GravadorMensagens gravador;
         int tiques = 0;
-        FFluxo->IdFTPMIRAX.AntiCongelamento = [&] {
+        const auto durante = duranteOsPedidos([&] {
             if (tiques++ == 0)
                 FFluxo->TimerUpdateTimer();
-            QCoreApplication::processEvents();
-        };
+        });
 
         QTest::mouseClick(FPagina->btnBtnProcurarNovasAtualizacoes, Qt::LeftButton);
 
@@ -488,20 +509,17 @@ private slots:
     // A large client file: the title shows the percentage while it arrives and gets its own
     // text back at the end.
     void tituloDuranteATransferencia() {
-        QByteArray cliente("[BDMIRAX]\r\nversao=1.0.0\r\n");
-        while (cliente.size() < 8 * 1024 * 1024)
-            cliente += "; " + QByteArray(78, 'x') + "\r\n";
+        const QByteArray cliente = clienteGrande();
         FServidor->grava(kCliente, cliente);
         abrePagina();
         const QString titulo = FJanela->windowTitle();
         QStringList titulos;
         int maximo = 0;
-        FFluxo->IdFTPMIRAX.AntiCongelamento = [&] {
+        const auto durante = duranteOsPedidos([&] {
             if (!titulos.contains(FJanela->windowTitle()))
                 titulos << FJanela->windowTitle();
             maximo = qMax(maximo, FPagina->GgAtualizacao->maximum());
-            QCoreApplication::processEvents();
-        };
+        });
         GravadorMensagens gravador;
 
         QTest::mouseClick(FPagina->btnBtnProcurarNovasAtualizacoes, Qt::LeftButton);
@@ -511,6 +529,38 @@ private slots:
                  qPrintable(titulos.join(u'|')));
         QCOMPARE(maximo, static_cast<int>(cliente.size()));
         QCOMPARE(FJanela->windowTitle(), titulo);
+        QCOMPARE(FPagina->MmAtualizacoes->toPlainText(), kLinhasEncontradas.join(u'\n'));
+    }
+
+    // The search's downloads run on a worker: their progress is told from there, and the
+    // window's thread goes on serving the window while they run, a page switch asked for then
+    // shown at once.
+    void janelaRespondeDuranteODownload() {
+        FServidor->grava(kCliente, clienteGrande());
+        abrePagina();
+        GravadorMensagens gravador;
+        QSet<QThread*> threadsDoProgresso;
+        const auto progresso = FFluxo->IdFTPMIRAX.OnWork;
+        FFluxo->IdFTPMIRAX.OnWork = [&, progresso](TModoTransferencia p_Modo, qint64 p_Bytes) {
+            threadsDoProgresso << QThread::currentThread();
+            progresso(p_Modo, p_Bytes);
+        };
+        int tiques = 0;
+        QString paginaMostrada;
+        const auto durante = duranteOsPedidos([&] {
+            if (tiques++ == 0)
+                FPagina->MostraSubPagina(FPagina->TbShtAtualizacoes_Log);
+            else if (paginaMostrada.isEmpty())
+                paginaMostrada = subPaginaAtual();
+        });
+
+        QTest::mouseClick(FPagina->btnBtnProcurarNovasAtualizacoes, Qt::LeftButton);
+
+        QVERIFY2(tiques > 1, qPrintable(QString::number(tiques)));
+        QCOMPARE(paginaMostrada, QStringLiteral("TbShtAtualizacoes_Log"));
+        QVERIFY(!threadsDoProgresso.isEmpty());
+        QVERIFY(!threadsDoProgresso.contains(QThread::currentThread()));
+        QCOMPARE(subPaginaAtual(), QStringLiteral("TbShtAtualizacoes_Atualizacoes"));
         QCOMPARE(FPagina->MmAtualizacoes->toPlainText(), kLinhasEncontradas.join(u'\n'));
     }
 

@@ -1,8 +1,9 @@
 #include "base/app/untLib_Mensagem.h"
 
+#include "base/app/untTarefa.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
-#include <QThread>
 
 namespace {
 SeamMensagens::Respondedor& respondedor() {
@@ -23,10 +24,10 @@ public:
 };
 
 int exibe(const MensagemExibida& p_Mensagem) {
-    // Windows live on the user-interface thread: work on another thread hands its messages over.
-    Q_ASSERT_X(!QCoreApplication::instance() ||
-                   QThread::currentThread() == QCoreApplication::instance()->thread(),
-               "exibe", "mensagem mostrada fora da thread principal");
+    // Windows live on the user-interface thread: work on another thread hands its messages over
+    // and waits for the answer.
+    if (!Tarefa::NaThreadPrincipal() && QCoreApplication::instance())
+        return Tarefa::NaJanela([&] { return exibe(p_Mensagem); });
     if (SeamMensagens::ativo())
         return SeamMensagens::responde(p_Mensagem);
     if (exibidor())

@@ -2,6 +2,7 @@
 
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untSinais.h"
 #include "engines/backup/untAgendaBackup.h"
@@ -95,9 +96,16 @@ bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario, bool p_DonoDaPasta) {
                QStringLiteral("ISO8859_1"));
 }
 
+// On a worker with a connection of its own: waiting for another terminal's turn at the folder
+// and unpacking the new program take seconds.
 bool TNucleoDiduvu::VerificaVersaoPrograma() {
-    return TAtualizaDiduvu(TDMLocal_Server::Instancia()->SQLCon_Local_Server)
-        .VerificaAtualizacao(NomeArquivoPrograma());
+    const QStringList parametros = TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params;
+    const QString programa = NomeArquivoPrograma();
+    return Tarefa::Aguarda([&] {
+        TSQLConnection conexao;
+        conexao.Params = parametros;
+        return TAtualizaDiduvu(conexao).VerificaAtualizacao(programa);
+    });
 }
 
 bool TNucleoDiduvu::IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes) {

@@ -2,6 +2,7 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untConexao.h"
 #include "base/platform/untArquivoSistema.h"
 #include "base/platform/untArquivoTrava.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +32,7 @@ const char* const kOpcaoReinicio = "--reinicio";
 // Another terminal's turn (fetch, unpack, check, swap) takes seconds.
 constexpr int kEsperaTravaPastaMs = 120000;
 constexpr int kEsperaRespostaVersaoMs = 30000;
-constexpr unsigned long kPausaMs = 100;
+constexpr int kPausaMs = 100;
 
 // An exclusive flock on the open file, tried until it is free or the time is over. Closing
 // the file lets it go.
@@ -46,7 +46,7 @@ bool travaComEspera(int p_Fd, int p_EsperaMs) {
             return false;
         if (tempo.elapsed() >= p_EsperaMs)
             return false;
-        QThread::msleep(kPausaMs);
+        Tarefa::Pausa(kPausaMs);
     }
 }
 
@@ -74,7 +74,7 @@ void aguardaFimDoProcesso(const char* p_Pid, const char* p_Inicio) {
     if (!numero || pid <= 0)
         return;
     while (!QByteArray(p_Inicio).isEmpty() && inicioDoProcesso(pid) == p_Inicio)
-        QThread::msleep(kPausaMs);
+        Tarefa::Pausa(kPausaMs);
 }
 
 QString trocaExtensao(const QString& p_Nome, const QString& p_Extensao) {

@@ -322,7 +322,7 @@ public:
                 completa = completa && gravado;
             }
             bool legados = true;
-            if (objeto.FTEM_ATUALIZACAO_MODULO_LEGADO) {
+            if (objeto.TEM_ATUALIZACAO_MODULO_LEGADO()) {
                 TAtualizaLegados legado(objeto, ftp, FStatus, FBaixa.FBytes, local, FBaixa.FLog);
                 legados = legado.Executa();
                 completa = completa && legado.Completos();
@@ -344,7 +344,7 @@ public:
                                 IconeSistema::Aviso, QStringLiteral("MIRAX - Atualizações"));
             }
         }
-        objeto.FATUALIZACAO_MODULOS_COMPLETA = completa;
+        objeto.Marca(TEstadoAtualizacao::ModulosCompletos, completa);
         return gravou;
     }
 
@@ -425,7 +425,8 @@ bool TMIRAXUpdate::UploadVersaoCliente(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p
                                        quint32& p_BytesToTransfer) {
     const QString nome = p_ObjUpdate.FARQUIVO_VERSAO_CLIENTE;
     const QString local = p_ObjUpdate.FPASTA_UPDATE + nome;
-    if (nome.isEmpty() || !p_ObjUpdate.FVERSAO_CLIENTE_ATUAL || !QFileInfo(local).isFile()) {
+    if (nome.isEmpty() || !p_ObjUpdate.Tem(TEstadoAtualizacao::VersaoClienteAtual) ||
+        !QFileInfo(local).isFile()) {
         GravaLog(QStringLiteral("Arquivo de versão do cliente não enviado: %1 não foi baixado nem "
                                 "gravado nesta execução.")
                      .arg(local));

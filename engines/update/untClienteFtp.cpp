@@ -1,11 +1,11 @@
 #include "engines/update/untClienteFtp.h"
 
 #include "base/app/untLib_Funcoes.h"
+#include "base/app/untTarefa.h"
 #include "base/platform/untCurl.h"
 #include "base/platform/untDescritor.h"
 #include "engines/update/untResumoSha256.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
+#include <exception>
 #include <fcntl.h>
-#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,7 +27,8 @@ constexpr long kSegundosResposta = 60;
 // Bytes a second below which a data connection counts as stalled.
 constexpr long kVelocidadeMinima = 1024;
 constexpr long kMsAceiteAtivo = 30000;
-constexpr auto kIntervaloEventos = std::chrono::milliseconds(10);
+// How often at most a transfer's bytes so far are told.
+constexpr auto kIntervaloRelato = std::chrono::milliseconds(10);
 
 // Before 8.9.0 libcurl closes an upload's data connection without reading what the server sent
 // after a TLS 1.3 handshake (its session tickets, late when the server is busy): the close then
@@ -110,11 +111,14 @@ private:
 };
 
 namespace {
-// How a transfer goes, written by libcurl's thread and read by the waiting one.
+// How a transfer goes, written where libcurl runs. AoAndar is told after each change there; an
+// error it raises cancels the transfer and is kept for the caller.
 struct TAndamento {
     std::atomic<qint64> Total{0};
     std::atomic<qint64> Feitos{0};
     std::atomic<bool> Cancela{false};
+    std::function<void()> AoAndar;
+    std::exception_ptr Erro;
 };
 
 // A download's total is the size it must have, set by the download itself: libcurl knows none.
@@ -126,6 +130,13 @@ int progresso(void* p_Andamento, curl_off_t p_TotalBaixar, curl_off_t p_Baixados
     if (total > 0)
         andamento->Total = total;
     andamento->Feitos = envio ? p_Enviados : p_Baixados;
+    if (andamento->AoAndar && !andamento->Cancela)
+        try {
+            andamento->AoAndar();
+        } catch (...) {
+            andamento->Erro = std::current_exception();
+            andamento->Cancela = true;
+        }
     return andamento->Cancela ? 1 : 0;
 }
 
@@ -395,11 +406,7 @@ struct TClienteFtp::TPedido {
     TAndamento Andamento;
 };
 
-TClienteFtp::TClienteFtp()
-    : AntiCongelamento([] {
-          if (QCoreApplication::instance())
-              QCoreApplication::processEvents();
-      }) {}
+TClienteFtp::TClienteFtp() = default;
 
 TClienteFtp::~TClienteFtp() = default;
 
@@ -513,48 +520,78 @@ void TClienteFtp::executa(TPedido& p_Pedido) {
                      .arg(Port));
 }
 
-// The work runs on a thread of its own; this thread keeps its events flowing meanwhile and
-// tells the caller how a transfer goes.
+// The caller's side of a transfer: its start once anything is known of it, the bytes so far
+// (at most every 10 ms, and at the end) and its end, each told on the caller's thread.
+class TClienteFtp::TRelato {
+public:
+    TRelato(const TClienteFtp& p_Cliente, const TPedido& p_Pedido, bool p_NaJanela)
+        : FCliente(p_Cliente), FPedido(p_Pedido), FNaJanela(p_NaJanela) {}
+
+    // Where libcurl runs.
+    void Anda() {
+        const auto agora = std::chrono::steady_clock::now();
+        if (FIniciou && agora - FUltimo < kIntervaloRelato)
+            return;
+        FUltimo = agora;
+        entrega([this] { informa(false); });
+    }
+    // On the caller's thread, once the request is over.
+    void Termina() {
+        informa(true);
+        if (FIniciou && FCliente.OnWorkEnd)
+            FCliente.OnWorkEnd(FPedido.Modo);
+    }
+
+private:
+    void entrega(const std::function<void()>& p_Aviso) const {
+        if (FNaJanela)
+            Tarefa::NaJanela(p_Aviso);
+        else
+            p_Aviso();
+    }
+    void informa(bool p_Fim) {
+        // The total is set before the first byte comes: read after the bytes, it holds.
+        const qint64 feitos = FPedido.Andamento.Feitos;
+        const qint64 total = FPedido.Andamento.Total;
+        if (!FIniciou && (total > 0 || feitos > 0 || p_Fim)) {
+            FIniciou = true;
+            if (FCliente.OnWorkBegin)
+                FCliente.OnWorkBegin(FPedido.Modo, qMax<qint64>(total, 0));
+        }
+        if (FIniciou && feitos != FInformados && FCliente.OnWork)
+            FCliente.OnWork(FPedido.Modo, feitos);
+        FInformados = feitos;
+    }
+
+    const TClienteFtp& FCliente;
+    const TPedido& FPedido;
+    const bool FNaJanela;
+    bool FIniciou = false;
+    qint64 FInformados = -1;
+    std::chrono::steady_clock::time_point FUltimo;
+};
+
+// libcurl works where the request was made, except on the thread of the windows: there it works
+// on a worker while the windows go on, and the transfer is told back there.
 void TClienteFtp::aguarda(TPedido& p_Pedido, const std::function<void()>& p_Trabalho) {
     struct TOcupacao {
-        bool& Ocupado;
-        explicit TOcupacao(bool& p_Ocupado) : Ocupado(p_Ocupado) { Ocupado = true; }
+        std::atomic<bool>& Ocupado;
+        explicit TOcupacao(std::atomic<bool>& p_Ocupado) : Ocupado(p_Ocupado) { Ocupado = true; }
         ~TOcupacao() { Ocupado = false; }
     } ocupacao(FOcupado);
-    auto trabalho = std::async(std::launch::async, p_Trabalho);
-    TAndamento& andamento = p_Pedido.Andamento;
-    bool iniciou = false;
-    qint64 informados = -1;
-    try {
-        for (;;) {
-            const bool pronto = trabalho.wait_for(kIntervaloEventos) == std::future_status::ready;
-            if (p_Pedido.Transferencia) {
-                // The total is set before the first byte comes: read after the bytes, it holds.
-                const qint64 feitos = andamento.Feitos;
-                const qint64 total = andamento.Total;
-                if (!iniciou && (total > 0 || feitos > 0 || pronto)) {
-                    iniciou = true;
-                    if (OnWorkBegin)
-                        OnWorkBegin(p_Pedido.Modo, qMax<qint64>(total, 0));
-                }
-                if (iniciou && feitos != informados && OnWork)
-                    OnWork(p_Pedido.Modo, feitos);
-                informados = feitos;
-            }
-            if (pronto)
-                break;
-            if (AntiCongelamento)
-                AntiCongelamento();
-        }
-    } catch (...) {
-        // A handler of the caller failed: the transfer stops before its request goes away.
-        andamento.Cancela = true;
-        trabalho.wait();
-        throw;
-    }
-    trabalho.get();
-    if (iniciou && OnWorkEnd)
-        OnWorkEnd(p_Pedido.Modo);
+    const bool naJanela = Tarefa::NaThreadPrincipal();
+    TRelato relato(*this, p_Pedido, naJanela);
+    if (p_Pedido.Transferencia)
+        p_Pedido.Andamento.AoAndar = [&relato] { relato.Anda(); };
+    if (naJanela)
+        Tarefa::Aguarda(p_Trabalho);
+    else
+        p_Trabalho();
+    // A handler of the caller failed: the transfer was stopped, and its error is the request's.
+    if (p_Pedido.Andamento.Erro)
+        std::rethrow_exception(p_Pedido.Andamento.Erro);
+    if (p_Pedido.Transferencia)
+        relato.Termina();
 }
 
 bool TClienteFtp::CifraDadosAtivos() {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -44,9 +45,10 @@ struct TArquivoEsperado {
 // which hang encrypting active data connections, is refused unless SemTls (CifraDadosAtivos).
 // On libcurl before 8.9.0, which lets a TLS 1.3 upload end in a reset, TLS goes up to 1.2.
 //
-// Every request runs on a worker thread while the calling thread keeps processing its events
-// (AntiCongelamento, every 10 ms at most) and receives the progress events; a request made
-// while another one runs (from an event processed meanwhile) is refused with ErroFtp.
+// A request made on the thread of the windows runs on a worker while that thread goes on
+// serving its events, and its progress events come back there; a request made on any other
+// thread runs on it and tells its progress there. A request made while another one runs (from
+// an event served meanwhile, or from another thread) is refused with ErroFtp.
 class TClienteFtp {
 public:
     TClienteFtp();
@@ -68,15 +70,13 @@ public:
     static constexpr long kSegundosLentoPadrao = 60;
     long SegundosLento = kSegundosLentoPadrao;
 
-    // Called on the calling thread. A status line for the user.
+    // Called on the thread that made the request. A status line for the user.
     std::function<void(const QString&)> OnStatus;
     // A transfer starts: the size expected or announced for it (0 when none is known yet).
     std::function<void(TModoTransferencia, qint64)> OnWorkBegin;
     // Bytes transferred so far.
     std::function<void(TModoTransferencia, qint64)> OnWork;
     std::function<void(TModoTransferencia)> OnWorkEnd;
-    // What runs while a request waits; by default the application's pending events.
-    std::function<void()> AntiCongelamento;
 
     // Whether this libcurl encrypts active data connections.
     static bool CifraDadosAtivos();
@@ -114,6 +114,7 @@ public:
 private:
     class TSessao;
     struct TPedido;
+    class TRelato;
 
     void comandos(const QStringList& p_Comandos, const QString& p_Descricao);
     void recusaSeOcupado() const;
@@ -127,6 +128,6 @@ private:
 
     std::unique_ptr<TSessao> FSessao;
     bool FConectado = false;
-    bool FOcupado = false;
+    std::atomic<bool> FOcupado{false};
     QString FPasta;
 };

@@ -6,6 +6,9 @@
 #include <stdexcept>
 
 namespace {
+// The run whose connections this thread uses; none on the thread of the windows.
+thread_local ConexoesAtualizacao::TRodada* tRodada = nullptr;
+
 void fecha(TSQLConnection* p_Conexao) {
     if (!p_Conexao)
         return;
@@ -15,19 +18,56 @@ void fecha(TSQLConnection* p_Conexao) {
         // The attachment of a lost server is already gone; the connection reads closed.
     }
 }
+
+// This thread's main connection; null before its data module exists.
+TSQLConnection* principal() {
+    if (tRodada)
+        return tRodada->Principal();
+    TDMLocal_Server* servidor = TDMLocal_Server::Instancia();
+    return servidor ? &servidor->SQLCon_Local_Server : nullptr;
+}
 } // namespace
 
 namespace ConexoesAtualizacao {
 TSQLConnection& Principal() {
-    TDMLocal_Server* servidor = TDMLocal_Server::Instancia();
-    if (!servidor)
+    TSQLConnection* conexao = principal();
+    if (!conexao)
         throw std::logic_error("O módulo de dados do banco principal não foi criado.");
-    return servidor->SQLCon_Local_Server;
+    return *conexao;
 }
 
 TSQLConnection* Usuario() {
+    if (tRodada)
+        return tRodada->Usuario();
     TDMLocal_Server_Usuario* usuario = TDMLocal_Server_Usuario::Instancia();
     return usuario ? &usuario->SQLCon_Local_Server_Usuario : nullptr;
+}
+
+TParametros TParametros::Atuais() {
+    TParametros parametros;
+    if (const TSQLConnection* conexao = principal())
+        parametros.Principal = conexao->Params;
+    if (const TSQLConnection* usuario = ConexoesAtualizacao::Usuario())
+        parametros.Usuario = usuario->Params;
+    return parametros;
+}
+
+TRodada::TRodada(const TParametros& p_Parametros) : FAnterior(tRodada) {
+    if (p_Parametros.Principal) {
+        FPrincipal = std::make_unique<TSQLConnection>();
+        FPrincipal->Params = *p_Parametros.Principal;
+    }
+    if (p_Parametros.Usuario) {
+        FUsuario = std::make_unique<TSQLConnection>();
+        FUsuario->Params = *p_Parametros.Usuario;
+    }
+    tRodada = this;
+}
+
+TRodada::~TRodada() {
+    tRodada = FAnterior;
+    fecha(FUsuario.get());
+    fecha(FPrincipal.get());
 }
 
 void EmTransacao(TSQLConnection& p_Conexao, const std::function<void()>& p_Trabalho) {
@@ -47,7 +87,7 @@ void EmTransacao(TSQLConnection& p_Conexao, const std::function<void()>& p_Traba
 }
 
 TFechamento::~TFechamento() {
-    fecha(TDMLocal_Server::Instancia() ? &Principal() : nullptr);
+    fecha(principal());
     if (FComUsuario)
         fecha(Usuario());
 }

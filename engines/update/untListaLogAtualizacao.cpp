@@ -1,5 +1,7 @@
 #include "engines/update/untListaLogAtualizacao.h"
 
+#include "base/app/untTarefa.h"
+
 void TListaLogAtualizacao::Adiciona(const QString& p_Texto, TImagemLog p_Imagem) {
     FLinhas.push_back({p_Texto, p_Imagem});
     alterou();
@@ -38,7 +40,8 @@ void TListaLogAtualizacao::Limpa() {
     alterou();
 }
 
+// The page reads the lines while the step that changed them waits.
 void TListaLogAtualizacao::alterou() {
     if (OnAlteracao)
-        OnAlteracao();
+        Tarefa::NaJanela(OnAlteracao);
 }

@@ -14,7 +14,7 @@ struct TLinhaLog {
 
 // The log list of the Updates page as the update steps fill it: lines of text with a picture.
 // The page shows Linhas() and repaints whenever OnAlteracao is called (after every change, on
-// the thread that runs the step).
+// the thread of the windows, the step waiting for it).
 class TListaLogAtualizacao {
 public:
     const std::vector<TLinhaLog>& Linhas() const { return FLinhas; }

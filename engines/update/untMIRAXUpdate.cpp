@@ -3,6 +3,7 @@
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untRelogio.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untIniFile.h"
 #include "base/update/untLib_Arquivos.h"
@@ -77,7 +78,7 @@ TMIRAXUpdate::TMIRAXUpdate() {
 TMIRAXUpdate::~TMIRAXUpdate() = default;
 
 void TMIRAXUpdate::setARQUIVO_VERSAO_CLIENTE(const QString& p_Valor) {
-    FVERSAO_CLIENTE_ATUAL = false;
+    Marca(TEstadoAtualizacao::VersaoClienteAtual, false);
     if (p_Valor.isEmpty() || EhNomeArquivoSimples(p_Valor)) {
         FARQUIVO_VERSAO_CLIENTE = p_Valor;
         return;
@@ -124,7 +125,7 @@ bool TMIRAXUpdate::Este_Eh_Servidor_Atualizacao(const QString& p_NomeComputadorC
     return !valor.isNull() && valor.toString().trimmed() == identidade;
 }
 
-void TMIRAXUpdate::GravaVersaoCliente(const QString& p_Item, const QString& p_Versao) const {
+void TMIRAXUpdate::GravaVersaoCliente(const QString& p_Item, const QString& p_Versao) {
     if (FARQUIVO_VERSAO_CLIENTE.isEmpty())
         return;
     if (!EhNomeArquivoSimples(p_Item)) {
@@ -141,7 +142,7 @@ void TMIRAXUpdate::GravaVersaoCliente(const QString& p_Item, const QString& p_Ve
     arquivo.WriteString(secao, QStringLiteral("data"),
                         agora.toString(QStringLiteral("dd/MM/yyyy")));
     arquivo.WriteString(secao, QStringLiteral("hora"), agora.toString(QStringLiteral("hh:mm:ss")));
-    FVERSAO_CLIENTE_ATUAL = true;
+    Marca(TEstadoAtualizacao::VersaoClienteAtual);
 }
 
 QString TMIRAXUpdate::PastaUpdate() {
@@ -154,13 +155,12 @@ QString TMIRAXUpdate::PastaUpdate() {
 void TMIRAXUpdate::DefineImagemAtualizacao(const QString& p_ImageList, TImagemAtualizacao* p_Image,
                                            int p_IndiceImagem) {
     if (p_Image)
-        p_Image->MostraImagem(p_ImageList, p_IndiceImagem);
+        Tarefa::NaJanela([&] { p_Image->MostraImagem(p_ImageList, p_IndiceImagem); });
 }
 
 void TMIRAXUpdate::LimpaAtualizacoes() {
-    FTEM_ATUALIZACAO_BANCO = false;
-    FTEM_ATUALIZACAO_MODULO = false;
-    FTEM_ATUALIZACAO_MODULO_LEGADO = false;
+    FEstado &= ~(TEstadoAtualizacao::BancoPendente | TEstadoAtualizacao::ModulosPendentes |
+                 TEstadoAtualizacao::LegadosPendentes);
     FARRAY_ATUALIZACOES.fill(QString());
     FARRAY_VERSOESMODULOS.fill(QString());
     FARRAY_ID_VERSAO.fill(0);

@@ -1,5 +1,37 @@
 #pragma once
 
+// The update of a suite installation, step by step, and where each step lives:
+//
+//   start-up        untInicioAtualizacao   the update object (this file) with its parameters
+//                                          and the update server's account (TClienteFtp,
+//                                          untClienteFtp); untAtualizaDiduvu replaces the
+//                                          program itself by the version the database records
+//   discovery       untPesquisaAtualizacao ExisteAtualizacaoDisponivel: the server's version
+//                                          file against the database and the modules, which
+//                                          fills this object (its slots and TEstadoAtualizacao);
+//                                          untAtualizacaoAssinada/untManifesto prove the signed
+//                                          manifest every later download is checked against
+//   background      untVerificacaoAtualizacoes (without windows) and the Updates page's timer
+//                                          run the same discovery hourly and alert once
+//   the block       untRestricaoIP         the suite closed to its users while the database
+//                                          changes, released on leaving the page
+//   backup          untBackupAntesAtualizacao  a complete, restored backup before the database
+//                                          is touched
+//   database        untAtualizaBanco       AtualizaBancoDeDados: the version scripts, one part
+//                                          per transaction
+//   modules         untAtualizaModulos     AtualizaModulos: the module archives into UC_VERSAO,
+//                                          the legacy modules (untModulosLegados) installed, the
+//                                          client version file sent (UploadVersaoCliente)
+//   the page        shell/update/untFluxoAtualizacao  the order of the steps above on the
+//                                          Updates page, and the page's pictures and progress
+//
+// Discovery, the database and the module steps run on a worker with connections of their own
+// (ConexoesAtualizacao::NumaRodada), the backup on the backup engine's; the block and the short
+// queries around them stay on the thread of the windows. What a worker shows reaches that
+// thread: its boxes through the message seam, its log lines, step pictures and transfer
+// progress handed over as they change, the worker waiting until they are shown.
+
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -27,6 +59,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Where the update under way stands, as the update object records it: what the last discovery
+// found newer on the server (cleared as each discovery starts), whether the local client
+// version file is this run's, and whether the last module update went all the way.
+enum class TEstadoAtualizacao : unsigned {
+    BancoPendente = 1u << 0,
+    ModulosPendentes = 1u << 1,
+    LegadosPendentes = 1u << 2,
+    // The local client version file was downloaded or written by this run of the program.
+    VersaoClienteAtual = 1u << 3,
+    // The last AtualizaModulos stored or installed every pending module at its published
+    // version and the client version file reached the server.
+    ModulosCompletos = 1u << 4,
+};
+Q_DECLARE_FLAGS(TEstadosAtualizacao, TEstadoAtualizacao)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TEstadosAtualizacao)
+
 // The update object: the product line of the installation the program sits in, the folders and
 // file names of the update server, the download folder, and what the last discovery found.
 // Its fields are public: the class operations of each update step read and fill them.
@@ -45,8 +93,6 @@ public:
 
     QString FVERSAOBANCOLOCAL;
     QString FVERSAOBANCOINTERNET;
-    bool FTEM_ATUALIZACAO_MODULO = false;
-    bool FTEM_ATUALIZACAO_BANCO = false;
     QString FSISTEMA;
     QString FTAG_BANCO;
     QString FPASTA_UPDATE;
@@ -62,16 +108,24 @@ public:
     QString FLOG_ATIVO;
     // The downloaded version file, open only while a discovery runs.
     std::unique_ptr<TIniFile> FARQUIVOSCRIPT;
-    bool FTEM_ATUALIZACAO_MODULO_LEGADO = false;
     std::array<QString, kSlotsLegados> FARRAY_ATUALIZACOES_LEGADO;
     std::array<QString, kSlotsLegados> FARRAY_VERSOESMODULOS_LEGADO;
     // Set by the discovery of a NORVEL installation without a usable legacy module table: why
     // no legacy module was examined, for the Updates page. Empty otherwise.
     QString FAVISO_MODULOS_LEGADOS;
 
-    bool TEM_ATUALIZACAO_MODULO() const { return FTEM_ATUALIZACAO_MODULO; }
-    bool TEM_ATUALIZACAO_MODULO_LEGADO() const { return FTEM_ATUALIZACAO_MODULO_LEGADO; }
-    bool TEM_ATUALIZACAO_BANCO() const { return FTEM_ATUALIZACAO_BANCO; }
+    bool Tem(TEstadoAtualizacao p_Estado) const { return FEstado.testFlag(p_Estado); }
+    void Marca(TEstadoAtualizacao p_Estado, bool p_Ligado = true) {
+        FEstado.setFlag(p_Estado, p_Ligado);
+    }
+    bool TEM_ATUALIZACAO_MODULO() const { return Tem(TEstadoAtualizacao::ModulosPendentes); }
+    bool TEM_ATUALIZACAO_MODULO_LEGADO() const { return Tem(TEstadoAtualizacao::LegadosPendentes); }
+    bool TEM_ATUALIZACAO_BANCO() const { return Tem(TEstadoAtualizacao::BancoPendente); }
+    // Anything newer was found.
+    bool TemPendencia() const {
+        return TEM_ATUALIZACAO_BANCO() || TEM_ATUALIZACAO_MODULO() ||
+               TEM_ATUALIZACAO_MODULO_LEGADO();
+    }
     QString ARQUIVO_VERSAO_CLIENTE() const { return FARQUIVO_VERSAO_CLIENTE; }
     // Takes a plain file name only; anything else is refused with a log line and leaves the
     // customer without a client version file.
@@ -89,7 +143,7 @@ public:
     static bool Este_Eh_Servidor_Atualizacao(const QString& p_NomeComputadorComMacAddres);
     // Records the item's version, today's date and the time in the local client version file.
     // An item that is not a plain file name is refused with a log line.
-    void GravaVersaoCliente(const QString& p_Item, const QString& p_Versao) const;
+    void GravaVersaoCliente(const QString& p_Item, const QString& p_Versao);
     // The folder UPDATE of the program folder, created when missing; the program folder itself
     // when it can be neither found nor created. With its trailing separator.
     static QString PastaUpdate();
@@ -145,18 +199,18 @@ public:
     static bool UploadVersaoCliente(TMIRAXUpdate& p_ObjUpdate, TClienteFtp& p_IdFTPMirax,
                                     quint32& p_BytesToTransfer);
 
-    // Clears the flags, every slot and the legacy table's notice, as each discovery starts.
+    // Clears what was found pending, every slot and the legacy table's notice, as each
+    // discovery starts.
     void LimpaAtualizacoes();
 
-    // The local client version file was downloaded or written by this run of the program.
-    mutable bool FVERSAO_CLIENTE_ATUAL = false;
-    // Set by AtualizaModulos: every pending module was stored or installed at its published
-    // version and the client version file reached the server. What the page's success message
-    // should rest on, since AtualizaModulos answers true as soon as one archive was stored.
-    bool FATUALIZACAO_MODULOS_COMPLETA = false;
-    bool ATUALIZACAO_MODULOS_COMPLETA() const { return FATUALIZACAO_MODULOS_COMPLETA; }
+    // What the page's success message rests on, since AtualizaModulos answers true as soon as
+    // one archive was stored.
+    bool ATUALIZACAO_MODULOS_COMPLETA() const { return Tem(TEstadoAtualizacao::ModulosCompletos); }
 
     // The signed manifest the last discovery proved, against which every later download of the
     // update is checked; null where no key is set.
     std::shared_ptr<const TManifesto> FMANIFESTO;
+
+private:
+    TEstadosAtualizacao FEstado;
 };

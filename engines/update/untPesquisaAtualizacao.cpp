@@ -299,7 +299,7 @@ private:
         const QString local = FObjeto.FPASTA_UPDATE + FObjeto.FARQUIVO_VERSAO_CLIENTE;
         FFtp.Get(FObjeto.FARQUIVO_VERSAO_CLIENTE, local, true);
         preparaIni(local);
-        FObjeto.FVERSAO_CLIENTE_ATUAL = true;
+        FObjeto.Marca(TEstadoAtualizacao::VersaoClienteAtual);
     }
 
     static void preparaIni(const QString& p_Arquivo) {
@@ -330,7 +330,7 @@ private:
         recusaVersaoSemOrdem(FObjeto.FVERSAOBANCOLOCAL, publicada);
         if (versaoPelaMetade(FObjeto.FVERSAOBANCOLOCAL) ||
             ComparaVersao(FObjeto.FVERSAOBANCOLOCAL, FObjeto.FVERSAOBANCOINTERNET)) {
-            FObjeto.FTEM_ATUALIZACAO_BANCO = true;
+            FObjeto.Marca(TEstadoAtualizacao::BancoPendente);
             FLista << QStringLiteral("Existem atualizações de Banco de Dados - ") +
                           FObjeto.FSISTEMA + u':'
                    << QStringLiteral("Atualizar da versão: ") + FObjeto.FVERSAOBANCOLOCAL +
@@ -339,11 +339,10 @@ private:
         }
         comparaModulos();
         if (FObjeto.FSISTEMA == QLatin1String("NORVEL"))
-            FObjeto.FTEM_ATUALIZACAO_MODULO_LEGADO =
-                TMIRAXUpdate::VerificaModulosLegados(FObjeto, FLista);
+            FObjeto.Marca(TEstadoAtualizacao::LegadosPendentes,
+                          TMIRAXUpdate::VerificaModulosLegados(FObjeto, FLista));
         imagem(FImgVerificando, 1);
-        return FObjeto.FTEM_ATUALIZACAO_BANCO || FObjeto.FTEM_ATUALIZACAO_MODULO ||
-               FObjeto.FTEM_ATUALIZACAO_MODULO_LEGADO;
+        return FObjeto.TemPendencia();
     }
 
     void confereSequencia() {
@@ -388,7 +387,7 @@ private:
     // of the modules to update.
     QStringList arquivosDaAtualizacao() const {
         QStringList arquivos;
-        if (FObjeto.FTEM_ATUALIZACAO_BANCO) {
+        if (FObjeto.TEM_ATUALIZACAO_BANCO()) {
             QString versao = FObjeto.FVERSAOBANCOLOCAL;
             const QString alvo = FObjeto.FVERSAOBANCOINTERNET;
             const TAberturaConexao abre(ConexoesAtualizacao::Principal());
@@ -461,7 +460,7 @@ private:
                     continue;
                 if (slot >= FObjeto.FARRAY_ATUALIZACOES.size())
                     excedeSlots(QStringLiteral("registrados"), modulo, TMIRAXUpdate::kSlotsModulos);
-                FObjeto.FTEM_ATUALIZACAO_MODULO = true;
+                FObjeto.Marca(TEstadoAtualizacao::ModulosPendentes);
                 FLista << QStringLiteral("MÓDULO ") + modulo +
                               QStringLiteral(" - Atualizar para versão: ") + ultima
                        << QStringLiteral(" ");

@@ -3,6 +3,7 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
 #include "engines/update/untClienteFtp.h"
+#include "engines/update/untConexoesAtualizacao.h"
 #include "engines/update/untInicioAtualizacao.h"
 #include "engines/update/untMIRAXUpdate.h"
 
@@ -64,8 +65,10 @@ void TVerificacaoAtualizacoes::TimerUpdateTimer() {
     IdFTPMIRAX->Passive = modoFtpPassivo();
     QStringList lista;
     quint32 bytes = 0;
-    if (!TMIRAXUpdate::ExisteAtualizacaoDisponivel(*IdFTPMIRAX, *gv_MiraxUpdate, lista, false,
-                                                   nullptr, nullptr, QString(), bytes))
+    if (!ConexoesAtualizacao::NumaRodada([&] {
+            return TMIRAXUpdate::ExisteAtualizacaoDisponivel(
+                *IdFTPMIRAX, *gv_MiraxUpdate, lista, false, nullptr, nullptr, QString(), bytes);
+        }))
         return;
     MostraAlerta(QStringLiteral("Existem atualizações disponíveis."), 30000);
     gv_NotificouAtualizacaoSistema = true;

@@ -220,10 +220,13 @@ void TFluxoAtualizacao::pesquisa() {
         paraTimers();
         FPagina->PnlStatusConexaoAtualizacao->show();
         QStringList lista;
-        const bool encontrou = TMIRAXUpdate::ExisteAtualizacaoDisponivel(
-            IdFTPMIRAX, update(), lista, true, FPagina->ImgConectandoServidor,
-            FPagina->ImgVerificandoAtualizacoes, TMIRAXUpdate::kImagensConexao,
-            Progresso.gv_BytesToTransfer);
+        TMIRAXUpdate& u = update();
+        const bool encontrou = ConexoesAtualizacao::NumaRodada([&] {
+            return TMIRAXUpdate::ExisteAtualizacaoDisponivel(
+                IdFTPMIRAX, u, lista, true, FPagina->ImgConectandoServidor,
+                FPagina->ImgVerificandoAtualizacoes, TMIRAXUpdate::kImagensConexao,
+                Progresso.gv_BytesToTransfer);
+        });
         FPagina->MostraAvisoModulosLegados(update().FAVISO_MODULOS_LEGADOS);
         if (!encontrou) {
             FPagina->MostraEtapa(TEtapaAtualizacao::NadaEncontrado);
@@ -299,9 +302,13 @@ bool TFluxoAtualizacao::preparaBanco() {
 
 bool TFluxoAtualizacao::atualizaModulos(bool p_Local) {
     TMIRAXUpdate& u = update();
-    TMIRAXUpdate::AtualizaModulos(
-        u, IdFTPMIRAX, Log, p_Local, Progresso.gv_BytesToTransfer,
-        [this](const QString& p_Texto) { Progresso.DefineStatus(p_Texto); });
+    ConexoesAtualizacao::NumaRodada([&] {
+        TMIRAXUpdate::AtualizaModulos(u, IdFTPMIRAX, Log, p_Local, Progresso.gv_BytesToTransfer,
+                                      [this](const QString& p_Texto) {
+                                          Tarefa::NaJanela(
+                                              [&] { Progresso.DefineStatus(p_Texto); });
+                                      });
+    });
     return u.ATUALIZACAO_MODULOS_COMPLETA();
 }
 
@@ -344,8 +351,10 @@ void TFluxoAtualizacao::continua() {
         // Nothing touches the database before its backup is complete.
         if (BackupAntesDaAtualizacao(u.FVERSAOBANCOLOCAL, u.FPASTA_UPDATE, Log).isEmpty())
             return;
-        if (!TMIRAXUpdate::AtualizaBancoDeDados(u, IdFTPMIRAX, Log, gv_AtualizacaoLocal,
-                                                Progresso.gv_BytesToTransfer))
+        if (!ConexoesAtualizacao::NumaRodada([&] {
+                return TMIRAXUpdate::AtualizaBancoDeDados(u, IdFTPMIRAX, Log, gv_AtualizacaoLocal,
+                                                          Progresso.gv_BytesToTransfer);
+            }))
             return;
     }
     FPagina->MostraImagemPasso(FPagina->imgImgAtualizacaoBancoDados, 2);
@@ -419,8 +428,12 @@ void TFluxoAtualizacao::verificaEmSegundoPlano() {
     });
     QStringList lista;
     quint32 bytes = 0;
-    if (!TMIRAXUpdate::ExisteAtualizacaoDisponivel(IdFTPMIRAX, update(), lista, false, nullptr,
-                                                   nullptr, TMIRAXUpdate::kImagensConexao, bytes))
+    TMIRAXUpdate& u = update();
+    if (!ConexoesAtualizacao::NumaRodada([&] {
+            return TMIRAXUpdate::ExisteAtualizacaoDisponivel(IdFTPMIRAX, u, lista, false, nullptr,
+                                                             nullptr, TMIRAXUpdate::kImagensConexao,
+                                                             bytes);
+        }))
         return;
     gv_NotificouAtualizacaoSistema = true;
     MostraAlerta(kAlertaAtualizacoes, kTempoAlerta);

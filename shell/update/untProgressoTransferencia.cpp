@@ -1,6 +1,7 @@
 #include "shell/update/untProgressoTransferencia.h"
 
 #include "base/app/untRelogio.h"
+#include "base/app/untTarefa.h"
 #include "engines/update/untClienteFtp.h"
 
 #include <QLabel>
@@ -12,12 +13,19 @@ TProgressoTransferencia::TProgressoTransferencia(QProgressBar* p_Gauge, QLabel* 
     : GgAtualizacao(p_Gauge), STxtKBPS(p_Status) {}
 
 void TProgressoTransferencia::Liga(TClienteFtp& p_IdFTPMIRAX) {
-    p_IdFTPMIRAX.OnStatus = [this](const QString& p_Texto) { IdFTPMIRAXStatus(p_Texto); };
-    p_IdFTPMIRAX.OnWorkBegin = [this](TModoTransferencia, qint64 p_Tamanho) {
-        IdFTPMIRAXWorkBegin(p_Tamanho);
+    // The client tells on the thread of the request, a worker's: the page is shown here.
+    p_IdFTPMIRAX.OnStatus = [this](const QString& p_Texto) {
+        Tarefa::NaJanela([&] { IdFTPMIRAXStatus(p_Texto); });
     };
-    p_IdFTPMIRAX.OnWork = [this](TModoTransferencia, qint64 p_Bytes) { IdFTPMIRAXWork(p_Bytes); };
-    p_IdFTPMIRAX.OnWorkEnd = [this](TModoTransferencia) { IdFTPMIRAXWorkEnd(); };
+    p_IdFTPMIRAX.OnWorkBegin = [this](TModoTransferencia, qint64 p_Tamanho) {
+        Tarefa::NaJanela([&] { IdFTPMIRAXWorkBegin(p_Tamanho); });
+    };
+    p_IdFTPMIRAX.OnWork = [this](TModoTransferencia, qint64 p_Bytes) {
+        Tarefa::NaJanela([&] { IdFTPMIRAXWork(p_Bytes); });
+    };
+    p_IdFTPMIRAX.OnWorkEnd = [this](TModoTransferencia) {
+        Tarefa::NaJanela([&] { IdFTPMIRAXWorkEnd(); });
+    };
 }
 
 void TProgressoTransferencia::LimpaProgresso() {
