@@ -15,6 +15,7 @@
 #include "engines/backup/untHistoricoBackup.h"
 #include "engines/backup/untRestauracaoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untDanoArquivoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
 #include "tests/support/untServidorSmtpTeste.h"
@@ -75,17 +76,6 @@ void alteraArquivo(const QString& p_Arquivo, const std::function<void(QByteArray
     QVERIFY(QFile::remove(p_Arquivo));
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(dados), dados.size());
-}
-
-// A copy is damaged where it lies: the program still holds it open while it copies.
-void alteraNoLugar(const QString& p_Arquivo, const std::function<void(QByteArray&)>& p_Dano) {
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QByteArray dados = f.readAll();
-    p_Dano(dados);
-    QVERIFY(f.seek(0));
-    QCOMPARE(f.write(dados), dados.size());
-    QVERIFY(f.resize(dados.size()));
 }
 
 qint64 livreEm(const QString& p_Pasta) {
@@ -629,8 +619,9 @@ private slots:
         motor.GanchoTeste = [&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
             if (p_Etapa != etapa)
                 return;
-            const auto altera =
-                etapa == SeamBackup::Etapa::CopiaNoDestino ? alteraNoLugar : alteraArquivo;
+            const auto altera = etapa == SeamBackup::Etapa::CopiaNoDestino
+                                    ? DanoArquivoTeste::alteraNoLugar
+                                    : alteraArquivo;
             altera(p_Arquivo, [&](QByteArray& dados) {
                 const qsizetype meio = dados.size() / 2;
                 // The header before the rows (paths, times) moves the middle of the file from

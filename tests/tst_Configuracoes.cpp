@@ -125,16 +125,8 @@ class TstConfiguracoes : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        TConfiguracaoImplantacao c;
-        c.SenhaAdministradorFirebird = ServidorFirebirdTeste::senhaSysdba();
-        TConfiguracaoImplantacao::Define(c);
-    }
-
-    void cleanup() {
-        DefinePastaAplicacao(QString());
-        SeamSelecaoPasta::remove();
-    }
+    void init() { ConfiguracoesTeste::inicia(); }
+    void cleanup() { ConfiguracoesTeste::limpa(); }
 
     // ---- Local settings --------------------------------------------------------------------
 

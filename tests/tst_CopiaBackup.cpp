@@ -1,5 +1,6 @@
 #include "engines/backup/untConferenciaCopia.h"
 #include "engines/backup/untEspacoBackup.h"
+#include "tests/support/untDanoArquivoTeste.h"
 #include "tests/support/untMontagemTmpfs.h"
 
 #include <QCryptographicHash>
@@ -21,17 +22,6 @@ void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
     QFile f(p_Arquivo);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(p_Conteudo);
-}
-
-// A copy is damaged where it lies: the program still holds it open while it copies.
-void alteraNoLugar(const QString& p_Arquivo, const std::function<void(QByteArray&)>& p_Dano) {
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QByteArray dados = f.readAll();
-    p_Dano(dados);
-    QVERIFY(f.seek(0));
-    QCOMPARE(f.write(dados), dados.size());
-    QVERIFY(f.resize(dados.size()));
 }
 
 qint64 livreEm(const QString& p_Pasta) {
@@ -108,7 +98,8 @@ private slots:
         escreve(origem, QByteArray(3 << 20, 'o'));
         const TCopiaConferida c = CopiaConferida(origem, copia, [&](const QString& p_Copia) {
             if (altera)
-                alteraNoLugar(p_Copia, [](QByteArray& dados) { dados[100] = 'X'; });
+                DanoArquivoTeste::alteraNoLugar(p_Copia,
+                                                [](QByteArray& dados) { dados[100] = 'X'; });
         });
         QCOMPARE(c.resultado,
                  altera ? TCopiaConferida::Resultado::Difere : TCopiaConferida::Resultado::Copiada);

@@ -57,16 +57,8 @@ class TstGravaConfiguracoes : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        TConfiguracaoImplantacao c;
-        c.SenhaAdministradorFirebird = ServidorFirebirdTeste::senhaSysdba();
-        TConfiguracaoImplantacao::Define(c);
-    }
-
-    void cleanup() {
-        DefinePastaAplicacao(QString());
-        SeamSelecaoPasta::remove();
-    }
+    void init() { ConfiguracoesTeste::inicia(); }
+    void cleanup() { ConfiguracoesTeste::limpa(); }
 
     void validacaoDosHorarios_data() {
         QTest::addColumn<QString>("h1");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untLib_Funcoes.h"
 #include "base/platform/untIniFile.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untNBackupIncremental.h"
@@ -16,6 +18,20 @@
 
 // The settings page over a suite of the local server, for the tests of its loading and of its
 // saving.
+
+// Before and after each test: the deployment's administrator password for the test server;
+// no program folder and no folder dialog left behind.
+namespace ConfiguracoesTeste {
+inline void inicia() {
+    TConfiguracaoImplantacao c;
+    c.SenhaAdministradorFirebird = ServidorFirebirdTeste::senhaSysdba();
+    TConfiguracaoImplantacao::Define(c);
+}
+inline void limpa() {
+    DefinePastaAplicacao(QString());
+    SeamSelecaoPasta::remove();
+}
+} // namespace ConfiguracoesTeste
 
 inline const QString kTerminalA = QStringLiteral("0A-0B-0C-0D-0E-01 : TERMINAL_A");
 inline const QString kTerminalB = QStringLiteral("0A-0B-0C-0D-0E-02 : TERMINAL_B");
