@@ -1,4 +1,5 @@
-// Times one restore of a point into a new file through the program, for bench/restauracao.
+// Times one restore of a point into a new file through the program, for bench/restauracao, and
+// the count of the restored tables that ends it.
 //   mede_restauracao <new database file> <backup file>
 //   mede_restauracao <new database file> <level 0> <level 1> ... (an incremental chain)
 // The Firebird password comes from ISC_PASSWORD, never from the command line.
@@ -11,11 +12,20 @@
 #include <cstdio>
 
 namespace {
+// Notes when the count of the restored tables begins: the reference tools count nothing.
 class TRelatorSilencioso : public TRelatorRestauracao {
 public:
-    void Linha(const QString&) override {}
+    explicit TRelatorSilencioso(const QElapsedTimer& p_Tempo) : FTempo(p_Tempo) {}
+    void Linha(const QString& p_Linha) override {
+        if (p_Linha.startsWith(QLatin1String("Contando os registros")))
+            InicioContagem = FTempo.elapsed();
+    }
     void Progresso(int) override {}
     bool Cancelado() const override { return false; }
+    qint64 InicioContagem = -1;
+
+private:
+    const QElapsedTimer& FTempo;
 };
 } // namespace
 
@@ -40,8 +50,8 @@ int main(int argc, char** argv) {
         p.Ponto.Tipo = TTipoPonto::Incremental;
         p.Ponto.Nivel = static_cast<int>(p.Ponto.Arquivos.size()) - 1;
     }
-    TRelatorSilencioso relator;
     QElapsedTimer tempo;
+    TRelatorSilencioso relator(tempo);
     tempo.start();
     const TResultadoRestauracao r = RestauraPonto(p, relator);
     const qint64 ms = tempo.elapsed();
@@ -49,6 +59,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a restauração falhou: %s\n", qPrintable(r.Mensagem));
         return 1;
     }
-    std::printf("programa_restauracao_ms=%lld\n", ms);
+    std::printf("programa_restauracao_ms=%lld contagem_ms=%lld\n", ms,
+                relator.InicioContagem < 0 ? 0LL : ms - relator.InicioContagem);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "base/app/untLib_Funcoes.h"
 #include "base/app/untRelogio.h"
 #include "base/database/untConexao.h"
 #include "base/database/untDMLocal_Server.h"
@@ -13,7 +14,11 @@
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
+#include "tests/support/untPastaSuiteTeste.h"
+#include "tests/support/untProcessoFilhoTeste.h"
+#include "tests/support/untProgramaTeste.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -23,7 +28,10 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <ibase.h>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,17 +39,23 @@ const QString kUsuarios = QStringLiteral("SELECT * FROM UC_USUARIOS ORDER BY UCI
 const QDate kDia(2026, 12, 21);
 constexpr QFileDevice::Permissions kAberta = QFileDevice::Permissions(0x7777);
 
-// Keeps what the restore tells; cancels at the line given (0: never).
+// Keeps what the restore tells; cancels at the line given (0: never). aoReceber, when set, sees
+// each line as it comes, on the restore's thread.
 class RelatorTeste : public TRelatorRestauracao {
 public:
     explicit RelatorTeste(int p_CancelaNaLinha = 0) : FCancelaNaLinha(p_CancelaNaLinha) {}
-    void Linha(const QString& p_Linha) override { linhas << p_Linha; }
+    void Linha(const QString& p_Linha) override {
+        linhas << p_Linha;
+        if (aoReceber)
+            aoReceber(p_Linha);
+    }
     void Progresso(int p_Percentual) override { progressos << p_Percentual; }
     bool Cancelado() const override {
         return FCancelaNaLinha > 0 && linhas.size() >= FCancelaNaLinha;
     }
     QStringList linhas;
     QList<int> progressos;
+    std::function<void(const QString&)> aoReceber;
 
 private:
     int FCancelaNaLinha;
@@ -66,6 +80,18 @@ TParametrosRestauracao parametros(const TPontoRestauracao& p_Ponto, const QStrin
     p.Ponto = p_Ponto;
     p.Destino = p_Destino;
     return p;
+}
+
+// The SHA-256 of each file, read here.
+QList<QByteArray> sha256s(const QStringList& p_Arquivos) {
+    QList<QByteArray> resumos;
+    for (const QString& arquivo : p_Arquivos) {
+        QFile f(arquivo);
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        resumos << (f.open(QIODevice::ReadOnly) && h.addData(&f) ? h.result().toHex()
+                                                                 : QByteArray());
+    }
+    return resumos;
 }
 
 QByteArray resumoDe(const QString& p_Arquivo) {
@@ -97,6 +123,18 @@ QString nivelDaCadeia(const BancoTeste& p_Banco, const QString& p_Pasta, int p_N
     return arquivo;
 }
 
+// A full backup of the database, made by the server's service.
+QString backupCompleto(const BancoTeste& p_Banco, const QString& p_Arquivo) {
+    fb::Servico servico(QStringLiteral("127.0.0.1"), QStringLiteral("SYSDBA"),
+                        ServidorFirebirdTeste::senhaSysdba());
+    servico.inicia(isc_action_svc_backup,
+                   {{isc_spb_dbname, p_Banco.caminho()}, {isc_spb_bkp_file, p_Arquivo}});
+    QString linha;
+    while (servico.proximaLinha(linha)) {
+    }
+    return p_Arquivo;
+}
+
 void insere(const BancoTeste& p_Banco, int p_De, int p_Ate) {
     p_Banco.executa(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I < %2) "
                                    "DO BEGIN INSERT INTO UC_USUARIOS (UCIDUSER, UCLOGIN, "
@@ -106,24 +144,37 @@ void insere(const BancoTeste& p_Banco, int p_De, int p_Ate) {
                         .arg(p_Ate));
 }
 
+// A database of 500 rows and an open folder for its backups.
+struct BancoComPasta {
+    BancoTeste banco;
+    QTemporaryDir raiz{QDir::tempPath() + QStringLiteral("/rs-XXXXXX")};
+    QString pasta;
+    BancoComPasta() {
+        insere(banco, 0, 500);
+        QFile::setPermissions(raiz.path(), kAberta);
+        pasta = pastaAberta(raiz.filePath(QStringLiteral("backups")));
+    }
+};
+
 // A live database with rows 0 to 99, restored from its full backup into a new file beside it;
-// the live one receives rows 100 to 149 afterwards.
+// the live one receives rows 100 to 149 afterwards. The live database is a new one, or the one
+// given.
 struct BancoComRestaurado {
-    BancoTeste vivo;
+    std::unique_ptr<BancoTeste> proprio;
+    const BancoTeste& vivo;
     QString restaurado = vivo.pasta() + QStringLiteral("RESTAURADO.FDB");
     QByteArray resumoRestaurado;
     QByteArray resumoVivo;
 
-    BancoComRestaurado() {
+    BancoComRestaurado() : BancoComRestaurado(std::make_unique<BancoTeste>()) {}
+    explicit BancoComRestaurado(const BancoTeste& p_Vivo) : vivo(p_Vivo) { prepara(); }
+    explicit BancoComRestaurado(std::unique_ptr<BancoTeste> p_Proprio)
+        : proprio(std::move(p_Proprio)), vivo(*proprio) {
+        prepara();
+    }
+    void prepara() {
         insere(vivo, 0, 100);
-        const QString backup = vivo.pasta() + QStringLiteral("MIRAX_SEG.FBK");
-        fb::Servico servico(QStringLiteral("127.0.0.1"), QStringLiteral("SYSDBA"),
-                            ServidorFirebirdTeste::senhaSysdba());
-        servico.inicia(isc_action_svc_backup,
-                       {{isc_spb_dbname, vivo.caminho()}, {isc_spb_bkp_file, backup}});
-        QString linha;
-        while (servico.proximaLinha(linha)) {
-        }
+        const QString backup = backupCompleto(vivo, vivo.pasta() + QStringLiteral("MIRAX_SEG.FBK"));
         TPontoRestauracao ponto;
         ponto.Arquivo = backup;
         ponto.Arquivos = {backup};
@@ -158,8 +209,23 @@ struct BancoComRestaurado {
     }
 };
 
-// Stands for a kill of the program at a step: nothing below catches it.
-struct Morte {};
+// Runs the work in a copy of this process, which the work ends by SIGKILL; false when it ended
+// otherwise.
+bool mortoNoFilho(const std::function<void()>& p_Trabalho) {
+    const ProcessoFilhoTeste::Fim fim = ProcessoFilhoTeste::executa(p_Trabalho);
+    return fim.pid > 0 && WIFSIGNALED(fim.estado) && WTERMSIG(fim.estado) == SIGKILL;
+}
+
+// A put in place of the fixture's restored database in a copy of this process, killed where
+// p_Gancho calls ProcessoFilhoTeste::morre.
+bool colocacaoMorta(const BancoComRestaurado& p_Bancos, int p_TempoLimite,
+                    SeamColocacao::Gancho p_Gancho) {
+    return mortoNoFilho([&] {
+        SeamColocacao::instala(std::move(p_Gancho));
+        RelatorTeste relator;
+        ColocaNoLugar(p_Bancos.colocacao(p_TempoLimite), relator);
+    });
+}
 
 QStringList restosDe(const QString& p_Destino) {
     const QFileInfo destino(p_Destino);
@@ -232,8 +298,17 @@ private slots:
     }
 
     // Each level of a chain, with rows inserted between the levels, restores into exactly the
-    // rows of its time; the chain's files are only read.
+    // rows of its time. The server reads the chain where it lies and leaves it as it was; files
+    // it cannot open there (another user's, owner-only) are copied beside the target first, the
+    // level 0 already restored from before the unreadable one gone.
+    void restauraCadeiaIncremental_data() {
+        QTest::addColumn<QList<int>>("ilegiveis");
+        QTest::newRow("servidor lê a cadeia") << QList<int>{};
+        QTest::newRow("servidor não lê nenhum nível") << QList<int>{0, 1, 2};
+        QTest::newRow("servidor não lê o último nível") << QList<int>{2};
+    }
     void restauraCadeiaIncremental() {
+        QFETCH(QList<int>, ilegiveis);
         BancoTeste banco;
         QTemporaryDir raiz(QDir::tempPath() + QStringLiteral("/rs-XXXXXX"));
         const QString pasta = pastaAberta(raiz.filePath(QStringLiteral("incremental")));
@@ -244,11 +319,19 @@ private slots:
             insere(banco, nivel * 100, nivel * 100 + 100);
             arquivos << nivelDaCadeia(banco, pasta, nivel);
             resumos << resumoDe(banco.caminho());
+            // The server's file made this process's own and unreadable to anyone else, as the
+            // level is made, so that the levels keep the order of their times.
+            if (ilegiveis.contains(nivel)) {
+                const QString copia = arquivos[nivel] + QStringLiteral(".proprio");
+                QVERIFY(QFile::copy(arquivos[nivel], copia));
+                QVERIFY(QFile::remove(arquivos[nivel]));
+                QVERIFY(QFile::rename(copia, arquivos[nivel]));
+                QVERIFY(
+                    QFile::setPermissions(arquivos[nivel], QFile::ReadOwner | QFile::WriteOwner));
+            }
         }
         insere(banco, 1000, 1100);
-        QList<QByteArray> md5s;
-        for (const QString& arquivo : arquivos)
-            md5s << RestauracaoTeste::md5(arquivo);
+        const QList<QByteArray> antes = sha256s(arquivos);
 
         TOrigemPontos origem;
         origem.PastaIncremental = pasta;
@@ -268,10 +351,23 @@ private slots:
                      qPrintable(r.Mensagem));
             QCOMPARE(resumoDe(alvo), resumos[nivel]);
             QCOMPARE(restosDe(alvo), QStringList{QFileInfo(alvo).fileName()});
+            const bool copiada =
+                std::any_of(ilegiveis.begin(), ilegiveis.end(), [&](int n) { return n <= nivel; });
+            const QString linhas = relator.linhas.join(u'\n');
+            QCOMPARE(linhas.contains(QStringLiteral("restaurando de cópias em ") + alvo +
+                                     QStringLiteral(".cadeia")),
+                     copiada);
+            QCOMPARE(linhas.contains(QStringLiteral("Copiando ")), copiada);
+            // A copy is hashed as it is made; a file read in place is compared by its marks.
+            for (int n = 0; n <= nivel; ++n)
+                QVERIFY2(relator.linhas.contains(QStringLiteral("Inalterado: ") + arquivos[n] +
+                                                 (copiada ? QStringLiteral(" (SHA-256 %1)")
+                                                                .arg(QString::fromLatin1(antes[n]))
+                                                          : QString())),
+                         qPrintable(linhas));
             removeBanco(alvo);
         }
-        for (int nivel = 0; nivel < 3; ++nivel)
-            QCOMPARE(RestauracaoTeste::md5(arquivos[nivel]), md5s[nivel]);
+        QCOMPARE(sha256s(arquivos), antes);
         QCOMPARE(pontos.front().Nivel, 2);
     }
 
@@ -288,31 +384,28 @@ private slots:
                                                 << "Espaço insuficiente em";
         QTest::newRow("cancelada durante o serviço") << "cancelada"
                                                      << "Restauração cancelada";
-        QTest::newRow("cancelada durante a cópia da cadeia") << "cancelada na cadeia"
-                                                             << "Restauração cancelada";
+        QTest::newRow("cancelada durante a restauração da cadeia") << "cancelada na cadeia"
+                                                                   << "Restauração cancelada";
         QTest::newRow("destino existente") << "destino existe"
                                            << "já existe";
+        QTest::newRow("nível da cadeia aumentado durante a restauração")
+            << "cadeia aumentada"
+            << "Os arquivos da cadeia incremental mudaram durante a restauração: ";
+        QTest::newRow("nível da cadeia regravado no mesmo tamanho durante a restauração")
+            << "cadeia regravada"
+            << "Os arquivos da cadeia incremental mudaram durante a restauração: ";
     }
     void falhas() {
         QFETCH(QString, falha);
         QFETCH(QString, mensagem);
-        BancoTeste banco;
-        insere(banco, 0, 500);
-        QTemporaryDir raiz(QDir::tempPath() + QStringLiteral("/rs-XXXXXX"));
-        QFile::setPermissions(raiz.path(), kAberta);
-        const QString pasta = pastaAberta(raiz.filePath(QStringLiteral("backups")));
-        const QString completo = pasta + QStringLiteral("/MIRAX_SEG.FBK");
-        {
-            fb::Servico servico(QStringLiteral("127.0.0.1"), QStringLiteral("SYSDBA"),
-                                ServidorFirebirdTeste::senhaSysdba());
-            servico.inicia(isc_action_svc_backup,
-                           {{isc_spb_dbname, banco.caminho()}, {isc_spb_bkp_file, completo}});
-            QString linha;
-            while (servico.proximaLinha(linha)) {
-            }
-        }
+        BancoComPasta fixo;
+        const BancoTeste& banco = fixo.banco;
+        QTemporaryDir& raiz = fixo.raiz;
+        const QString& pasta = fixo.pasta;
+        const QString completo = backupCompleto(banco, pasta + QStringLiteral("/MIRAX_SEG.FBK"));
+        QStringList niveis;
         for (int nivel = 0; nivel < 3; ++nivel)
-            nivelDaCadeia(banco, pasta, nivel);
+            niveis << nivelDaCadeia(banco, pasta, nivel);
         const QByteArray vivo = resumoDe(banco.caminho());
 
         QString alvo = pasta + QStringLiteral("/RESTAURADO.FDB");
@@ -341,7 +434,10 @@ private slots:
             QFile arquivo(alvo);
             QVERIFY(arquivo.open(QIODevice::WriteOnly));
             arquivo.write("outro");
+        } else if (falha.startsWith(QLatin1String("cadeia "))) {
+            cadeia = true;
         }
+        const QList<QByteArray> cadeiaAntes = sha256s(niveis);
 
         TOrigemPontos origem;
         origem.PastasCompletos = {pasta};
@@ -358,6 +454,19 @@ private slots:
         QCOMPARE(ponto->TextoVerificacao(), cadeia ? QStringLiteral("cadeia de 3 arquivos")
                                                    : QStringLiteral("fora do histórico"));
         RelatorTeste relator(cancelaNaLinha);
+        // Written to once the restore has looked at the chain, before the server reads it.
+        if (falha.startsWith(QLatin1String("cadeia ")))
+            relator.aoReceber = [&](const QString& p_Linha) {
+                if (!p_Linha.startsWith(QStringLiteral("Restaurando a cadeia")))
+                    return;
+                QFile nivel1(niveis[1]);
+                if (falha == u"cadeia aumentada" && nivel1.open(QIODevice::Append)) {
+                    nivel1.write(QByteArray(8192, 'x'));
+                } else if (nivel1.open(QIODevice::ReadWrite)) {
+                    nivel1.seek(nivel1.size() - 16);
+                    nivel1.write(QByteArray(16, 'x'));
+                }
+            };
         const TResultadoRestauracao r = RestauraPonto(parametros(*ponto, alvo), relator);
 
         QVERIFY2(r.Estado != TResultadoRestauracao::TEstado::Restaurado, qPrintable(r.Mensagem));
@@ -369,6 +478,13 @@ private slots:
                                      ? QStringList{QStringLiteral("RESTAURADO.FDB")}
                                      : QStringList());
         QCOMPARE(resumoDe(banco.caminho()), vivo);
+        QList<QByteArray> cadeiaDepois = sha256s(niveis);
+        if (falha.startsWith(QLatin1String("cadeia "))) {
+            QVERIFY2(r.Mensagem.contains(niveis[1]), qPrintable(r.Mensagem));
+            QVERIFY(cadeiaDepois[1] != cadeiaAntes[1]);
+            cadeiaDepois[1] = cadeiaAntes[1];
+        }
+        QCOMPARE(cadeiaDepois, cadeiaAntes);
     }
 
     // The restored database takes the live name and holds its rows; the old file is kept under
@@ -407,15 +523,56 @@ private slots:
         QVERIFY(!QFileInfo::exists(ArquivoDiarioColocacao(bancos.vivo.caminho())));
     }
 
-    // A kill at any step leaves a database under the live name; the next start brings it
-    // online, says which it is and what was left beside it.
+    // The program killed while it restores into a new file: nothing under the target's name,
+    // the live database as it was and open, the chain as the backup left it.
+    void morteDuranteARestauracao_data() {
+        QTest::addColumn<bool>("cadeia");
+        QTest::addColumn<QString>("linha");
+        QTest::newRow("backup completo, durante o serviço") << false << "restoring data for table";
+        QTest::newRow("cadeia, antes da contagem") << true << "Inalterado: ";
+    }
+    void morteDuranteARestauracao() {
+        QFETCH(bool, cadeia);
+        QFETCH(QString, linha);
+        BancoComPasta fixo;
+        const BancoTeste& banco = fixo.banco;
+        const QString& pasta = fixo.pasta;
+        TPontoRestauracao ponto;
+        if (cadeia) {
+            ponto.Tipo = TTipoPonto::Incremental;
+            for (int nivel = 0; nivel < 3; ++nivel)
+                ponto.Arquivos << nivelDaCadeia(banco, pasta, nivel);
+            ponto.Nivel = 2;
+        } else {
+            ponto.Arquivos << backupCompleto(banco, pasta + QStringLiteral("/MIRAX_SEG.FBK"));
+        }
+        ponto.Arquivo = ponto.Arquivos.last();
+        const QList<QByteArray> arquivosAntes = sha256s(ponto.Arquivos);
+        const QByteArray vivo = resumoDe(banco.caminho());
+        const QString alvo = pasta + QStringLiteral("/RESTAURADO.FDB");
+
+        QVERIFY(mortoNoFilho([&] {
+            RelatorTeste relator;
+            relator.aoReceber = [&](const QString& p_Linha) {
+                if (p_Linha.contains(linha))
+                    ProcessoFilhoTeste::morre();
+            };
+            RestauraPonto(parametros(ponto, alvo), relator);
+        }));
+        QVERIFY(!QFileInfo::exists(alvo));
+        QCOMPARE(resumoDe(banco.caminho()), vivo);
+        QCOMPARE(sha256s(ponto.Arquivos), arquivosAntes);
+    }
+
+    // The program killed at any step of a put in place leaves a database under the live name;
+    // the next start brings it online, says which it is and what was left beside it.
     void morteDuranteAColocacao_data() {
         QTest::addColumn<SeamColocacao::Etapa>("etapa");
         QTest::addColumn<bool>("restauradoEmUso");
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("antes do desligamento")
             << SeamColocacao::Etapa::AntesDoDesligamento << false << "continua em uso";
-        QTest::newRow("durante o desligamento")
+        QTest::newRow("depois do desligamento")
             << SeamColocacao::Etapa::DepoisDoDesligamento << false << "continua em uso";
         QTest::newRow("entre as renomeações")
             << SeamColocacao::Etapa::EntreAsRenomeacoes << false << "continua em uso";
@@ -427,13 +584,10 @@ private slots:
         QFETCH(bool, restauradoEmUso);
         QFETCH(QString, mensagem);
         BancoComRestaurado bancos;
-        SeamColocacao::instala([etapa](SeamColocacao::Etapa p_Etapa) {
+        QVERIFY(colocacaoMorta(bancos, 5, [etapa](SeamColocacao::Etapa p_Etapa) {
             if (p_Etapa == etapa)
-                throw Morte();
-        });
-        const auto tira = qScopeGuard([] { SeamColocacao::remove(); });
-        RelatorTeste relator;
-        QVERIFY_THROWS_EXCEPTION(Morte, ColocaNoLugar(bancos.colocacao(), relator));
+                ProcessoFilhoTeste::morre();
+        }));
         QVERIFY(QFileInfo(bancos.vivo.caminho()).isFile());
 
         const QString texto = RecuperaColocacaoInterrompida(QStringLiteral("127.0.0.1"),
@@ -446,6 +600,85 @@ private slots:
                  qPrintable(texto));
         QCOMPARE(QFileInfo::exists(bancos.guardado()), restauradoEmUso);
         QCOMPARE(QFileInfo::exists(bancos.restaurado), !restauradoEmUso);
+        QVERIFY(!QFileInfo::exists(ArquivoDiarioColocacao(bancos.vivo.caminho())));
+    }
+
+    // Killed while the server waits for an attachment to leave the database it shuts down:
+    // the shutdown never completes, and the next start finds the old database in use, online,
+    // and says so.
+    void morteDuranteODesligamento() {
+        BancoComRestaurado bancos;
+        std::unique_ptr<fb::Anexo> presa = bancos.vivo.anexa();
+        // In the copy, once the server refuses new attachments: the shutdown is under way.
+        const auto morreNoDesligamento = [&](SeamColocacao::Etapa p_Etapa) {
+            if (p_Etapa != SeamColocacao::Etapa::AntesDoDesligamento)
+                return;
+            std::thread([&] {
+                for (;;) {
+                    try {
+                        bancos.vivo.anexa();
+                    } catch (const fb::ErroBanco& e) {
+                        if (e.codigo() == isc_shutinprog)
+                            ProcessoFilhoTeste::morre();
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            }).detach();
+        };
+        QVERIFY(colocacaoMorta(bancos, 3, morreNoDesligamento));
+        // The server gives the shutdown up once its time limit passes with the attachment there.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                try {
+                    return bancos.vivo.anexa() != nullptr;
+                } catch (const fb::ErroBanco&) {
+                    return false;
+                }
+            }(),
+            30000);
+        presa.reset();
+
+        const QString texto = RecuperaColocacaoInterrompida(QStringLiteral("127.0.0.1"),
+                                                            ServidorFirebirdTeste::senhaSysdba(),
+                                                            bancos.vivo.caminho());
+        QVERIFY2(texto.contains(QStringLiteral("continua em uso como ") + bancos.vivo.caminho()),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains(bancos.restaurado), qPrintable(texto));
+        QCOMPARE(resumoDe(bancos.vivo.caminho()), bancos.resumoVivo);
+        QVERIFY(QFileInfo(bancos.restaurado).isFile());
+        QVERIFY(!QFileInfo::exists(bancos.guardado()));
+        QVERIFY(!QFileInfo::exists(ArquivoDiarioColocacao(bancos.vivo.caminho())));
+    }
+
+    // The program killed between the two renames leaves the suite's database shut down; the
+    // next windowed start brings it back online before it opens it, and tells the user through
+    // a box which database is in use and where the restored one was left.
+    void inicioAvisaDaColocacaoInterrompida() {
+        PastaSuiteTeste suite(QStringLiteral("TABRIM"), false);
+        BancoComRestaurado bancos(suite.principal());
+        QVERIFY(colocacaoMorta(bancos, 5, [](SeamColocacao::Etapa p_Etapa) {
+            if (p_Etapa == SeamColocacao::Etapa::EntreAsRenomeacoes)
+                ProcessoFilhoTeste::morre();
+        }));
+        DefinePastaAplicacao(suite.pasta());
+        const auto semPasta = qScopeGuard([] { DefinePastaAplicacao(QString()); });
+        ProgramaTeste::configura(QStringLiteral("firebird"));
+        GravadorMensagens gravador;
+        ProgramaTeste p;
+        QVERIFY(p.iniciaAteOFim());
+        const auto caixas = gravador.doTipo(MensagemExibida::Tipo::CaixaSistema);
+        QCOMPARE(caixas.size(), std::size_t(1));
+        QCOMPARE(caixas.front().texto,
+                 QStringLiteral("A colocação do banco restaurado no lugar do atual foi "
+                                "interrompida antes da troca; o banco anterior continua em uso "
+                                "como %1. O banco restaurado ficou em %2.")
+                     .arg(bancos.vivo.caminho(), bancos.restaurado));
+        QCOMPARE(caixas.front().icone, IconeSistema::Aviso);
+        QCOMPARE(caixas.front().titulo, QStringLiteral("MIRAX"));
+        QVERIFY(p.timerHide()->isActive());
+        QCOMPARE(p.painel("PainelBancoDados"),
+                 QStringLiteral("Banco de Dados: ") + bancos.vivo.textoConexao());
+        QCOMPARE(resumoDe(bancos.vivo.caminho()), bancos.resumoVivo);
         QVERIFY(!QFileInfo::exists(ArquivoDiarioColocacao(bancos.vivo.caminho())));
     }
 

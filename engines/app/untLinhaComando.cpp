@@ -384,7 +384,7 @@ int ExecutaColocarNoLugar(int argc, char* argv[], const QString& p_Restaurado) {
         return kSaidaFalha;
     }
     return naSuite(true, [&](const TSuiteRestauracao& p_Suite, TSQLConnection& p_Conexao) {
-        const TParametrosColocacao parametros = p_Suite.Colocacao(p_Restaurado);
+        const TParametrosColocacao parametros = p_Suite.Colocacao(p_Conexao, p_Restaurado);
         TRelatorComando relator;
         // The program's own attachment would keep the database in use.
         p_Conexao.Close();

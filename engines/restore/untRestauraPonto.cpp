@@ -1,13 +1,17 @@
 #include "engines/restore/untRestauraPonto.h"
 
+#include "base/app/untLib_Funcoes.h"
 #include "base/database/untFbCliente.h"
 #include "base/platform/untArquivoSistema.h"
 #include "engines/backup/untEspacoBackup.h"
+#include "engines/restore/untConferenciaCadeia.h"
+#include "engines/update/untResumoSha256.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <exception>
 #include <ibase.h>
 #include <stdexcept>
 
@@ -83,9 +87,10 @@ void restauraCompleto(const TParametrosRestauracao& p_Parametros, const QString&
     }
 }
 
-// Block by block, so that a cancel is seen within a block and the gauge moves.
-void copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Copiados,
-                  qint64 p_Total, TRelatorRestauracao& p_Relator) {
+// Block by block, so that a cancel is seen within a block and the gauge moves. Answers the
+// hexadecimal SHA-256 of the bytes copied.
+QByteArray copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Copiados,
+                        qint64 p_Total, TRelatorRestauracao& p_Relator) {
     QFile origem(p_Origem);
     QFile copia(p_Copia);
     if (!origem.open(QIODevice::ReadOnly) || !copia.open(QIODevice::WriteOnly))
@@ -93,11 +98,13 @@ void copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Cop
             QStringLiteral("Não foi possível copiar %1 para %2: %3")
                 .arg(p_Origem, p_Copia,
                      origem.isOpen() ? copia.errorString() : origem.errorString()));
+    TResumoSha256 resumo;
     for (;;) {
         exigeContinuar(p_Relator);
         const QByteArray bloco = origem.read(kBloco);
         if (bloco.isEmpty())
             break;
+        resumo.Adiciona(bloco.constData(), std::size_t(bloco.size()));
         if (copia.write(bloco) != bloco.size())
             throw TFalhaRestauracao(QStringLiteral("Não foi possível copiar %1 para %2: %3")
                                         .arg(p_Origem, p_Copia, copia.errorString()));
@@ -109,12 +116,35 @@ void copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Cop
             QStringLiteral("Não foi possível ler %1: %2").arg(p_Origem, origem.errorString()));
     copia.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                          QFile::ReadOther);
+    return resumo.Valor().toHex();
 }
 
-// The server's incremental restore reads the files it is given and may write to them: it gets
-// copies, so the chain stays as the backup left it.
-void restauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
-                    TRelatorRestauracao& p_Relator) {
+// Which way the chain was read goes to the log; a log that cannot be written does not undo the
+// restore.
+void registraNoLog(const QString& p_Texto) {
+    try {
+        GravaLog(p_Texto);
+    } catch (const std::exception&) {
+    }
+}
+
+void servidorRestauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
+                            const QStringList& p_Arquivos, TRelatorRestauracao& p_Relator) {
+    std::vector<fb::ItemServico> itens{{isc_spb_dbname, p_Trabalho}};
+    for (const QString& arquivo : p_Arquivos)
+        itens.push_back({isc_spb_nbk_file, arquivo});
+    fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
+    servico.inicia(isc_action_svc_nrest, itens);
+    QString linha;
+    while (servico.proximaLinha(linha))
+        p_Relator.Linha(linha.trimmed());
+}
+
+// For a server that cannot open the chain where it is (another user's files, a folder only
+// this terminal sees): copies beside the target, which the server must reach anyway.
+// Answers the SHA-256 of each file, taken as it was copied.
+QStringList restauraDeCopias(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
+                             TRelatorRestauracao& p_Relator) {
     const QString pastaCopias = p_Parametros.Destino + kSufixoCopias;
     QDir(pastaCopias).removeRecursively();
     const auto removeCopias = qScopeGuard([&] { QDir(pastaCopias).removeRecursively(); });
@@ -124,21 +154,77 @@ void restauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p
     QFile::setPermissions(pastaCopias, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                            QFile::ExeOther);
-    std::vector<fb::ItemServico> itens{{isc_spb_dbname, p_Trabalho}};
+    QStringList copias;
+    QStringList resumos;
     qint64 copiados = 0;
     for (const QString& arquivo : p_Parametros.Ponto.Arquivos) {
-        const QString copia = ArquivoSistema::Junta(pastaCopias, QFileInfo(arquivo).fileName());
+        copias << ArquivoSistema::Junta(pastaCopias, QFileInfo(arquivo).fileName());
         p_Relator.Linha(QStringLiteral("Copiando ") + arquivo);
-        copiaArquivo(arquivo, copia, copiados, p_Parametros.Ponto.Tamanho, p_Relator);
-        itens.push_back({isc_spb_nbk_file, copia});
+        resumos << QString::fromLatin1(
+            copiaArquivo(arquivo, copias.last(), copiados, p_Parametros.Ponto.Tamanho, p_Relator));
     }
+    servidorRestauraCadeia(p_Parametros, p_Trabalho, copias, p_Relator);
+    return resumos;
+}
+
+// The server's incremental restore only reads the files it is given: it reads the chain where
+// it lies, and copies are made only when it cannot open a file there. Answers the SHA-256 of
+// each file when it was copied, none when it was read in place.
+QStringList restauraNoLugarOuDeCopias(const TParametrosRestauracao& p_Parametros,
+                                      const QString& p_Trabalho, TRelatorRestauracao& p_Relator) {
+    const int nivel = p_Parametros.Ponto.Nivel;
+    p_Relator.Progresso(-1);
     p_Relator.Linha(
-        QStringLiteral("Restaurando a cadeia até o nível %1...").arg(p_Parametros.Ponto.Nivel));
-    fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
-    servico.inicia(isc_action_svc_nrest, itens);
-    QString linha;
-    while (servico.proximaLinha(linha))
-        p_Relator.Linha(linha.trimmed());
+        QStringLiteral("Restaurando a cadeia até o nível %1 dos seus próprios arquivos...")
+            .arg(nivel));
+    try {
+        servidorRestauraCadeia(p_Parametros, p_Trabalho, p_Parametros.Ponto.Arquivos, p_Relator);
+        registraNoLog(
+            QStringLiteral("RESTAURAÇÃO DA CADEIA ATÉ O NÍVEL %1 LENDO OS ARQUIVOS EM SEU "
+                           "LUGAR: %2")
+                .arg(nivel)
+                .arg(p_Parametros.Ponto.Arquivo));
+        return {};
+    } catch (const fb::ErroBanco& e) {
+        if (e.codigo() != isc_nbackup_err_openbk)
+            throw;
+        const QString aviso =
+            QStringLiteral("O servidor não abre a cadeia em seu lugar (%1); restaurando de "
+                           "cópias em %2.")
+                .arg(e.mensagem().simplified(), p_Parametros.Destino + kSufixoCopias);
+        p_Relator.Linha(aviso);
+        registraNoLog(
+            QStringLiteral("RESTAURAÇÃO DA CADEIA ATÉ O NÍVEL %1 A PARTIR DE CÓPIAS: ").arg(nivel) +
+            aviso);
+    }
+    RemoveBancoRestaurado(banco(p_Parametros, p_Trabalho), p_Trabalho);
+    return restauraDeCopias(p_Parametros, p_Trabalho, p_Relator);
+}
+
+// Whatever way the server's work ended, a chain that changed meanwhile is said first: the
+// restored database cannot be trusted, and the chain is no longer the backup it was.
+void restauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
+                    TRelatorRestauracao& p_Relator) {
+    const TConferenciaCadeia conferencia(p_Parametros.Ponto.Arquivos);
+    QStringList resumos;
+    std::exception_ptr falha;
+    try {
+        resumos = restauraNoLugarOuDeCopias(p_Parametros, p_Trabalho, p_Relator);
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    const QStringList alterados = conferencia.Alterados();
+    if (!alterados.isEmpty())
+        throw TFalhaRestauracao(
+            QStringLiteral("Os arquivos da cadeia incremental mudaram durante a restauração: %1. "
+                           "O banco restaurado foi descartado.")
+                .arg(alterados.join(QStringLiteral(", "))));
+    if (falha)
+        std::rethrow_exception(falha);
+    for (qsizetype i = 0; i < p_Parametros.Ponto.Arquivos.size(); ++i)
+        p_Relator.Linha(
+            QStringLiteral("Inalterado: ") + p_Parametros.Ponto.Arquivos[i] +
+            (i < resumos.size() ? QStringLiteral(" (SHA-256 %1)").arg(resumos[i]) : QString()));
     exigeContinuar(p_Relator);
 }
 

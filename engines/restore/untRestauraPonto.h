@@ -8,11 +8,12 @@
 #include <QString>
 
 // A restore point brought back into a new database file, never over anything: a full backup
-// through the service manager's restore, a chain through its incremental restore from copies of
-// its files (the chain itself is only read). The server writes under a working name beside the
-// target; only a database that opened online and whose tables were counted takes the target's
-// name. Whatever way the work ends short, nothing is left under the target's name and the
-// working files are gone.
+// through the service manager's restore, a chain through its incremental restore reading the
+// chain's files where they lie (from copies beside the target when the server cannot open them
+// there). The chain is only read: a file of it that changed during the restore fails it. The server
+// writes under a working name beside the target; only a database that opened online and whose
+// tables were counted takes the target's name. Whatever way the work ends short, nothing is left
+// under the target's name and the working files are gone.
 
 struct TParametrosRestauracao {
     QString Host;  // the database server

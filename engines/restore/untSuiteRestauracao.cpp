@@ -97,8 +97,13 @@ TParametrosRestauracao TSuiteRestauracao::Restauracao(const TPontoRestauracao& p
     return p;
 }
 
-TParametrosColocacao TSuiteRestauracao::Colocacao(const QString& p_Restaurado) const {
+TParametrosColocacao TSuiteRestauracao::Colocacao(TSQLConnection& p_Conexao,
+                                                  const QString& p_Restaurado) const {
     TParametrosColocacao p;
+    {
+        const TAberturaConexao aberta(p_Conexao);
+        p.HistoricoAnterior = THistoricoBackup::Todas(p_Conexao);
+    }
     p.Host = FHost;
     p.Senha = TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird;
     p.BancoAtual = FBancoAtual;
@@ -149,6 +154,11 @@ void RegistraColocacao(TSQLConnection& p_Conexao, const TParametrosColocacao& p_
     registro.Mensagem = p_Resultado.Mensagem;
     try {
         const TAberturaConexao aberta(p_Conexao, TAberturaConexao::Nova);
+        const int trazidas = THistoricoBackup::Completa(p_Conexao, p_Parametros.HistoricoAnterior);
+        if (trazidas > 0)
+            GravaLog(QStringLiteral("HISTÓRICO DO BANCO SUBSTITUÍDO TRAZIDO AO RESTAURADO: %1 "
+                                    "EXECUÇÕES")
+                         .arg(trazidas));
         THistoricoBackup::Registra(p_Conexao, registro);
     } catch (const fb::ErroBanco& e) {
         GravaLog(QStringLiteral("HISTÓRICO DA RESTAURAÇÃO NÃO GRAVADO: ") + e.mensagem());
