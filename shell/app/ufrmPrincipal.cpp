@@ -323,7 +323,8 @@ void TFrmPrincipal::HabilitaBotoesMenu(bool p_Habilita) {
 }
 
 bool TFrmPrincipal::TerminalFazBackupCompleto() const {
-    return TBackUp::Configuracao.Habilitado;
+    const TBackUp* motor = FNucleo->MotorBackup();
+    return motor && motor->Configuracao.Habilitado;
 }
 
 bool TFrmPrincipal::EntraEmPagina() {
@@ -604,7 +605,7 @@ void TFrmPrincipal::IniciaSistema() {
     // The update timer runs on the update terminal.
     ligaTimer(TimerUpdate, FAtualizacoes->Inicia());
     if (!FNucleo->IniciaMotores(
-            [this] { return FPaginaConfiguracoes->CarregaConfiguracoesBackup(); }))
+            [this](TBackUp&) { return FPaginaConfiguracoes->CarregaConfiguracoesBackup(); }))
         return EncerraNaInicializacao();
     FPaginaConfiguracoes->IniciaBackupIncremental(*FNucleo);
     FPaginaConfiguracoes->IniciaIndexar();
