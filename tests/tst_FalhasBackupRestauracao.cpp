@@ -1,4 +1,5 @@
 #include "base/app/untRelogio.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEstadoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
@@ -82,7 +83,8 @@ private slots:
         bool erroAoChamador = false;
         TResultadoBackup morto;
         try {
-            morto = TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+            morto = TRegistroMotorBackup::Motor().ExecutarBackup(destino, true, QStringLiteral("1"),
+                                                                 nullptr);
         } catch (const std::exception&) {
             erroAoChamador = true;
         }
@@ -105,8 +107,8 @@ private slots:
 
         QVERIFY(QuedaServidorTeste::servidorAtende());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        const TResultadoBackup seguinte =
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        const TResultadoBackup seguinte = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, true, QStringLiteral("1"), nullptr);
         QVERIFY2(sucesso(seguinte), qPrintable(ambiente.log().right(2000)));
         QCOMPARE(ambiente.bancosDeVerificacao(), QStringList());
         QVERIFY(RestauracaoTeste::md5(noDestino) != semanaPassada);

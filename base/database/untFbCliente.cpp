@@ -89,9 +89,6 @@ public:
     void numero(unsigned char t, int v) {
         chama([&] { FXpb->insertInt(FStatus.get(), t, v); });
     }
-    void octeto(unsigned char t, unsigned char v) {
-        chama([&] { FXpb->insertBytes(FStatus.get(), t, &v, 1); });
-    }
     unsigned tamanho() {
         return chama([&] { return FXpb->getBufferLength(FStatus.get()); });
     }
@@ -872,20 +869,15 @@ Servico::~Servico() {
 }
 
 void Servico::inicia(unsigned char p_Acao, const std::vector<ItemServico>& p_Itens) {
-    Construtor spb(IXpbBuilder::SPB_START);
-    spb.tag(p_Acao);
-    for (const ItemServico& item : p_Itens) {
-        if (const auto* texto = std::get_if<QString>(&item.valor))
-            spb.texto(item.tag, texto->toUtf8());
-        else if (const auto* numero = std::get_if<unsigned>(&item.valor))
-            spb.numero(item.tag, static_cast<int>(*numero));
-        else if (const auto* octeto = std::get_if<unsigned char>(&item.valor))
-            spb.octeto(item.tag, *octeto);
-        else
-            spb.tag(item.tag);
-    }
+    inicia(BlocoServico(p_Acao, p_Itens));
+}
+
+void Servico::inicia(const QByteArray& p_Bloco) {
     Status st;
-    chama([&] { FServico->start(st.get(), spb.tamanho(), spb.buffer()); });
+    chama([&] {
+        FServico->start(st.get(), static_cast<unsigned>(p_Bloco.size()),
+                        reinterpret_cast<const unsigned char*>(p_Bloco.constData()));
+    });
 }
 
 bool Servico::proximaLinha(QString& p_Linha) {

@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QUuid>
-#include <ibase.h>
 #include <memory>
 #include <stdexcept>
 
@@ -45,9 +44,9 @@ void restaura(const TRestauracaoTeste& p_Restauracao) {
     QStringList relatado;
     try {
         fb::Servico servico(p_Restauracao.Host, QStringLiteral("SYSDBA"), p_Restauracao.Senha);
-        servico.inicia(isc_action_svc_restore, {{isc_spb_bkp_file, p_Restauracao.ArquivoServidor},
-                                                {isc_spb_dbname, p_Restauracao.BancoServidor},
-                                                {isc_spb_options, unsigned(isc_spb_res_create)}});
+        servico.inicia(
+            fb::OpcoesRestauracao{p_Restauracao.ArquivoServidor, p_Restauracao.BancoServidor}
+                .Bloco());
         QString linha;
         while (servico.proximaLinha(linha))
             relatado << linha.trimmed();

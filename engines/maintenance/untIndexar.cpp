@@ -5,15 +5,9 @@
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untIniFile.h"
 
-#include <QMutex>
-
 namespace {
 const QString kSecao = QStringLiteral("INDEXAR");
 const QString kMascaraVazia = QStringLiteral(":");
-
-QMutex gMutex;
-QString gArquivo;
-TConfigIndexar gConfig;
 
 // The time edit's empty mask, or nothing at all as the file keeps it.
 bool semHora(const QString& p_Hora) {
@@ -44,24 +38,13 @@ private:
 };
 } // namespace
 
-TIndexar::TIndexar(const QString& p_PastaAplicacao) {
-    QMutexLocker trava(&gMutex);
-    gArquivo = (p_PastaAplicacao.isEmpty() ? PastaAplicacao() : p_PastaAplicacao) +
-               QStringLiteral("MIRAX_DIDUVU.INI");
-}
-
-QString TIndexar::ArquivoIni() {
-    QMutexLocker trava(&gMutex);
-    return gArquivo.isEmpty() ? PastaAplicacao() + QStringLiteral("MIRAX_DIDUVU.INI") : gArquivo;
-}
-
-TConfigIndexar& TIndexar::Config() {
-    return gConfig;
-}
+TIndexar::TIndexar(const QString& p_PastaAplicacao)
+    : FArquivo((p_PastaAplicacao.isEmpty() ? PastaAplicacao() : p_PastaAplicacao) +
+               QStringLiteral("MIRAX_DIDUVU.INI")) {}
 
 void TIndexar::CarregaConfigIndexar() {
-    const TIniFile ini(ArquivoIni());
-    TConfigIndexar& c = Config();
+    const TIniFile ini(FArquivo);
+    TConfigIndexar& c = Config;
     c.Frequencia = ini.ReadString(kSecao, QStringLiteral("FREQUENCIA"), QStringLiteral("S"));
     c.MesDia = ini.ReadInteger(kSecao, QStringLiteral("MES_DIA"), 0);
     c.SemDia = ini.ReadString(kSecao, QStringLiteral("SEM_DIA"), QString());
@@ -69,9 +52,9 @@ void TIndexar::CarregaConfigIndexar() {
     c.Desligar = ini.ReadBool(kSecao, QStringLiteral("DESLIGAR"), false);
 }
 
-void TIndexar::GravaConfigIndexar() {
-    TIniFile ini(ArquivoIni());
-    const TConfigIndexar& c = Config();
+void TIndexar::GravaConfigIndexar() const {
+    TIniFile ini(FArquivo);
+    const TConfigIndexar& c = Config;
     ini.WriteString(kSecao, QStringLiteral("FREQUENCIA"), c.Frequencia);
     ini.WriteInteger(kSecao, QStringLiteral("MES_DIA"), c.MesDia);
     ini.WriteString(kSecao, QStringLiteral("SEM_DIA"), c.SemDia);
