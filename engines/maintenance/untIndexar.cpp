@@ -2,6 +2,8 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
+#include "base/app/untTarefa.h"
+#include "base/database/untConexao.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untIniFile.h"
 
@@ -138,8 +140,15 @@ bool TIndexar::IndexarAgora(TSQLConnection& p_Conexao, const std::function<void(
     QString resultado;
     try {
         TCursorEspera cursor(p_Espera);
-        TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
-            QStringLiteral("EXECUTE PROCEDURE SP_INDEXAR;"), p_Conexao, &resultado);
+        // A rebuild takes minutes on a large database: it runs on a worker, on an attachment
+        // of its own, while the window goes on serving its events.
+        Tarefa::Aguarda([&resultado, parametros = p_Conexao.Params] {
+            TSQLConnection conexao;
+            conexao.Params = parametros;
+            const TAberturaConexao aberta(conexao);
+            TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
+                QStringLiteral("EXECUTE PROCEDURE SP_INDEXAR;"), conexao, &resultado);
+        });
     } catch (const ErroScript&) {
         MostraMensagem(0, resultado, 64);
         throw;
