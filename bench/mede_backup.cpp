@@ -19,6 +19,7 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untArquivoSistema.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untAgendaBackup.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untConferenciaCopia.h"
@@ -49,8 +50,8 @@ bool copia(const QStringList& p_Args) {
 }
 
 bool backup(const QStringList& p_Args) {
-    const TResultadoBackup resultado =
-        TBackUp::ExecutarBackup(p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
+    const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+        p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
     for (const QString& verificacao : std::as_const(resultado.Verificacoes))
         std::fprintf(stderr, "%s\n", qPrintable(verificacao));
     return resultado.Mensagem == QLatin1String("Backup finalizado com sucesso!");
@@ -58,12 +59,13 @@ bool backup(const QStringList& p_Args) {
 constexpr qint64 kLacunaMaximaMs = 50;
 
 int lacunaDoAgendado(const QString& p_Destino) {
-    TConfigBackup::Horario& horario = TBackUp::Configuracao.Slot(1);
+    TConfigBackup::Horario& horario = TRegistroMotorBackup::Motor().Configuracao.Slot(1);
     horario.HORARIO = QStringLiteral("00:00");
     horario.ATIVO = true;
     horario.PASTA_BACKUP = p_Destino;
     QTimer timerBackup;
-    TRodadaBackup* rodada = TimerBackupTimer(timerBackup, false, false);
+    TRodadaBackup* rodada =
+        TimerBackupTimer(timerBackup, TRegistroMotorBackup::Motor(), false, false);
     if (!rodada) {
         std::fprintf(stderr, "o horário não foi devido\n");
         return 1;
@@ -111,21 +113,24 @@ int main(int argc, char** argv) {
     if (!servidor.CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
         return 1;
     TBackUp motor;
-    TBackUp::PastaServidor = pasta;
-    TBackUp::Servidor = QStringLiteral("127.0.0.1");
-    TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
-    TBackUp::Configuracao.UNID_PASTA_LINUX =
+    const TRegistroMotorBackup registro(motor);
+    TRegistroMotorBackup::Motor().PastaServidor = pasta;
+    TRegistroMotorBackup::Motor().Servidor = QStringLiteral("127.0.0.1");
+    TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+    TRegistroMotorBackup::Motor().Configuracao.UNID_PASTA_LINUX =
         pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
-    TBackUp::Configuracao.VerificarRestauracao = args[0] != QLatin1String("backup-sem-verificacao");
-    TBackUp::Configuracao.RestauracaoSobreposta = args[0] != QLatin1String("backup-arquivo");
-    TBackUp::BarraPasta = QStringLiteral("/");
-    if (!TBackUp::Configuracao.VerificarRestauracao) {
+    TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao =
+        args[0] != QLatin1String("backup-sem-verificacao");
+    TRegistroMotorBackup::Motor().Configuracao.RestauracaoSobreposta =
+        args[0] != QLatin1String("backup-arquivo");
+    TRegistroMotorBackup::Motor().BarraPasta = QStringLiteral("/");
+    if (!TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao) {
         // The first copy matches: only the pauses before and after it are waited.
-        const TPausasCopiaBackup& pausas = TBackUp::Pausas;
+        const TPausasCopiaBackup& pausas = TRegistroMotorBackup::Motor().Pausas;
         std::printf("pausas_ms=%d ", pausas.AntesDaCopia + pausas.DepoisDaCopia);
         return mede("programa_sem_verificacao", backup, {args[2]});
     }
-    TBackUp::Pausas = {0, 0, 0};
+    TRegistroMotorBackup::Motor().Pausas = {0, 0, 0};
     if (args[0] == QLatin1String("agendado"))
         return lacunaDoAgendado(args[2]);
     if (args[0] == QLatin1String("backup-arquivo"))

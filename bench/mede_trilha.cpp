@@ -4,6 +4,7 @@
 // The Firebird password comes from ISC_PASSWORD, never from the command line.
 
 #include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untContextoExecucao.h"
 #include "base/database/untFirebird.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
@@ -26,10 +27,12 @@ public:
 int ativa(TSQLConnection& p_Conexao) {
     QElapsedTimer tempo;
     tempo.start();
-    TTrilhaAuditoriaBD trilha(p_Conexao);
     TPainelMudo painel;
-    if (!trilha.AtivaTrilhaAuditoria(painel)) {
-        std::fprintf(stderr, "ativação incompleta\n");
+    const TResultadoTrilha resultado =
+        AplicaTrilhaAuditoria(true, p_Conexao.Params, painel, TContextoSilencioso());
+    if (!resultado.sucesso) {
+        std::fprintf(stderr, "ativação incompleta %s\n",
+                     qPrintable(resultado.erro.value_or(QString())));
         return 1;
     }
     std::printf("programa_ativacao_ms=%lld\n", tempo.elapsed());

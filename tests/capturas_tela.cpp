@@ -4,6 +4,7 @@
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
 #include "shell/app/ufrmAlerta.h"
@@ -11,6 +12,9 @@
 #include "shell/app/ufrmMensagem.h"
 #include "shell/app/ufrmPrincipal.h"
 #include "shell/app/ufrmProcessando.h"
+#include "shell/app/untAbaBackup.h"
+#include "shell/app/untAbaIndexar.h"
+#include "shell/app/untGrupoIncremental.h"
 #include "shell/backup/ufrmPaginasBackup.h"
 #include "shell/backup/untSelecaoPastaBackup.h"
 #include "shell/controls/untRadioGroup.h"
@@ -117,13 +121,18 @@ QWidget* pagina(QWidget* p_Conteudo) {
 }
 
 QWidget* paginaBackup() {
-    TBackUp::Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
-    TBackUp::Configuracao.Slot(1).PASTA_BACKUP = QStringLiteral("/mnt/backup/MIRAX");
-    TBackUp::Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
-    TBackUp::Configuracao.Slot(2).PASTA_BACKUP =
+    // The page shows the slots of the engine the program registers; this one lives as long as
+    // the program.
+    static TBackUp motor;
+    static const TRegistroMotorBackup registro(motor);
+    TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP =
+        QStringLiteral("/mnt/backup/MIRAX");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP =
         QStringLiteral("/media/suporte/PENDRIVE/BACKUP_MIRAX");
-    TBackUp::Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
-    TBackUp::Configuracao.Slot(3).PASTA_BACKUP.clear();
+    TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(3).PASTA_BACKUP.clear();
     auto* p = new TPaginaBackup({[] { return true; }, [] { return false; }, {}});
     p->Prepara();
     p->findChild<TDirEdit*>(QStringLiteral("DirBackupAvulso"))
@@ -227,7 +236,7 @@ TFrmPrincipal* configuracoes(const char* p_Aba) {
 
     filho<TTI_CheckBox>(p, "TI_CheckBox_HabilitarConfigBackup")->setChecked(true);
     filho<TRadioGroup>(p, "RdGrpTipoServidor")->SetItemIndex(1);
-    p->RdGrpTipoServidorClick();
+    filho<TAbaBackup>(p, "TbShtConfigBackup")->RdGrpTipoServidorClick();
     filho<TTI_ComboSelecao>(p, "TI_ComboSelecao_BarraLinux")->SetTexto(QStringLiteral("/"), 0);
     filho<QLineEdit>(p, "EdtPastaLinux")->setText(QStringLiteral("/srv"));
     const std::array<std::pair<const char*, const char*>, 2> horarios{
@@ -247,12 +256,12 @@ TFrmPrincipal* configuracoes(const char* p_Aba) {
         ->SetText(QStringLiteral("/mnt/backup/incremental"));
     auto* intervalo = filho<TTI_ComboSelecao>(p, "TI_ComboSelecao_TempoBkpIncremental");
     intervalo->SetTexto(QStringLiteral("3600000"), 0);
-    p->SpdBtnConfigTempoBkpIncrementalClick();
+    filho<TAbaBackup>(p, "TbShtConfigBackup")->Incremental().SpdBtnConfigTempoBkpIncrementalClick();
     filho<TTI_TextEdit>(p, "TI_TextEdit_EmailBackup")
         ->setText(QStringLiteral("backup@empresa.com.br"));
 
     filho<TRadioGroup>(p, "rdgrpFrequenciaIndexar")->SetItemIndex(0);
-    p->rdgrpFrequenciaIndexarClick();
+    filho<TAbaIndexar>(p, "cxTabSheetIndexar")->rdgrpFrequenciaIndexarClick();
     filho<TTI_ComboSelecao>(p, "TI_ComboSelecao_DiaIndexar")->SetTexto(QStringLiteral("QUA"), 0);
     filho<TTI_HoraEdit>(p, "TI_HoraEdit_HoraIndexar")->SetText(QStringLiteral("22:00"));
 

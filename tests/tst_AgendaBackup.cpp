@@ -1,5 +1,6 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untRelogio.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untAgendaBackup.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untCaminhosBackup.h"
@@ -26,7 +27,7 @@ QDateTime em(const QString& p_Hora, const QDate& p_Dia = kHoje) {
 
 void defineHorario(int p_Numero, const QString& p_Hora, bool p_Ativo, const QString& p_Pasta,
                    const QDateTime& p_Ultimo = QDateTime()) {
-    TConfigBackup::Horario& h = TBackUp::Configuracao.Slot(p_Numero);
+    TConfigBackup::Horario& h = TRegistroMotorBackup::Motor().Configuracao.Slot(p_Numero);
     h.HORARIO = p_Hora;
     h.ATIVO = p_Ativo;
     h.PASTA_BACKUP = p_Pasta;
@@ -57,7 +58,8 @@ QString emExecucao(const QString& p_Hora) {
 
 // One tick and the round of backups it started, to its end.
 void tick(QTimer& p_Timer, bool p_JanelaVisivel, bool p_IncrementalMarcado) {
-    TRodadaBackup* rodada = TimerBackupTimer(p_Timer, p_JanelaVisivel, p_IncrementalMarcado);
+    TRodadaBackup* rodada = TimerBackupTimer(p_Timer, TRegistroMotorBackup::Motor(),
+                                             p_JanelaVisivel, p_IncrementalMarcado);
     if (!rodada)
         return;
     QSignalSpy fim(rodada, &TRodadaBackup::Terminada);
@@ -74,6 +76,11 @@ QStringList alertas(const GravadorMensagens& p_Gravador) {
 
 class TstAgendaBackup : public QObject {
     Q_OBJECT
+
+    // The engine whose slots the tests define where no suite is set up; a suite's own replaces
+    // it meanwhile.
+    TBackUp FMotor;
+    TRegistroMotorBackup FRegistro{FMotor};
 
 private slots:
     void cleanup() {
@@ -404,7 +411,8 @@ private slots:
     void horarioQueFalhaTentaDeNovo() {
         AmbienteBackupTeste ambiente;
         QCOMPARE(
-            TBackUp::ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("AVULSO"), nullptr)
+            TRegistroMotorBackup::Motor()
+                .ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("AVULSO"), nullptr)
                 .Mensagem,
             kSucesso);
         defineHorario(1, QStringLiteral("08:00"), true, QStringLiteral("/proc/sem/destino"));
@@ -436,8 +444,9 @@ private slots:
         TFrmPrincipal janela;
         janela.gv_SistemaJaIniciado = true;
         GravadorMensagens gravador;
-        TRodadaBackup* rodada = TimerBackupTimer(
-            *janela.findChild<QTimer*>(QStringLiteral("TimerBackup")), false, false);
+        TRodadaBackup* rodada =
+            TimerBackupTimer(*janela.findChild<QTimer*>(QStringLiteral("TimerBackup")),
+                             ambiente.motor(), false, false);
         QVERIFY(rodada);
         QSignalSpy fim(rodada, &TRodadaBackup::Terminada);
         QTRY_VERIFY(EstadoBackup::FazendoBackup());

@@ -2,6 +2,7 @@
 #include "base/app/untLib_Rede.h"
 #include "base/app/untRelogio.h"
 #include "base/database/untDMLocal_Server.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untAlertaBackupSite.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEstadoBackup.h"
@@ -133,7 +134,7 @@ private slots:
                      e.sucesso ? QStringLiteral("Backup verificado: 9 tabelas")
                                : QStringLiteral("Falha na verificação do backup"));
         GravadorMensagens gravador;
-        TAlertaBackupSite alerta(conexao(), TBackUp::ArquivoIni);
+        TAlertaBackupSite alerta(conexao(), TRegistroMotorBackup::Motor().ArquivoIni);
 
         QCOMPARE(alerta.Verifica(), devido);
         QVERIFY(!conexao().Connected());
@@ -176,12 +177,12 @@ private slots:
         GravadorMensagens gravador;
         const auto avisos = [&] { return FSmtp->mensagens().size(); };
         {
-            TAlertaBackupSite alerta(conexao(), TBackUp::ArquivoIni);
+            TAlertaBackupSite alerta(conexao(), TRegistroMotorBackup::Motor().ArquivoIni);
             QVERIFY(alerta.Verifica());
             Relogio::define(kAgora.addSecs(5 * 3600));
             QVERIFY(!alerta.Verifica());
         }
-        TAlertaBackupSite reiniciado(conexao(), TBackUp::ArquivoIni);
+        TAlertaBackupSite reiniciado(conexao(), TRegistroMotorBackup::Motor().ArquivoIni);
         QVERIFY(!reiniciado.Verifica());
         QCOMPARE(avisos(), std::size_t(1));
 
@@ -226,7 +227,7 @@ private slots:
         FSmtp->configura(QStringLiteral("ti@cliente.com.br"));
         defineTerminalAtualizacao(ambiente, RetornaNomeComputadorComMacAddress());
         GravadorMensagens gravador;
-        TAlertaBackupSite alerta(conexao(), TBackUp::ArquivoIni);
+        TAlertaBackupSite alerta(conexao(), TRegistroMotorBackup::Motor().ArquivoIni);
         EstadoBackup::DefineFazendoBackup(true);
         QVERIFY(!alerta.Verifica());
         EstadoBackup::DefineFazendoBackup(false);

@@ -7,27 +7,25 @@
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untIniFile.h"
 #include "base/platform/untMapeamentoCaminhos.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untBackupSobreposto.h"
 #include "engines/backup/untCaminhosBackup.h"
-#include "engines/backup/untConferenciaCopia.h"
 #include "engines/backup/untEspacoBackup.h"
 #include "engines/backup/untEstadoBackup.h"
 #include "engines/backup/untHistoricoBackup.h"
 #include "engines/backup/untRestauracaoBackup.h"
-#include "engines/backup/untUC_BackupCTR.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untDanoArquivoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
 #include "tests/support/untProcessoFilhoTeste.h"
 #include "tests/support/untServidorSmtpTeste.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -83,17 +81,6 @@ void alteraArquivo(const QString& p_Arquivo, const std::function<void(QByteArray
     QVERIFY(QFile::remove(p_Arquivo));
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(dados), dados.size());
-}
-
-// A copy is damaged where it lies: the program still holds it open while it copies.
-void alteraNoLugar(const QString& p_Arquivo, const std::function<void(QByteArray&)>& p_Dano) {
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QByteArray dados = f.readAll();
-    p_Dano(dados);
-    QVERIFY(f.seek(0));
-    QCOMPARE(f.write(dados), dados.size());
-    QVERIFY(f.resize(dados.size()));
 }
 
 // Damage of the stream as it passes: the blocks are held until the damaged part has come (the
@@ -159,206 +146,11 @@ private slots:
 
     void cleanup() { Relogio::define(QDateTime()); }
 
-    void sufixoDiaSemana_data() {
-        QTest::addColumn<QDate>("data");
-        QTest::addColumn<QString>("sufixo");
-        const char* const sufixos[] = {"_SEG.FBK", "_TER.FBK", "_QUA.FBK", "_QUI.FBK",
-                                       "_SEX.FBK", "_SAB.FBK", "_DOM.FBK"};
-        for (int dia = 0; dia < 7; ++dia) {
-            const QDate data = QDate(2024, 1, 1).addDays(dia); // a Monday
-            QTest::newRow(sufixos[dia]) << data << QString::fromLatin1(sufixos[dia]);
-        }
-    }
-
-    void sufixoDiaSemana() {
-        QFETCH(QDate, data);
-        QFETCH(QString, sufixo);
-        QCOMPARE(SufixoDiaSemana(data), sufixo);
-    }
-
-    void nomeDoArquivo_data() {
-        QTest::addColumn<QString>("sistema");
-        QTest::addColumn<QString>("banco");
-        QTest::addColumn<QString>("linha");
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QString>("base");
-        QTest::newRow("NORVEL") << "NORVEL"
-                                << "MIRAX"
-                                << "Database=srv:C:\\MIRAX\\MIRAX.FDB"
-                                << "srv"
-                                << "MIRAX";
-        QTest::newRow("NORVEL usuários") << "NORVEL"
-                                         << "USUARIO"
-                                         << "Database=srv:C:\\MIRAX\\USUARIO.FDB"
-                                         << "srv"
-                                         << "USUARIO";
-        QTest::newRow("PRYNE") << "PRYNE"
-                               << "MIRAX"
-                               << "Database=srv:/dados/P.FDB"
-                               << "srv"
-                               << "PRYNE2";
-        QTest::newRow("ZUQA") << "ZUQA"
-                              << "MIRAX"
-                              << "Database=127.0.0.1:/z/Z.FDB"
-                              << "127.0.0.1"
-                              << "ZUQA";
-        QTest::newRow("TABRIM Linux") << "TABRIM"
-                                      << "MIRAX"
-                                      << "Database=srv:/dados/BDTABRIM.FDB"
-                                      << "srv"
-                                      << "BDTABRIM";
-        QTest::newRow("TABRIM Windows") << "TABRIM"
-                                        << "MIRAX"
-                                        << "Database=srv:D:\\Tab\\BDTABRIM.FDB"
-                                        << "srv"
-                                        << "BDTABRIM";
-        QTest::newRow("TABRIM alias") << "TABRIM"
-                                      << "MIRAX"
-                                      << "Database=srv:TABRIM"
-                                      << "srv"
-                                      << "TABRIM";
-    }
-
-    void nomeDoArquivo() {
-        QFETCH(QString, sistema);
-        QFETCH(QString, banco);
-        QFETCH(QString, linha);
-        QFETCH(QString, host);
-        QFETCH(QString, base);
-        const TBancoServidor servidor = SeparaLinhaDatabase(linha);
-        QCOMPARE(servidor.Host, host);
-        QCOMPARE(servidor.Caminho, linha.mid(linha.indexOf(u':') + 1));
-        QCOMPARE(NomeBaseBackup(sistema, banco, servidor.Caminho), base);
-    }
-
-    // The server-side name and the network path of a backup file for every kind of server.
-    void caminhos_data() {
-        QTest::addColumn<QString>("pastaServidor");
-        QTest::addColumn<QString>("servidor");
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<QString>("unidade");
-        QTest::addColumn<QString>("barra");
-        QTest::addColumn<QString>("noServidor");
-        QTest::addColumn<QString>("rede");
-        const QString unc = QStringLiteral("\\\\SRV\\MIRAX\\");
-        QTest::newRow("Linux, raiz dados") << unc << "SRV"
-                                           << "L"
-                                           << "dados"
-                                           << "/"
-                                           << "/dados/MIRAX/MIRAX_SEG.FBK"
-                                           << "\\\\SRV/MIRAX/MIRAX_SEG.FBK";
-        QTest::newRow("Linux, sem raiz") << unc << "SRV"
-                                         << "L"
-                                         << ""
-                                         << "/"
-                                         << "/MIRAX/MIRAX_SEG.FBK"
-                                         << "\\\\SRV/MIRAX/MIRAX_SEG.FBK";
-        QTest::newRow("Linux, barra invertida") << unc << "SRV"
-                                                << "L"
-                                                << "dados"
-                                                << "\\"
-                                                << "\\dados/MIRAX/MIRAX_SEG.FBK"
-                                                << "\\\\SRV\\MIRAX\\MIRAX_SEG.FBK";
-        QTest::newRow("Linux, pasta local") << "/srv/MIRAX/NORVEL/"
-                                            << "127.0.0.1"
-                                            << "L"
-                                            << "srv"
-                                            << "/"
-                                            << "/srv/MIRAX/NORVEL/MIRAX_SEG.FBK"
-                                            << "/srv/MIRAX/NORVEL/MIRAX_SEG.FBK";
-        QTest::newRow("LOCALHOST com raiz, Linux") << "/opt/MIRAX/NORVEL/"
-                                                   << "LOCALHOST"
-                                                   << "L"
-                                                   << "dados"
-                                                   << "/"
-                                                   << "/opt/MIRAX/NORVEL/MIRAX_SEG.FBK"
-                                                   << "/opt/MIRAX/NORVEL/MIRAX_SEG.FBK";
-        QTest::newRow("LOCALHOST com unidade, Windows") << "C:\\MIRAX\\NORVEL\\"
-                                                        << "LOCALHOST"
-                                                        << "W"
-                                                        << "D:"
-                                                        << "\\"
-                                                        << "C:/MIRAX/NORVEL/MIRAX_SEG.FBK"
-                                                        << "C:\\MIRAX\\NORVEL\\MIRAX_SEG.FBK";
-        QTest::newRow("localhost minúsculo não é LOCALHOST") << unc << "localhost"
-                                                             << "L"
-                                                             << "dados"
-                                                             << "/"
-                                                             << "/dados/MIRAX/MIRAX_SEG.FBK"
-                                                             << "\\\\SRV/MIRAX/MIRAX_SEG.FBK";
-        QTest::newRow("Windows, drive C:") << unc << "SRV"
-                                           << "W"
-                                           << ""
-                                           << "\\"
-                                           << "\\\\SRV/MIRAX/MIRAX_SEG.FBK"
-                                           << "\\\\SRV\\MIRAX\\MIRAX_SEG.FBK";
-        QTest::newRow("Windows, drive D:") << unc << "SRV"
-                                           << "W"
-                                           << "D:"
-                                           << "\\"
-                                           << "D:\\MIRAX\\MIRAX_SEG.FBK"
-                                           << "\\\\SRV\\MIRAX\\MIRAX_SEG.FBK";
-        QTest::newRow("Linux, sem MIRAX no caminho") << "/srv/dados/"
-                                                     << "SRV"
-                                                     << "L"
-                                                     << "raiz"
-                                                     << "/"
-                                                     << "/srv/dados/PRYNE2_SEG.FBK"
-                                                     << "/srv/dados/PRYNE2_SEG.FBK";
-    }
-
-    void caminhos() {
-        QFETCH(QString, pastaServidor);
-        QFETCH(QString, servidor);
-        QFETCH(QString, tipo);
-        QFETCH(QString, unidade);
-        QFETCH(QString, barra);
-        QFETCH(QString, noServidor);
-        QFETCH(QString, rede);
-        const QString arquivo = noServidor.endsWith(QLatin1String("PRYNE2_SEG.FBK"))
-                                    ? QStringLiteral("PRYNE2_SEG.FBK")
-                                    : QStringLiteral("MIRAX_SEG.FBK");
-        const TCaminhosBackup c =
-            MontaCaminhosBackup({pastaServidor, servidor, tipo, unidade, barra}, arquivo);
-        QCOMPARE(c.ArquivoBackup, noServidor);
-        QCOMPARE(c.CaminhoRede, rede);
-    }
-
-    void mapeamento_data() {
-        QTest::addColumn<QString>("caminho");
-        QTest::addColumn<QString>("local");
-        QTest::newRow("local fica") << "/home/bkp"
-                                    << "/home/bkp";
-        QTest::newRow("compartilhamento") << "\\\\SRV\\MIRAX\\MIRAX_SEG.FBK"
-                                          << "/mnt/mirax/MIRAX_SEG.FBK";
-        QTest::newRow("barras misturadas") << "\\\\srv/mirax/NORVEL\\X.FBK"
-                                           << "/mnt/mirax/NORVEL/X.FBK";
-        QTest::newRow("o mais longo vence") << "\\\\SRV\\MIRAX\\BKP\\a"
-                                            << "/mnt/bkp/a";
-        QTest::newRow("unidade") << "D:\\Backup"
-                                 << "/mnt/d/Backup";
-        QTest::newRow("unidade sozinha") << "d:"
-                                         << "/mnt/d/";
-        QTest::newRow("prefixo não é pasta") << "\\\\SRV\\MIRAXX\\a"
-                                             << "";
-        QTest::newRow("unidade sem entrada") << "E:\\Backup"
-                                             << "";
-    }
-
-    void mapeamento() {
-        QFETCH(QString, caminho);
-        QFETCH(QString, local);
-        QCOMPARE(MapeamentoCaminhos::Converte(
-                     caminho, QStringLiteral("\\\\SRV\\MIRAX=/mnt/mirax; D:=/mnt/d/ ;"
-                                             "\\\\SRV\\MIRAX\\BKP\\=/mnt/bkp;semigual")),
-                 local);
-    }
-
     // A whole interactive run of a NORVEL suite: both databases are backed up, copied,
-    // restorable, recorded and reported; last Sunday's files are replaced.
-    // On the server itself the restore runs at the same time as the backup, fed from the file as
-    // the server writes it; otherwise (or switched off) it restores the finished file. Either
-    // way the run proves the same and reports it alike.
+    // restorable, recorded and reported; last Sunday's files are replaced. On the server itself
+    // the restore runs at the same time as the backup, fed from the file as the server writes
+    // it; otherwise (or switched off) it restores the finished file. Either way the run proves
+    // the same and reports it alike.
     void execucaoCompletaNorvel_data() {
         QTest::addColumn<bool>("sobreposta");
         QTest::newRow("restauração sobreposta") << true;
@@ -368,7 +160,7 @@ private slots:
     void execucaoCompletaNorvel() {
         QFETCH(bool, sobreposta);
         AmbienteBackupTeste ambiente;
-        TBackUp::Configuracao.RestauracaoSobreposta = sobreposta;
+        TRegistroMotorBackup::Motor().Configuracao.RestauracaoSobreposta = sobreposta;
         ambiente.preencheDados(3000);
         configuraEmail();
         const QString destino = ambiente.novoDestino();
@@ -391,8 +183,8 @@ private slots:
         connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
         relogio.start(1);
 
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("2"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("2"), &memo);
 
         QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
@@ -412,19 +204,14 @@ private slots:
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")),
                  FormataDataHoraBanco(kDomingo));
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QCOMPARE(TBackUp::Configuracao.Slot(2).ULTIMO_BACKUP, kDomingo);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(2).ULTIMO_BACKUP, kDomingo);
         const QString servidorUsuario = pasta + QStringLiteral("USUARIO_DOM.FBK");
         QCOMPARE(resultado.ArquivoBackup, servidorUsuario);
 
         const QStringList& linhas = memo.Linhas();
-        const QString log = ambiente.log();
         QVERIFY(linhas.filter(QStringLiteral("gbak:")).size() > 10);
         QCOMPARE(linhas.filter(QStringLiteral(", enquanto o servidor o grava, ")).size(),
                  sobreposta ? 2 : 0);
-        QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO AO MESMO TEMPO QUE O BACKUP")),
-                 sobreposta ? 2 : 0);
-        QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO DO ARQUIVO DEPOIS DO BACKUP")),
-                 sobreposta ? 0 : 2);
         QVERIFY(linhas.contains(QStringLiteral("Arquivo a ser criado: ") + pasta +
                                 QStringLiteral("MIRAX_DOM.FBK")));
         QVERIFY(linhas.contains(QStringLiteral("Para: ") + destino +
@@ -442,6 +229,11 @@ private slots:
                  QStringLiteral("Backup concluído com sucesso!\r\nArquivo criado: ") +
                      servidorUsuario + QStringLiteral("\r\n") +
                      verificacoes.join(QStringLiteral("\r\n")) + identificacao());
+        const QString log = ambiente.log();
+        QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO AO MESMO TEMPO QUE O BACKUP")),
+                 sobreposta ? 2 : 0);
+        QCOMPARE(log.count(QStringLiteral("RESTAURAÇÃO DO ARQUIVO DEPOIS DO BACKUP")),
+                 sobreposta ? 0 : 2);
         QVERIFY(log.indexOf(QLatin1String("CONECTAR NO SERVIDOR")) <
                 log.indexOf(QLatin1String("CONECTADO - INICIAR BACKUP")));
 
@@ -485,8 +277,8 @@ private slots:
         QTimer relogio;
         connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
         relogio.start(0);
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, true, QStringLiteral("AVULSO"), nullptr);
         QVERIFY(eventos > 0);
         QVERIFY(gravador.mensagens().empty());
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
@@ -500,7 +292,7 @@ private slots:
                      .valor(QStringLiteral("SELECT PASTA_BACKUP_AVULSO FROM UC_BACKUP"))
                      .toString(),
                  destino);
-        QVERIFY(!TBackUp::Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
     }
 
     // A run starts from an attachment of its own: one the server has ended since the connection
@@ -518,8 +310,8 @@ private slots:
         ambiente.suite().principal().executa(
             QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(anexo));
         const QString destino = ambiente.novoDestino();
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, true, QStringLiteral("1"), nullptr);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
                  FormataDataHoraBanco(kDomingo));
@@ -532,8 +324,8 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         const QString destino = ambiente.novoDestino() + QStringLiteral("/o'k") +
                                 SeparadorScript() + QStringLiteral(" bkp");
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, true, QStringLiteral("AVULSO"), nullptr);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QVERIFY(QFileInfo(destino + QStringLiteral("/ZUQA_DOM.FBK")).size() > 0);
         QCOMPARE(ambiente.suite()
@@ -559,7 +351,7 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
         const QString pasta = ambiente.suite().pasta();
         const QString compartilhada = QStringLiteral("\\\\SRV\\MIRAX\\NORVEL\\");
-        TBackUp::PastaServidor = compartilhada;
+        TRegistroMotorBackup::Motor().PastaServidor = compartilhada;
         if (montada) {
             TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
             c.MapeamentoCaminhos = QStringLiteral("\\\\SRV\\MIRAX=") +
@@ -569,8 +361,8 @@ private slots:
         const QString destino = ambiente.novoDestino();
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         if (montada) {
             QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
             QCOMPARE(resultado.ArquivoBackup, pasta + QStringLiteral("MIRAX_DOM.FBK"));
@@ -614,7 +406,7 @@ private slots:
         destino.replace(QStringLiteral("<arquivo>"), arquivo);
         GravadorMensagens gravador;
         TMemoLista memo;
-        TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
+        TRegistroMotorBackup::Motor().ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
         QCOMPARE(memo.Linhas(), (QStringList{"Erro na execução do Backup do banco MIRAX!",
                                              "A pasta de Backup não existe."}));
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
@@ -640,8 +432,8 @@ private slots:
         TConfiguracaoImplantacao::Define(c);
         TMemoLista memo;
         GravadorMensagens gravador;
-        TBackUp::ExecutarBackup(QStringLiteral("\\\\NAS\\BACKUP\\Diario"), false,
-                                QStringLiteral("1"), &memo);
+        TRegistroMotorBackup::Motor().ExecutarBackup(QStringLiteral("\\\\NAS\\BACKUP\\Diario"),
+                                                     false, QStringLiteral("1"), &memo);
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(
             memo.Linhas().contains(QStringLiteral("Para: \\\\NAS\\BACKUP\\Diario\\MIRAX_DOM.FBK")));
@@ -653,7 +445,7 @@ private slots:
     void copiaQueFalhaDuasVezes() {
         AmbienteBackupTeste ambiente;
         configuraEmail();
-        TBackUp::Pausas = {0, 300, 0};
+        TRegistroMotorBackup::Motor().Pausas = {0, 300, 0};
         const QString destino = ambiente.novoDestino();
         // A folder where each copy writes its file, so that both attempts fail.
         QVERIFY(QDir().mkpath(destino + QStringLiteral("/MIRAX_DOM.FBK.tmp")));
@@ -661,8 +453,8 @@ private slots:
         TMemoLista memo;
         QElapsedTimer tempo;
         tempo.start();
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         QVERIFY(tempo.elapsed() >= 300);
         QVERIFY(resultado.Mensagem.isEmpty());
         QCOMPARE(memo.Linhas().mid(memo.Linhas().size() - 2),
@@ -670,7 +462,7 @@ private slots:
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(FSmtp->mensagens().empty());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QVERIFY(!TBackUp::Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
         QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("USUARIO_DOM.FBK")));
         QCOMPARE(temporariosEm(destino), QStringList());
         QVERIFY(!EstadoBackup::FazendoBackup());
@@ -703,12 +495,13 @@ private slots:
             corpo = QStringLiteral("Não foi possível executar o backup.\rHost: 127.0.0.1\\") +
                     banco + QStringLiteral("\rDestino: ") + destino;
         } else {
-            TBackUp::Configuracao.UNID_PASTA_LINUX = QStringLiteral("nao/existe");
+            TRegistroMotorBackup::Motor().Configuracao.UNID_PASTA_LINUX =
+                QStringLiteral("nao/existe");
         }
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("3"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, oculto, QStringLiteral("3"), &memo);
 
         const auto mensagens = FSmtp->mensagens();
         QCOMPARE(mensagens.size(), std::size_t(1));
@@ -754,7 +547,7 @@ private slots:
         GravadorMensagens gravador;
         TMemoLista memo;
         memo.Adiciona(QStringLiteral("relatório anterior"));
-        TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        TRegistroMotorBackup::Motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QVERIFY(EstadoBackup::FazendoBackup());
         EstadoBackup::DefineFazendoBackup(false);
         QCOMPARE(memo.Linhas(), QStringList{"relatório anterior"});
@@ -786,8 +579,9 @@ private slots:
             escreve(origem + QLatin1String(bloco) + QStringLiteral("/escritura.rtf"), bloco);
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
-        TBackUp::CopiaPastasSeparadas(TPastasBackup::Mapeia(destino, TBackUp::PastaServidor),
-                                      QStringLiteral("E"), &memo, ultimoCodigo, false);
+        TBackUp::CopiaPastasSeparadas(
+            TPastasBackup::Mapeia(destino, TRegistroMotorBackup::Motor().PastaServidor),
+            QStringLiteral("E"), &memo, ultimoCodigo, false);
         const QString base = destino + QStringLiteral("/Documentos/Tabelionato/ESCRITURA");
         QCOMPARE(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot), blocos);
         for (const QString& bloco : blocos) {
@@ -807,7 +601,8 @@ private slots:
                                      "'PASTA_TABELIONATO', 'SEPARADAS', 'S')"));
         banco.executa(QStringLiteral("SET GENERATOR CODESCRITURA_GEN TO 10000"));
         banco.executa(QStringLiteral("SET GENERATOR CODPROCURACAO_GEN TO 3"));
-        TUC_BackupCTR::CarregaDadosBackup(RetornaMacAddress(), RetornaNomeComputador());
+        TRegistroMotorBackup::Motor().UC_BackupCTR().CarregaDadosBackup(RetornaMacAddress(),
+                                                                        RetornaNomeComputador());
         const QString pasta = ambiente.suite().pasta();
         escreve(pasta + QStringLiteral("Modelos/modelo.rtf"), "m");
         escreve(pasta + QStringLiteral("Documentos/Tabelionato/ESCRITURA/E0010001/e.rtf"), "e");
@@ -816,8 +611,8 @@ private slots:
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
         GravadorMensagens gravador;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         QVERIFY(gravador.mensagens().empty());
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         for (const char* copia :
@@ -841,8 +636,8 @@ private slots:
     // interactive run, the error mail, the log, the history), the slot stays due, last week's
     // files stay where nothing proven replaced them and no scratch database is left.
     // The overlapped run takes the same damage on the way to its restore; it also proves that
-    // the server's file is what the restore received, and meets a restore that cannot even
-    // start while the backup goes on.
+    // the server's file is what the restore received, and meets a restore that stops at once
+    // while the backup goes on.
     void verificacaoQueFalha_data() {
         QTest::addColumn<QString>("dano");
         QTest::addColumn<bool>("oculto");
@@ -874,7 +669,8 @@ private slots:
         QFETCH(bool, sobreposta);
         QFETCH(QString, causa);
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        TBackUp::Configuracao.RestauracaoSobreposta = sobreposta;
+        TBackUp& motor = TRegistroMotorBackup::Motor();
+        motor.Configuracao.RestauracaoSobreposta = sobreposta;
         // A restore that stops at once, with a backup longer than the blocks a run reads ahead
         // for it: the backup has to go on past it to its end.
         const bool recusada = dano == QLatin1String("inicio");
@@ -935,21 +731,22 @@ private slots:
                 return bloco;
             });
         else
-            SeamBackup::instala([&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
+            motor.GanchoTeste = [&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
                 if (p_Etapa != etapa)
                     return;
-                const auto altera =
-                    etapa == SeamBackup::Etapa::CopiaNoDestino ? alteraNoLugar : alteraArquivo;
+                const auto altera = etapa == SeamBackup::Etapa::CopiaNoDestino
+                                        ? DanoArquivoTeste::alteraNoLugar
+                                        : alteraArquivo;
                 altera(p_Arquivo, danifica);
-            });
-        const auto semGancho = qScopeGuard([] {
-            SeamBackup::remove();
+            };
+        const auto semGancho = qScopeGuard([&motor] {
+            motor.GanchoTeste = nullptr;
             SeamFluxoBackup::remove();
         });
         GravadorMensagens gravador;
         TMemoLista memo;
         const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
+            motor.ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
 
         const QString falha = resultado.Mensagem;
         QVERIFY2(falha.startsWith(QStringLiteral("Falha na verificação do backup ZUQA_DOM.FBK: ") +
@@ -978,7 +775,7 @@ private slots:
         QVERIFY(ambiente.log().contains(QString(falha).replace(QStringLiteral("\r\n"), " ")));
 
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QVERIFY(!TBackUp::Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
         QCOMPARE(RestauracaoTeste::md5(noDestino), semanaPassada);
         if (dano == QLatin1String("copia"))
             restauraIgual(noServidor, ambiente.suite().principal().textoConexao(), kUsuarios);
@@ -999,12 +796,13 @@ private slots:
     void verificacaoDesligada() {
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         configuraEmail();
-        TBackUp::GravaVerificarRestauracao(false);
-        const auto religa = qScopeGuard([] { TBackUp::GravaVerificarRestauracao(true); });
+        TRegistroMotorBackup::Motor().GravaVerificarRestauracao(false);
+        const auto religa =
+            qScopeGuard([] { TRegistroMotorBackup::Motor().GravaVerificarRestauracao(true); });
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QVERIFY(memo.Linhas().filter(QStringLiteral("Restaurando")).isEmpty());
         QCOMPARE(memo.Linhas().filter(QStringLiteral("Cópia conferida: ")).size(), 1);
@@ -1037,21 +835,23 @@ private slots:
         QFETCH(bool, verifica);
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         if (!valor.isNull())
-            TIniFile(TBackUp::ArquivoIni)
+            TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
                 .WriteString(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_RESTAURACAO"),
                              valor);
-        TBackUp::Configuracao.VerificarRestauracao = !verifica;
-        TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
-        QCOMPARE(TBackUp::Configuracao.VerificarRestauracao, verifica);
+        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = !verifica;
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(RetornaMacAddress(),
+                                                          RetornaNomeComputador());
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao, verifica);
 
-        TBackUp::GravaVerificarRestauracao(!verifica);
-        QCOMPARE(TIniFile(TBackUp::ArquivoIni)
+        TRegistroMotorBackup::Motor().GravaVerificarRestauracao(!verifica);
+        QCOMPARE(TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
                      .ReadString(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_RESTAURACAO"),
                                  QString()),
                  verifica ? QStringLiteral("N") : QStringLiteral("S"));
-        TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
-        QCOMPARE(TBackUp::Configuracao.VerificarRestauracao, !verifica);
-        TBackUp::Configuracao.VerificarRestauracao = true;
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(RetornaMacAddress(),
+                                                          RetornaNomeComputador());
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao, !verifica);
+        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = true;
     }
 
     // The stream through this terminal pays only where it is the server: the names of this
@@ -1087,6 +887,7 @@ private slots:
         escreve(noDestino, QByteArray(1 << 20, 'v'));
         escreve(noServidor, QByteArray(1 << 20, 'v'));
         const QByteArray semanaPassada = RestauracaoTeste::md5(noDestino);
+        TBackUp& motor = TRegistroMotorBackup::Motor();
 
         const ProcessoFilhoTeste::Fim fim = ProcessoFilhoTeste::executa([&] {
             qint64 passados = 0;
@@ -1096,17 +897,17 @@ private slots:
                     ProcessoFilhoTeste::morre();
                 return p_Bloco;
             });
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+            motor.ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
         });
         QVERIFY2(fim.pid > 0 && WIFSIGNALED(fim.estado) && WTERMSIG(fim.estado) == SIGKILL,
                  qPrintable(QStringLiteral("estado %1").arg(fim.estado)));
         QCOMPARE(RestauracaoTeste::md5(noDestino), semanaPassada);
         QCOMPARE(RestauracaoTeste::md5(noServidor), semanaPassada);
-        // What the stream had written stays under its temporary name.
+        // What the server had written stays under its temporary name.
         QVERIFY(QFileInfo(noServidor + QStringLiteral(".tmp")).size() > 0);
 
         const TResultadoBackup seguinte =
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+            motor.ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
         QCOMPARE(seguinte.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QCOMPARE(temporariosEm(pasta), QStringList());
         QCOMPARE(temporariosEm(destino), QStringList());
@@ -1135,8 +936,8 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(quando, QFileDevice::FileModificationTime));
         }
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QStringList ficaram = ambiente.bancosDeVerificacao();
         ficaram.sort();
@@ -1188,8 +989,8 @@ private slots:
         const qint64 livre = livreEm(destino);
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
 
         if (necessario.isEmpty()) {
             QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
@@ -1215,198 +1016,6 @@ private slots:
         const QList<QVariantMap> registros = ambiente.historico();
         QCOMPARE(registros.last()["RESULTADO"].toString(), QStringLiteral("FALHA"));
         QCOMPARE(registros.last()["MENSAGEM"].toString(), falha);
-    }
-
-    // Folders on one file system add up what they will receive; on different ones they do not.
-    void espacoPorSistemaDeArquivos_data() {
-        QTest::addColumn<bool>("segundaNoMesmo");
-        QTest::addColumn<bool>("falta");
-        QTest::newRow("mesmo sistema de arquivos") << true << true;
-        QTest::newRow("sistemas diferentes") << false << false;
-    }
-
-    void espacoPorSistemaDeArquivos() {
-        QFETCH(bool, segundaNoMesmo);
-        QFETCH(bool, falta);
-        QTemporaryDir raiz(QDir::tempPath() + QStringLiteral("/espaco-XXXXXX"));
-        const QString montado = raiz.filePath(QStringLiteral("m"));
-        MontagemTmpfs montagem(montado, QStringLiteral("100m"));
-        if (!montagem.montada())
-            QSKIP("mount não é permitido aqui");
-        QVERIFY(QDir().mkpath(montado + QStringLiteral("/a")));
-        QVERIFY(QDir().mkpath(montado + QStringLiteral("/b")));
-        const QString segunda = segundaNoMesmo ? montado + QStringLiteral("/b") : raiz.path();
-        constexpr qint64 k20MiB = qint64(20) << 20;
-        const std::optional<TFaltaEspaco> resultado =
-            VerificaEspacoLivre({{QStringLiteral("A"), montado + QStringLiteral("/a"), k20MiB},
-                                 {QStringLiteral("B"), segunda, k20MiB}});
-        QCOMPARE(resultado.has_value(), falta);
-        if (falta) {
-            QCOMPARE(resultado->Pasta, QStringLiteral("A"));
-            QCOMPARE(resultado->Necessario, EspacoComMargem(2 * k20MiB));
-            QCOMPARE(resultado->Livre, livreEm(montado));
-        }
-    }
-
-    // The digest is the file's, read whole (more than one block), or nothing without a file.
-    void sha256DoArquivo_data() {
-        QTest::addColumn<QByteArray>("conteudo");
-        QTest::newRow("vazio") << QByteArray();
-        QTest::newRow("abc") << QByteArray("abc");
-        QTest::newRow("três blocos e meio") << QByteArray((7 << 20) / 2, 'x');
-    }
-
-    void sha256DoArquivo() {
-        QFETCH(QByteArray, conteudo);
-        QTemporaryDir pasta;
-        const QString arquivo = pasta.filePath(QStringLiteral("a.FBK"));
-        escreve(arquivo, conteudo);
-        for (const bool doDisco : {false, true})
-            QCOMPARE(Sha256Arquivo(arquivo, doDisco),
-                     QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex());
-        QVERIFY(Sha256Arquivo(pasta.filePath(QStringLiteral("nada")), false).isEmpty());
-    }
-
-    // A copy stays only when it is the origin; one changed before the check is removed.
-    void copiaConferida_data() {
-        QTest::addColumn<bool>("altera");
-        QTest::newRow("igual") << false;
-        QTest::newRow("alterada") << true;
-    }
-
-    void copiaConferida() {
-        QFETCH(bool, altera);
-        QTemporaryDir pasta;
-        const QString origem = pasta.filePath(QStringLiteral("o.FBK"));
-        const QString copia = pasta.filePath(QStringLiteral("c.FBK.tmp"));
-        escreve(origem, QByteArray(3 << 20, 'o'));
-        const TCopiaConferida c = CopiaConferida(origem, copia, [&](const QString& p_Copia) {
-            if (altera)
-                alteraNoLugar(p_Copia, [](QByteArray& dados) { dados[100] = 'X'; });
-        });
-        QCOMPARE(c.resultado,
-                 altera ? TCopiaConferida::Resultado::Difere : TCopiaConferida::Resultado::Copiada);
-        QCOMPARE(c.tamanhoCopia, c.tamanhoOrigem);
-        QCOMPARE(c.sha256Origem, Sha256Arquivo(origem, false));
-        QCOMPARE(c.sha256Copia == c.sha256Origem, !altera);
-        QCOMPARE(QFile::exists(copia), !altera);
-    }
-
-    // The copy is the origin byte for byte, with its digest, permission bits and modification
-    // time, whatever its size against the copier's blocks (none, a part of one, exactly its
-    // ring of blocks in flight, more than that with a part at the end).
-    void copiaEmBlocos_data() {
-        QTest::addColumn<qint64>("tamanho");
-        QTest::newRow("vazio") << qint64(0);
-        QTest::newRow("um byte") << qint64(1);
-        QTest::newRow("dezesseis blocos") << (qint64(16) << 20);
-        QTest::newRow("quarenta blocos e meio") << (qint64(81) << 19);
-    }
-
-    void copiaEmBlocos() {
-        QFETCH(qint64, tamanho);
-        QTemporaryDir pasta;
-        const QString origem = pasta.filePath(QStringLiteral("o.FBK"));
-        const QString copia = pasta.filePath(QStringLiteral("c.FBK.tmp"));
-        QByteArray conteudo(tamanho, Qt::Uninitialized);
-        QRandomGenerator gerador{quint32(tamanho)};
-        for (char& c : conteudo)
-            c = char(gerador.generate());
-        escreve(origem, conteudo);
-        // Writable by all: the copy's bits are the origin's, not what the umask leaves.
-        const QFileDevice::Permissions bits = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                              QFileDevice::ReadOther | QFileDevice::WriteOther;
-        QVERIFY(QFile::setPermissions(origem, bits));
-        const QDateTime modificado = kDomingo.addDays(-3);
-        {
-            QFile f(origem);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(modificado, QFileDevice::FileModificationTime));
-        }
-        const TCopiaConferida c = CopiaConferida(origem, copia, {});
-        QCOMPARE(c.resultado, TCopiaConferida::Resultado::Copiada);
-        const QByteArray sha256 =
-            QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex();
-        QCOMPARE(c.sha256Origem, sha256);
-        QCOMPARE(c.sha256Copia, sha256);
-        QCOMPARE(c.tamanhoCopia, tamanho);
-        QFile f(copia);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.readAll() == conteudo);
-        QCOMPARE(f.permissions(), bits);
-        QCOMPARE(f.fileTime(QFileDevice::FileModificationTime), modificado);
-    }
-
-    // A copy that does not fit in its destination fails and leaves nothing behind.
-    void copiaSemEspaco() {
-        QTemporaryDir pasta;
-        const QString origem = pasta.filePath(QStringLiteral("o.FBK"));
-        escreve(origem, QByteArray(24 << 20, 'o'));
-        const QString destino = pasta.filePath(QStringLiteral("pequeno"));
-        QVERIFY(QDir().mkpath(destino));
-        MontagemTmpfs montagem(destino, QStringLiteral("8m"));
-        if (!montagem.montada())
-            QSKIP("mount não é permitido aqui");
-        const QString copia = destino + QStringLiteral("/c.FBK.tmp");
-        const TCopiaConferida c = CopiaConferida(origem, copia, {});
-        QCOMPARE(c.resultado, TCopiaConferida::Resultado::Falhou);
-        QVERIFY(!QFile::exists(copia));
-        QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden), QStringList());
-    }
-
-    // The guess of the next file's size: the newest file of the pattern in any of the folders
-    // (an incremental chain's level in the destination and in OLD), whatever the others hold.
-    void tamanhoMaisRecente_data() {
-        QTest::addColumn<QString>("filtro");
-        QTest::addColumn<qint64>("tamanho");
-        QTest::newRow("nível 0, o mais novo em OLD") << "ZUQA_0_*.nbk" << qint64(300);
-        QTest::newRow("nível 1, só no destino") << "ZUQA_1_*.nbk" << qint64(20);
-        QTest::newRow("nível sem arquivo") << "ZUQA_2_*.nbk" << qint64(0);
-    }
-
-    void tamanhoMaisRecente() {
-        QFETCH(QString, filtro);
-        QFETCH(qint64, tamanho);
-        QTemporaryDir destino;
-        const QString old = destino.filePath(QStringLiteral("OLD"));
-        QVERIFY(QDir().mkpath(old));
-        const QDateTime ontem = kDomingo.addDays(-1);
-        const struct {
-            QString caminho;
-            qint64 bytes;
-            QDateTime quando;
-        } arquivos[] = {
-            {destino.filePath(QStringLiteral("ZUQA_0_2026_12_19.nbk")), 100, ontem},
-            {old + QStringLiteral("/ZUQA_0_2026_12_20.nbk"), 300, kDomingo},
-            {old + QStringLiteral("/ZUQA_0_2026_12_18.nbk"), 900, ontem.addDays(-1)},
-            {destino.filePath(QStringLiteral("ZUQA_1_2026_12_19.nbk")), 20, ontem},
-            {destino.filePath(QStringLiteral("OUTRO_2_2026_12_19.nbk")), 50, kDomingo},
-        };
-        for (const auto& a : arquivos) {
-            escreve(a.caminho, QByteArray(a.bytes, 'n'));
-            QFile f(a.caminho);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(a.quando, QFileDevice::FileModificationTime));
-        }
-        QCOMPARE(TamanhoMaisRecente({destino.path(), old, QString()}, {filtro}), tamanho);
-    }
-
-    void tamanhoLegivel_data() {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<QString>("texto");
-        QTest::newRow("zero") << qint64(0) << "0 bytes";
-        QTest::newRow("abaixo de 1 KiB") << qint64(1023) << "1023 bytes";
-        QTest::newRow("1,5 KiB") << qint64(1536) << "1,5 KiB";
-        QTest::newRow("75 MiB") << (qint64(75) << 20) << "75,0 MiB";
-        QTest::newRow("1,5 GiB") << (qint64(3) << 29) << "1,50 GiB";
-    }
-
-    void tamanhoLegivel() {
-        QFETCH(qint64, bytes);
-        QFETCH(QString, texto);
-        QCOMPARE(TamanhoLegivel(bytes), texto);
     }
 };
 

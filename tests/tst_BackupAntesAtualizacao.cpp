@@ -1,4 +1,5 @@
 #include "base/app/untConfiguracaoImplantacao.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/update/untBackupAntesAtualizacao.h"
 #include "tests/support/untAmbienteBackupTeste.h"
@@ -56,8 +57,8 @@ private slots:
 
     void cleanup() {
         defineManter(3);
-        TBackUp::Configuracao.VerificarRestauracao = true;
-        ConfiguraBackupLinux(FAmbiente->suite().pasta());
+        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = true;
+        ConfiguraBackupLinux(TRegistroMotorBackup::Motor(), FAmbiente->suite().pasta());
     }
 
     void cleanupTestCase() { FAmbiente.reset(); }
@@ -107,9 +108,9 @@ private slots:
         for (int i = 0; i < existentes.size(); ++i)
             escreve(pasta + existentes[i], int(existentes.size()) - i);
         defineManter(manter);
-        TBackUp::Configuracao.VerificarRestauracao = verificar;
+        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = verificar;
         if (falha)
-            TBackUp::PastaServidor.clear();
+            TRegistroMotorBackup::Motor().PastaServidor.clear();
         FAmbiente->limpaLog();
         GravadorMensagens gravador;
         TListaLogAtualizacao log;

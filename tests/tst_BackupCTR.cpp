@@ -2,6 +2,7 @@
 #include "base/app/untLib_Rede.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untIniFile.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untInicioBackup.h"
 #include "engines/backup/untUC_BackupCTR.h"
@@ -36,8 +37,8 @@ const QString kLinhaSemHorarios =
                    "'', NULL, '', NULL");
 
 void limpaConfiguracao() {
-    TBackUp::Configuracao = TConfigBackup();
-    TBackUp::Configuracao.TIPO_SERVIDOR.clear();
+    TRegistroMotorBackup::Motor().Configuracao = TConfigBackup();
+    TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR.clear();
 }
 } // namespace
 
@@ -49,7 +50,7 @@ class TstBackupCTR : public QObject {
     const BancoTeste& banco() const { return FAmbiente->suite().principal(); }
     QVariant valor(const QString& p_SQL) const { return banco().valor(p_SQL); }
     QString ini(const QString& p_Chave) const {
-        return TIniFile(TBackUp::ArquivoIni)
+        return TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
             .ReadString(QStringLiteral("BACKUP"), p_Chave, QStringLiteral("<ausente>"));
     }
 
@@ -63,7 +64,7 @@ private slots:
         banco().executa(QStringLiteral("DELETE FROM UC_BACKUP"));
         banco().executa(QStringLiteral("DELETE FROM CONFIGURACAO"));
         banco().executa(QStringLiteral("SET GENERATOR ID_UCBACKUP_GEN TO 0"));
-        QFile::remove(TBackUp::ArquivoIni);
+        QFile::remove(TRegistroMotorBackup::Motor().ArquivoIni);
         FAmbiente->limpaLog();
         limpaConfiguracao();
     }
@@ -96,8 +97,8 @@ private slots:
         QFETCH(int, idEsperado);
         QFETCH(QStringList, linhasLog);
         banco().executa(linhaBackup(7, macLinha, nomeLinha, kLinhaCompleta));
-        TUC_BackupCTR::CarregaDadosBackup(kMac, kNome);
-        const TRegistroUCBackup& r = TUC_BackupCTR::Registro();
+        TRegistroMotorBackup::Motor().UC_BackupCTR().CarregaDadosBackup(kMac, kNome);
+        const TRegistroUCBackup& r = TRegistroMotorBackup::Motor().UC_BackupCTR().Registro();
         QCOMPARE(r.ID_UCBACKUP, idEsperado);
         if (idEsperado == 0) {
             QVERIFY(r.MACADRESS.isEmpty());
@@ -125,28 +126,36 @@ private slots:
 
     void carregaConfiguracaoDaLinha() {
         banco().executa(linhaBackup(3, kMac, kNome, kLinhaCompleta));
-        TBackUp::CarregaConfigBackup(kMac, kNome);
-        QVERIFY(TBackUp::Configuracao.Habilitado);
-        QCOMPARE(TBackUp::Configuracao.Slot(1).HORARIO, QStringLiteral("08:30"));
-        QCOMPARE(TBackUp::Configuracao.Slot(2).HORARIO, QStringLiteral("12:00"));
-        QCOMPARE(TBackUp::Configuracao.Slot(3).HORARIO, QStringLiteral("18:45"));
-        QVERIFY(TBackUp::Configuracao.Slot(1).ATIVO && !TBackUp::Configuracao.Slot(2).ATIVO &&
-                TBackUp::Configuracao.Slot(3).ATIVO);
-        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, QStringLiteral("/bkp/um"));
-        QCOMPARE(TBackUp::Configuracao.UNID_PASTA_LINUX, QStringLiteral("dados"));
-        QCOMPARE(TBackUp::Configuracao.Slot(3).ULTIMO_BACKUP,
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
+        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Habilitado);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO,
+                 QStringLiteral("08:30"));
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO,
+                 QStringLiteral("12:00"));
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO,
+                 QStringLiteral("18:45"));
+        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO &&
+                !TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO &&
+                TRegistroMotorBackup::Motor().Configuracao.Slot(3).ATIVO);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP,
+                 QStringLiteral("/bkp/um"));
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.UNID_PASTA_LINUX,
+                 QStringLiteral("dados"));
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(3).ULTIMO_BACKUP,
                  QDateTime(QDate(2024, 1, 29), QTime(18, 46)));
-        QCOMPARE(TBackUp::Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
-        QCOMPARE(TBackUp::Configuracao.EMAILBACKUP, QStringLiteral("ti@exemplo.com.br"));
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.EMAILBACKUP,
+                 QStringLiteral("ti@exemplo.com.br"));
     }
 
     // A row whose slots are all unset still reads as enabled: its times read "00:00".
     void linhaSemHorariosContinuaHabilitada() {
         banco().executa(linhaBackup(3, kMac, kNome, kLinhaSemHorarios));
-        TBackUp::CarregaConfigBackup(kMac, kNome);
-        QVERIFY(TBackUp::Configuracao.Habilitado);
-        QCOMPARE(TBackUp::Configuracao.Slot(2).HORARIO, QStringLiteral("00:00"));
-        QCOMPARE(TBackUp::Configuracao.TIPO_SERVIDOR, QStringLiteral("W"));
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
+        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Habilitado);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO,
+                 QStringLiteral("00:00"));
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR, QStringLiteral("W"));
     }
 
     // Without a row the INI copy gives the settings, and only when its first time is filled.
@@ -162,7 +171,7 @@ private slots:
         QFETCH(QString, horario1);
         QFETCH(bool, habilitado);
         if (horario1 != QLatin1String("<sem arquivo>")) {
-            TIniFile arquivo(TBackUp::ArquivoIni);
+            TIniFile arquivo(TRegistroMotorBackup::Motor().ArquivoIni);
             const QString s = QStringLiteral("BACKUP");
             arquivo.WriteString(s, QStringLiteral("HORARIO_1"), horario1);
             arquivo.WriteString(s, QStringLiteral("ATIVO_1"), QStringLiteral("N"));
@@ -172,43 +181,49 @@ private slots:
             arquivo.WriteString(s, QStringLiteral("PASTA_BACKUP_2"), QStringLiteral("/dois"));
             arquivo.WriteString(s, QStringLiteral("TIPO_SERVIDOR"), QStringLiteral("L"));
         }
-        TBackUp::CarregaConfigBackup(kMac, kNome);
-        QCOMPARE(TBackUp::Configuracao.Habilitado, habilitado);
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Habilitado, habilitado);
         if (habilitado) {
-            QCOMPARE(TBackUp::Configuracao.Slot(1).HORARIO, QStringLiteral("08:30"));
-            QVERIFY(!TBackUp::Configuracao.Slot(1).ATIVO);
-            QVERIFY(TBackUp::Configuracao.Slot(2).ATIVO);
-            QCOMPARE(TBackUp::Configuracao.Slot(2).PASTA_BACKUP, QStringLiteral("/dois"));
-            QCOMPARE(TBackUp::Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
+            QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO,
+                     QStringLiteral("08:30"));
+            QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO);
+            QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO);
+            QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP,
+                     QStringLiteral("/dois"));
+            QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
         } else {
-            QVERIFY(!TBackUp::Configuracao.Slot(1).ATIVO && !TBackUp::Configuracao.Slot(2).ATIVO &&
-                    !TBackUp::Configuracao.Slot(3).ATIVO);
-            QVERIFY(TBackUp::Configuracao.Slot(2).PASTA_BACKUP.isEmpty());
+            QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO &&
+                    !TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO &&
+                    !TRegistroMotorBackup::Motor().Configuracao.Slot(3).ATIVO);
+            QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP.isEmpty());
         }
     }
 
     // A new terminal gets a key from the generator; the INI copy follows a successful write.
     void gravaLinhaNovaECopiaIni() {
         banco().executa(QStringLiteral("SET GENERATOR ID_UCBACKUP_GEN TO 41"));
-        TBackUp::CarregaConfigBackup(kMac, kNome);
-        TBackUp::Configuracao.Habilitado = true;
-        TBackUp::Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
-        TBackUp::Configuracao.Slot(1).ATIVO = true;
-        TBackUp::Configuracao.Slot(1).PASTA_BACKUP = QStringLiteral(" /bkp/d'Ávila ");
-        TBackUp::Configuracao.Slot(2).HORARIO = QStringLiteral("  :  ");
-        TBackUp::Configuracao.Slot(2).ATIVO = true;
-        TBackUp::Configuracao.Slot(2).PASTA_BACKUP = QStringLiteral("/bkp/dois");
-        TBackUp::Configuracao.Slot(3).HORARIO = QStringLiteral("25:99");
-        TBackUp::Configuracao.Slot(3).ATIVO = true;
-        TBackUp::Configuracao.UNID_PASTA_LINUX = QStringLiteral(" dados ");
-        TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
-        TBackUp::Configuracao.EMAILBACKUP = QStringLiteral(" ti@exemplo.com.br ");
-        TBackUp::GravaConfigBackup(kMac, QStringLiteral("O'BRIEN"));
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
+        TRegistroMotorBackup::Motor().Configuracao.Habilitado = true;
+        TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+        TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO = true;
+        TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP =
+            QStringLiteral(" /bkp/d'Ávila ");
+        TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO = QStringLiteral("  :  ");
+        TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO = true;
+        TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP =
+            QStringLiteral("/bkp/dois");
+        TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO = QStringLiteral("25:99");
+        TRegistroMotorBackup::Motor().Configuracao.Slot(3).ATIVO = true;
+        TRegistroMotorBackup::Motor().Configuracao.UNID_PASTA_LINUX = QStringLiteral(" dados ");
+        TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+        TRegistroMotorBackup::Motor().Configuracao.EMAILBACKUP =
+            QStringLiteral(" ti@exemplo.com.br ");
+        TRegistroMotorBackup::Motor().GravaConfigBackup(kMac, QStringLiteral("O'BRIEN"));
 
-        QVERIFY(TBackUp::Configuracao.Habilitado);
-        QVERIFY(!TBackUp::Configuracao.Slot(2).ATIVO);
-        QVERIFY(TBackUp::Configuracao.Slot(2).HORARIO.isEmpty());
-        QCOMPARE(TUC_BackupCTR::Registro().ID_UCBACKUP, 42);
+        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Habilitado);
+        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO);
+        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO.isEmpty());
+        QCOMPARE(TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().ID_UCBACKUP, 42);
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
         QCOMPARE(valor("SELECT COMPUTADOR FROM UC_BACKUP WHERE ID_UCBACKUP = 42").toString(),
                  QStringLiteral("O'BRIEN"));
@@ -228,7 +243,8 @@ private slots:
         QCOMPARE(ini("PASTA_BACKUP_1"), QStringLiteral("/bkp/d'Ávila"));
         QCOMPARE(ini("UNID_PASTA_LINUX"), QStringLiteral("dados"));
         QCOMPARE(ini("ULTIMO_BACKUP_1"), QStringLiteral("<ausente>"));
-        QCOMPARE(TIniFile(TBackUp::ArquivoIni).ReadSection(QStringLiteral("BACKUP")),
+        QCOMPARE(TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
+                     .ReadSection(QStringLiteral("BACKUP")),
                  (QStringList{"ID_BACKUP", "MACADRESS", "COMPUTADOR", "UNID_PASTA_LINUX",
                               "HORARIO_1", "ATIVO_1", "PASTA_BACKUP_1", "HORARIO_2", "ATIVO_2",
                               "PASTA_BACKUP_2", "HORARIO_3", "ATIVO_3", "PASTA_BACKUP_3",
@@ -262,8 +278,8 @@ private slots:
         QFETCH(QString, computador);
         QFETCH(QString, pasta);
         QFETCH(QString, email);
-        TBackUp::CarregaConfigBackup(mac, computador);
-        TConfigBackup& config = TBackUp::Configuracao;
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(mac, computador);
+        TConfigBackup& config = TRegistroMotorBackup::Motor().Configuracao;
         config.Habilitado = true;
         config.Slot(1).HORARIO = QStringLiteral("08:00");
         config.Slot(1).ATIVO = true;
@@ -271,7 +287,7 @@ private slots:
         config.UNID_PASTA_LINUX = computador;
         config.TIPO_SERVIDOR = QStringLiteral("L");
         config.EMAILBACKUP = email;
-        TBackUp::GravaConfigBackup(mac, computador);
+        TRegistroMotorBackup::Motor().GravaConfigBackup(mac, computador);
         QVERIFY2(FAmbiente->log().contains("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = OK"),
                  qPrintable(FAmbiente->log()));
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
@@ -284,23 +300,24 @@ private slots:
         QCOMPARE(ini("PASTA_BACKUP_1"), pasta);
 
         limpaConfiguracao();
-        TBackUp::CarregaConfigBackup(mac, QStringLiteral("OUTRO"));
-        QCOMPARE(TUC_BackupCTR::Registro().COMPUTADOR, computador);
-        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, pasta);
-        QCOMPARE(TBackUp::Configuracao.EMAILBACKUP, email);
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(mac, QStringLiteral("OUTRO"));
+        QCOMPARE(TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().COMPUTADOR, computador);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP, pasta);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.EMAILBACKUP, email);
         limpaConfiguracao();
-        TBackUp::CarregaConfigBackup(QStringLiteral("FF-FF-FF-FF-FF-FF"), computador);
-        QCOMPARE(TUC_BackupCTR::Registro().MACADRESS, mac);
-        QCOMPARE(TBackUp::Configuracao.Slot(1).PASTA_BACKUP, pasta);
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(QStringLiteral("FF-FF-FF-FF-FF-FF"),
+                                                          computador);
+        QCOMPARE(TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().MACADRESS, mac);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP, pasta);
     }
 
     // Disabling clears every slot; the card change writes the new MAC into the same row.
     void desabilitarMantemChaveETrocaMac() {
         banco().executa(linhaBackup(9, QStringLiteral("AA-AA-AA-AA-AA-AA"), kNome, kLinhaCompleta));
-        TBackUp::CarregaConfigBackup(kMac, kNome);
-        TBackUp::Configuracao.Habilitado = false;
-        TBackUp::GravaConfigBackup(kMac, kNome);
-        QVERIFY(!TBackUp::Configuracao.Habilitado);
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
+        TRegistroMotorBackup::Motor().Configuracao.Habilitado = false;
+        TRegistroMotorBackup::Motor().GravaConfigBackup(kMac, kNome);
+        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Habilitado);
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
         QCOMPARE(valor("SELECT MACADRESS FROM UC_BACKUP WHERE ID_UCBACKUP = 9").toString(), kMac);
         QCOMPARE(valor("SELECT ATIVO_1 || ATIVO_2 || ATIVO_3 FROM UC_BACKUP").toString(),
@@ -332,30 +349,30 @@ private slots:
         QFETCH(QString, noRegistro);
         QFETCH(QString, esperado);
         banco().executa(linhaBackup(5, kMac, kNome, kLinhaCompleta));
-        TBackUp::CarregaConfigBackup(kMac, kNome);
-        TUC_BackupCTR::Registro().Slot(1).ULTIMO_BACKUP =
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
+        TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().Slot(1).ULTIMO_BACKUP =
             QDateTime::fromString(noRegistro, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         banco().executa(QStringLiteral("UPDATE UC_BACKUP SET ULTIMO_BACKUP_1 = ") +
                         (guardado.isEmpty() ? QStringLiteral("NULL") : TextoSQL(guardado)));
-        TBackUp::GravaConfigBackup(kMac, kNome);
+        TRegistroMotorBackup::Motor().GravaConfigBackup(kMac, kNome);
         QCOMPARE(FAmbiente->ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")), esperado);
     }
 
     // A write the database refuses leaves the INI copy as it was and answers false.
     void gravacaoRecusadaNaoTocaIni() {
-        TBackUp::CarregaConfigBackup(kMac, kNome);
-        TBackUp::Configuracao.Habilitado = true;
-        TBackUp::Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
-        TBackUp::Configuracao.Slot(1).ATIVO = true;
-        TBackUp::Configuracao.Slot(1).PASTA_BACKUP = QString(60, u'x');
-        TUC_BackupCTR::Registro().MACADRESS = kMac;
-        QVERIFY(!QFile::exists(TBackUp::ArquivoIni));
-        TBackUp::GravaConfigBackup(kMac, kNome);
-        QVERIFY(!QFile::exists(TBackUp::ArquivoIni));
+        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
+        TRegistroMotorBackup::Motor().Configuracao.Habilitado = true;
+        TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+        TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO = true;
+        TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP = QString(60, u'x');
+        TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().MACADRESS = kMac;
+        QVERIFY(!QFile::exists(TRegistroMotorBackup::Motor().ArquivoIni));
+        TRegistroMotorBackup::Motor().GravaConfigBackup(kMac, kNome);
+        QVERIFY(!QFile::exists(TRegistroMotorBackup::Motor().ArquivoIni));
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 0);
         QVERIFY(FAmbiente->log().contains("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = Erro ao executar "
                                           "Script"));
-        QVERIFY(!TUC_BackupCTR::GravaDadosBackup(true));
+        QVERIFY(!TRegistroMotorBackup::Motor().UC_BackupCTR().GravaDadosBackup());
     }
 
     void pastasSeparadas_data() {
@@ -376,8 +393,8 @@ private slots:
             banco().executa(QStringLiteral("INSERT INTO CONFIGURACAO VALUES ('#CONFIG_SISTEMA#', "
                                            "'PASTA_TABELIONATO', 'SEPARADAS', ") +
                             TextoSQL(conteudo) + u')');
-        TUC_BackupCTR::CarregaDadosBackup(kMac, kNome);
-        QCOMPARE(TUC_BackupCTR::Registro().PastasSeparadas, esperado);
+        TRegistroMotorBackup::Motor().UC_BackupCTR().CarregaDadosBackup(kMac, kNome);
+        QCOMPARE(TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().PastasSeparadas, esperado);
     }
 
     // Start-up: the timer runs exactly when this terminal makes full backups; a loading that
@@ -399,16 +416,16 @@ private slots:
         timer->setInterval(60000);
         if (!comLinha)
             timer->start();
-        QCOMPARE(IniciaBackupCompleto(timer.get(),
-                                      [carregou] {
-                                          TBackUp::CarregaConfigBackup(RetornaMacAddress(),
-                                                                       RetornaNomeComputador());
+        QCOMPARE(IniciaBackupCompleto(timer.get(), FAmbiente->motor(),
+                                      [carregou](TBackUp& p_Motor) {
+                                          p_Motor.CarregaConfigBackup(RetornaMacAddress(),
+                                                                      RetornaNomeComputador());
                                           return carregou;
                                       }),
                  carregou);
         QCOMPARE(timer->isActive(), comLinha && carregou);
-        QCOMPARE(TBackUp::Configuracao.Habilitado, comLinha);
-        QCOMPARE(TBackUp::Configuracao.Slot(1).HORARIO,
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Habilitado, comLinha);
+        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO,
                  comLinha ? QStringLiteral("08:30") : QString());
     }
 

@@ -1,6 +1,7 @@
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untMemoProgresso.h"
 #include "base/app/untRelogio.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEstadoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
@@ -91,7 +92,7 @@ private slots:
         QFETCH(bool, sobreposta);
         QVERIFY(servidorAtende());
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        TBackUp::Configuracao.RestauracaoSobreposta = sobreposta;
+        TRegistroMotorBackup::Motor().Configuracao.RestauracaoSobreposta = sobreposta;
         ambiente.preencheDados(800000);
         configuraEmail();
         const QString destino = ambiente.novoDestino();
@@ -103,8 +104,8 @@ private slots:
         QElapsedTimer duracao;
         duracao.start();
         TMemoLista memo;
-        const TResultadoBackup primeiro =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup primeiro = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         const qint64 tempoBackup = duracao.elapsed();
         QVERIFY(sucesso(primeiro));
         FSmtp->limpa();
@@ -134,7 +135,8 @@ private slots:
             bool erroAoChamador = false;
             TResultadoBackup morto;
             try {
-                morto = TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+                morto = TRegistroMotorBackup::Motor().ExecutarBackup(destino, false,
+                                                                     QStringLiteral("1"), &memo);
             } catch (const std::exception&) {
                 erroAoChamador = true;
             }
@@ -160,8 +162,8 @@ private slots:
             QVERIFY(servidorAtende());
             QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")), ultimo);
 
-            const TResultadoBackup seguinte =
-                TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+            const TResultadoBackup seguinte = TRegistroMotorBackup::Motor().ExecutarBackup(
+                destino, true, QStringLiteral("1"), nullptr);
             QVERIFY2(sucesso(seguinte), qPrintable(ambiente.log().right(2000)));
             QCOMPARE(temporariosEm(ambiente.suite().pasta()), QStringList());
             restauraIgual(noDestino, original);
@@ -199,8 +201,8 @@ private slots:
             QSKIP("remount não é permitido aqui");
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado =
-            TBackUp::ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, false, QStringLiteral("1"), &memo);
         QVERIFY(QFileInfo(ambiente.suite().pasta() + kArquivo).size() > 70 * 1024 * 1024);
         QVERIFY(!sucesso(resultado));
         QVERIFY(

@@ -1,4 +1,5 @@
 #include "base/app/untRelogio.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEstadoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
@@ -55,7 +56,7 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         // The restore of the finished file; the overlapped one dies with the backup's stream
         // (tst_FalhasBackup).
-        TBackUp::Configuracao.RestauracaoSobreposta = false;
+        TRegistroMotorBackup::Motor().Configuracao.RestauracaoSobreposta = false;
         ambiente.preencheDados(800000);
         FSmtp->configura(QStringLiteral("ti@cliente.com.br"));
         const QString destino = ambiente.novoDestino();
@@ -85,7 +86,8 @@ private slots:
         bool erroAoChamador = false;
         TResultadoBackup morto;
         try {
-            morto = TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+            morto = TRegistroMotorBackup::Motor().ExecutarBackup(destino, true, QStringLiteral("1"),
+                                                                 nullptr);
         } catch (const std::exception&) {
             erroAoChamador = true;
         }
@@ -108,8 +110,8 @@ private slots:
 
         QVERIFY(QuedaServidorTeste::servidorAtende());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        const TResultadoBackup seguinte =
-            TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        const TResultadoBackup seguinte = TRegistroMotorBackup::Motor().ExecutarBackup(
+            destino, true, QStringLiteral("1"), nullptr);
         QVERIFY2(sucesso(seguinte), qPrintable(ambiente.log().right(2000)));
         QCOMPARE(ambiente.bancosDeVerificacao(), QStringList());
         QVERIFY(RestauracaoTeste::md5(noDestino) != semanaPassada);

@@ -11,6 +11,29 @@
 #include <QTest>
 
 namespace {
+// Counts the mouse events and the other events it receives.
+class Receptor : public QObject {
+public:
+    bool event(QEvent* p_Evento) override {
+        switch (p_Evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            ++mouse;
+            return true;
+        case QEvent::User:
+            ++outros;
+            return true;
+        default:
+            return QObject::event(p_Evento);
+        }
+    }
+    int mouse = 0;
+    int outros = 0;
+};
+
 QByteArray conteudo(const QString& caminho) {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -157,6 +180,21 @@ private slots:
             return;
         }
         QCOMPARE(HoraParaDecimal(hora), esperado);
+    }
+
+    // The mouse input waiting in the queue goes at once, the rest of the queue stays there
+    // unserved, and the mouse input that comes later is delivered.
+    void descartaMouseDaFila() {
+        Receptor receptor;
+        for (QEvent::Type tipo :
+             {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+              QEvent::MouseMove, QEvent::Wheel, QEvent::User})
+            QCoreApplication::postEvent(&receptor, new QEvent(tipo));
+        DescartaMensagensMouse();
+        QCOMPARE(receptor.outros, 0);
+        QCoreApplication::postEvent(&receptor, new QEvent(QEvent::MouseButtonPress));
+        QTRY_COMPARE(receptor.outros, 1);
+        QCOMPARE(receptor.mouse, 1);
     }
 
     void processoAtivoIgnoraCaixa() {

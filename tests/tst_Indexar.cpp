@@ -51,26 +51,27 @@ class TstIndexar : public QObject {
     Q_OBJECT
 
     QTemporaryDir FPasta;
+    TIndexar FIndexar;
 
     QString arquivo() const { return FPasta.path() + QStringLiteral("/MIRAX_DIDUVU.INI"); }
 
 private slots:
     void init() {
         QFile::remove(arquivo());
-        TIndexar indexar(FPasta.path() + u'/');
+        FIndexar = TIndexar(FPasta.path() + u'/');
     }
 
-    void arquivoDaPasta() { QCOMPARE(TIndexar::ArquivoIni(), arquivo()); }
+    void arquivoDaPasta() { QCOMPARE(FIndexar.ArquivoIni(), arquivo()); }
 
     void semSecaoDaOsPadroes() {
         TIniFile(arquivo()).WriteString(QStringLiteral("GERAL"), QStringLiteral("X"),
                                         QStringLiteral("1"));
-        TIndexar::Config() = TConfigIndexar{QStringLiteral("N"), 9, QStringLiteral("SEX"),
-                                            QStringLiteral("10:00"), true};
-        TIndexar::CarregaConfigIndexar();
-        QCOMPARE(TIndexar::Config(), TConfigIndexar());
+        FIndexar.Config = TConfigIndexar{QStringLiteral("N"), 9, QStringLiteral("SEX"),
+                                         QStringLiteral("10:00"), true};
+        FIndexar.CarregaConfigIndexar();
+        QCOMPARE(FIndexar.Config, TConfigIndexar());
         // The defaults hold no hour: no schedule, so a save of the untouched tab goes through.
-        const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
+        const TTelaIndexar tela = TIndexar::TelaDaConfig(FIndexar.Config, TIndexar::Nenhuma);
         QCOMPARE(tela.Frequencia, int(TIndexar::Nenhuma));
         QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), -1);
         QVERIFY(!TIndexar::FaltaHora(tela.Frequencia, QStringLiteral("  :  ")));
@@ -120,9 +121,9 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(bool, desligar);
         TIniFile(arquivo()).WriteString(kSecao, QStringLiteral("DESLIGAR"), texto);
-        TIndexar::Config().Desligar = !desligar;
-        TIndexar::CarregaConfigIndexar();
-        QCOMPARE(TIndexar::Config().Desligar, desligar);
+        FIndexar.Config.Desligar = !desligar;
+        FIndexar.CarregaConfigIndexar();
+        QCOMPARE(FIndexar.Config.Desligar, desligar);
     }
 
     // What the Save button stores for each choice of the tab, and what loading it selects.
@@ -154,14 +155,14 @@ private slots:
         QFETCH(bool, desligar);
         QFETCH(QString, gravado);
         QFETCH(int, indiceCarregado);
-        TIndexar::Config() = TIndexar::ConfigDaTela(frequencia, codigo, hora, desligar);
-        TIndexar::GravaConfigIndexar();
+        FIndexar.Config = TIndexar::ConfigDaTela(frequencia, codigo, hora, desligar);
+        FIndexar.GravaConfigIndexar();
         QCOMPARE(chaves(arquivo()), gravado);
-        TIndexar::Config() = TConfigIndexar();
-        TIndexar::CarregaConfigIndexar();
-        const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
+        FIndexar.Config = TConfigIndexar();
+        FIndexar.CarregaConfigIndexar();
+        const TTelaIndexar tela = TIndexar::TelaDaConfig(FIndexar.Config, TIndexar::Nenhuma);
         QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), indiceCarregado);
-        QCOMPARE(TIndexar::Config().Desligar, desligar);
+        QCOMPARE(FIndexar.Config.Desligar, desligar);
     }
 
     void diaMensalForaDaLista() {
@@ -169,8 +170,8 @@ private slots:
         ini.WriteString(kSecao, QStringLiteral("FREQUENCIA"), QStringLiteral("M"));
         ini.WriteInteger(kSecao, QStringLiteral("MES_DIA"), 30);
         ini.WriteString(kSecao, QStringLiteral("HORA"), QStringLiteral("03:00"));
-        TIndexar::CarregaConfigIndexar();
-        const TTelaIndexar tela = TIndexar::TelaDaConfig(TIndexar::Config(), TIndexar::Nenhuma);
+        FIndexar.CarregaConfigIndexar();
+        const TTelaIndexar tela = TIndexar::TelaDaConfig(FIndexar.Config, TIndexar::Nenhuma);
         QCOMPARE(tela.Frequencia, int(TIndexar::Mensal));
         QCOMPARE(TIndexar::IndiceDia(tela.Frequencia, tela.CodigoDia), 0);
     }

@@ -288,6 +288,10 @@ private slots:
                      .codigo,
                  1);
         banco.executa(QStringLiteral("DELETE FROM UC_USUARIOS"));
+        // The backup's own run was recorded after the backup was made: only the history of
+        // the database it replaces knows it.
+        const QList<QVariantMap> historicoAntes = ambiente.historico();
+        QVERIFY(!historicoAntes.isEmpty());
         TDMLocal_Server::Instancia()->SQLCon_Local_Server.Close();
 
         const QStringList colocar{QStringLiteral("--colocar-no-lugar"), restaurado};
@@ -314,7 +318,12 @@ private slots:
         QCOMPARE(guardados.size(), 1);
         QVERIFY(!QFileInfo::exists(restaurado));
         const QList<QVariantMap> historico = ambiente.historico();
-        QVERIFY(!historico.isEmpty());
+        QCOMPARE(historico.size(), historicoAntes.size() + 1);
+        for (qsizetype i = 0; i < historicoAntes.size(); ++i)
+            for (const char* coluna : {"TERMINAL", "NUM_BACKUP", "INICIO", "FIM", "RESULTADO",
+                                       "VERIFICADO", "REGISTROS", "ARQUIVO", "MENSAGEM"})
+                QCOMPARE(historico[i].value(QString::fromLatin1(coluna)),
+                         historicoAntes[i].value(QString::fromLatin1(coluna)));
         QCOMPARE(historico.last().value(QStringLiteral("NUM_BACKUP")).toString(),
                  QStringLiteral("RESTAURADO"));
         QVERIFY2(ambiente.log().contains(QStringLiteral("RESTAURAÇÃO COLOCADA NO LUGAR DO BANCO")),

@@ -120,6 +120,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(sessoes(banco), QStringList{QStringLiteral("S10")}, 10000);
             QCOMPARE(conexoesQueExcluiram(banco).size(), 2);
             QVERIFY(!conexoesQueExcluiram(banco).contains(principal));
+            QCOMPARE(monitor.TempoDeExclusaoEmMinutos(), 25);
         }
         QVERIFY(conexaoPrincipal().Connected());
         QVERIFY(!conexaoPrincipal().InTransaction());
@@ -127,7 +128,6 @@ private slots:
         QCOMPARE(TFirebird::CaminhoBancoAtual(), caminhoAntes);
         conexaoPrincipal().Close();
         QVERIFY(gravador.textos().isEmpty());
-        QCOMPARE(TMonitoraBanco::TempoDeExclusaoEmMinutos(), 25);
     }
 
     // A connection the first run cannot open is notified by the factory on the main thread.

@@ -178,7 +178,7 @@ private slots:
         QTimer timerBackup;
         timerBackup.setInterval(5);
         connect(&timerBackup, &QTimer::timeout, this,
-                [&] { TimerBackupTimer(timerBackup, false, true); });
+                [&] { TimerBackupTimer(timerBackup, TRegistroMotorBackup::Motor(), false, true); });
         timerBackup.start();
 
         const QString destino = ambiente.destino();
@@ -192,7 +192,7 @@ private slots:
             resumos.push_back(ambiente.resumo());
         }
         QCOMPARE(timerBackup.interval(), AgendaBackup::kIntervaloIncremental);
-        TimerBackupTimer(timerBackup, false, true);
+        TimerBackupTimer(timerBackup, TRegistroMotorBackup::Motor(), false, true);
         QCOMPARE(timerBackup.interval(), AgendaBackup::kIntervaloNormal);
         timerBackup.stop();
 

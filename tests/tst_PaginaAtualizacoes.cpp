@@ -3,6 +3,7 @@
 #include "base/app/untRelogio.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/Windows1252.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/update/untConexoesAtualizacao.h"
 #include "engines/update/untRestricaoIP.h"
@@ -98,6 +99,7 @@ class TstPaginaAtualizacoes : public QObject {
     std::unique_ptr<ServidorFtpTeste> FServidor;
     std::unique_ptr<AmbienteAtualizacaoTeste> FAmbiente;
     std::unique_ptr<TBackUp> FMotorBackup;
+    std::unique_ptr<TRegistroMotorBackup> FRegistroBackup;
     std::unique_ptr<TFrmPrincipal> FJanela;
     TFluxoAtualizacao* FFluxo = nullptr;
     TPaginaAtualizacoes* FPagina = nullptr;
@@ -184,7 +186,8 @@ private slots:
             "INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (10, 1, '1.0.0.1')"));
         abreParaOServidor(FAmbiente->suite().pasta());
         FMotorBackup = std::make_unique<TBackUp>();
-        ConfiguraBackupLinux(FAmbiente->suite().pasta());
+        FRegistroBackup = std::make_unique<TRegistroMotorBackup>(*FMotorBackup);
+        ConfiguraBackupLinux(*FMotorBackup, FAmbiente->suite().pasta());
     }
 
     void init() {
@@ -207,6 +210,7 @@ private slots:
     }
 
     void cleanupTestCase() {
+        FRegistroBackup.reset();
         FMotorBackup.reset();
         FAmbiente.reset();
         FServidor.reset();
@@ -707,9 +711,9 @@ private slots:
         publica(QStringLiteral("1.0.1"), QStringLiteral("1.0.0.1"));
         pesquisaComSucesso();
         QTest::mouseClick(FPagina->BtnIniciarAtualizacao, Qt::LeftButton);
-        const QString pastaServidor = TBackUp::PastaServidor;
-        TBackUp::PastaServidor.clear();
-        const auto volta = qScopeGuard([&] { TBackUp::PastaServidor = pastaServidor; });
+        const QString pastaServidor = FMotorBackup->PastaServidor;
+        FMotorBackup->PastaServidor.clear();
+        const auto volta = qScopeGuard([&] { FMotorBackup->PastaServidor = pastaServidor; });
         GravadorMensagens gravador;
 
         QTest::mouseClick(FPagina->BtnAtualizacoes_ContinuarInfoBackup, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "base/app/untRelogio.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untFirebird.h"
+#include "engines/maintenance/untTextoTriggersAuditoria.h"
 #include "shell/app/ufrmPrincipal.h"
 #include "shell/app/untBandeja.h"
 #include "shell/controls/untTI_TextEdit.h"
@@ -25,7 +26,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 // The audit trail tab of the main window against a real server: opened from the hidden support
 // menu, switched on and off with the password of the day, and a trail left half made.
@@ -156,6 +162,64 @@ private:
             habilitados << QString::fromUtf8(p_Nome);
     }
 };
+
+// Another attachment holds, uncommitted, the first trigger the trail makes for a table: the
+// trail's own statement for it waits until that is undone. Whoever undoes it first wins; should
+// nobody have within a minute, a thread of the test's own does, so a window that does not
+// answer fails the test instead of hanging it.
+class BloqueioTrigger {
+public:
+    BloqueioTrigger(const BancoTeste& p_Banco, const QString& p_Tabela)
+        : FAnexo(p_Banco.anexa()), FTransacao(std::make_unique<fb::Transacao>(*FAnexo)) {
+        FAnexo->executaDireto(
+            *FTransacao,
+            QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE "
+                           "AFTER DELETE AS BEGIN END")
+                .arg(NomeTriggerTrilha(p_Tabela, TipoTriggerTrilha::Delete), p_Tabela));
+        FReserva = std::thread([this] {
+            std::unique_lock trava(FMutex);
+            if (!FDesfeito.wait_for(trava, std::chrono::minutes(1), [this] { return !FTransacao; }))
+                FDesfeitoPelaReserva = true;
+            FTransacao.reset();
+        });
+    }
+    ~BloqueioTrigger() {
+        desfaz();
+        FReserva.join();
+    }
+
+    // Undoes the hold; true for the one that did.
+    bool desfaz() {
+        const std::lock_guard trava(FMutex);
+        if (!FTransacao)
+            return false;
+        FTransacao.reset();
+        FDesfeito.notify_all();
+        return true;
+    }
+    bool DesfeitoPelaReserva() const { return FDesfeitoPelaReserva; }
+
+private:
+    std::unique_ptr<fb::Anexo> FAnexo;
+    std::mutex FMutex;
+    std::condition_variable FDesfeito;
+    std::unique_ptr<fb::Transacao> FTransacao;
+    std::atomic<bool> FDesfeitoPelaReserva{false};
+    std::thread FReserva;
+};
+
+// Where the trigger step's bar stands at p_Tabela: its place among the tables as the step reads
+// them.
+int posicaoNaEtapa(const BancoTeste& p_Banco, const QString& p_Tabela) {
+    const QStringList ordem =
+        p_Banco
+            .valor(QStringLiteral("SELECT LIST(TRIM(RDB$RELATION_NAME), ',') FROM RDB$RELATIONS "
+                                  "WHERE RDB$VIEW_BLR IS NULL AND (RDB$SYSTEM_FLAG = 0 OR "
+                                  "RDB$SYSTEM_FLAG IS NULL)"))
+            .toString()
+            .split(u',');
+    return static_cast<int>(ordem.indexOf(p_Tabela)) + 1;
+}
 } // namespace
 
 class TstPaginaTrilhaAuditoria : public QObject {
@@ -304,6 +368,51 @@ private slots:
         QCOMPARE(a.triggersDaTrilha(), 0);
         QCOMPARE(a.banco().valor(QStringLiteral("SELECT COUNT(*) FROM IBLM$OPERATIONLOG")).toInt(),
                  1);
+    }
+
+    // On a database of many tables, with the trigger step held at one of them by another
+    // attachment, the window's thread still answers: its timer, firing again while the step
+    // waits, undoes the hold, and the trail is switched on.
+    void janelaRespondeDuranteTriggers() {
+        Ambiente a;
+        QStringList tabelas;
+        for (int n = 1; n <= 120; ++n)
+            tabelas << QStringLiteral("ZT_%1").arg(n, 3, 10, QLatin1Char('0'));
+        for (const QString& tabela : tabelas)
+            a.banco().executa(
+                QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY)").arg(tabela));
+        a.abrePagina();
+        GravadorMensagens gravador;
+        const QString retida = tabelas[60];
+        const int posicao = posicaoNaEtapa(a.banco(), retida);
+        QVERIFY(posicao > 0);
+        BloqueioTrigger bloqueio(a.banco(), retida);
+        // Between showing a table and making its triggers the step could let the window run
+        // once; a second tick at the held table comes from a window that goes on answering.
+        int tiquesNaRetida = 0;
+        bool desfeitoPelaJanela = false;
+        QTimer relogio;
+        connect(&relogio, &QTimer::timeout, [&] {
+            if (a.controle<QLabel>("LblAuditoria")->text() == QLatin1String("Criando Triggers") &&
+                a.controle<QProgressBar>("PgrBrAuditoria")->value() == posicao &&
+                ++tiquesNaRetida == 2)
+                desfeitoPelaJanela = bloqueio.desfaz();
+        });
+        relogio.start(0);
+        a.aplica("Ativada", kSenhaDeHoje);
+        relogio.stop();
+        QVERIFY(!bloqueio.DesfeitoPelaReserva());
+        QVERIFY(desfeitoPelaJanela);
+        QCOMPARE(gravador.textos(), QStringList{QStringLiteral("Trilha de Auditoria ativada com "
+                                                               "sucesso!")});
+        // The table held up has its triggers as every other.
+        QCOMPARE(a.banco()
+                     .valor(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE "
+                                           "RDB$RELATION_NAME = '%1' AND RDB$TRIGGER_NAME LIKE "
+                                           "'IBLM$TR%'")
+                                .arg(retida))
+                     .toInt(),
+                 2);
     }
 
     // The password is never remembered by the edit nor written anywhere by the program.

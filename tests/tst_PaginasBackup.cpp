@@ -1,6 +1,7 @@
 #include "base/app/untRelogio.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untFirebird.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEstadoBackup.h"
 #include "engines/backup/untHistoricoBackup.h"
@@ -30,12 +31,12 @@ const QStringList kBotoes{
     QStringLiteral("SpdBtnExecutaBackupTres"), QStringLiteral("SpdBtnExecutaBackupAvulso")};
 
 void definePastas(const QString& p_Um, const QString& p_Dois, const QString& p_Tres) {
-    TBackUp::Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
-    TBackUp::Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
-    TBackUp::Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
-    TBackUp::Configuracao.Slot(1).PASTA_BACKUP = p_Um;
-    TBackUp::Configuracao.Slot(2).PASTA_BACKUP = p_Dois;
-    TBackUp::Configuracao.Slot(3).PASTA_BACKUP = p_Tres;
+    TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
+    TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP = p_Um;
+    TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP = p_Dois;
+    TRegistroMotorBackup::Motor().Configuracao.Slot(3).PASTA_BACKUP = p_Tres;
 }
 
 // The main window's side of the Backup page, with "Voltar" and "Minimizar" of its own.
@@ -99,6 +100,10 @@ QString insereBackup(int p_Id, const QString& p_Computador, const QString& p_Ult
 
 class TstPaginasBackup : public QObject {
     Q_OBJECT
+
+    // The engine the pages read where no suite is set up; a suite's own replaces it meanwhile.
+    TBackUp FMotor;
+    TRegistroMotorBackup FRegistro{FMotor};
 
 private slots:
     void cleanup() {

@@ -101,6 +101,11 @@ struct Janela {
         QTest::mouseClick(controle<QAbstractButton>(p_Botao), Qt::LeftButton);
     }
     void mostraConexoesBD() const { controle<QAction>("ConexesnoBancodeDados1")->trigger(); }
+    // The pages are made the first time their button opens them: opened once and left.
+    void fazPaginas() const {
+        clica("BtBtnUsuariosConectados");
+        clica("BtBtnVoltar");
+    }
 };
 
 enum class Recusa { Nenhuma, Propria, Sistema, Backup, Monitor };
@@ -162,6 +167,8 @@ private slots:
         for (int i = 0; i < computadores.size(); ++i)
             registraSessao(banco(), computadores[i], i + 1, 5);
         Janela j;
+        // A second opening must show the count anew.
+        j.fazPaginas();
         j.controle<QLabel>("LblComputadores")->setText(QStringLiteral("antes"));
         QString aoMostrar;
         connect(j.controle<QStackedWidget>("PgCntrlPrincipal"), &QStackedWidget::currentChanged,
@@ -401,6 +408,7 @@ private slots:
         SessaoIsql isql(banco());
         QVERIFY(isql.responde());
         Janela j;
+        j.fazPaginas();
         // The program's own attachment is in the list while its connection is held open.
         qint64 propria = 0;
         if (recusa == Recusa::Propria) {

@@ -2,9 +2,25 @@
 #include "tests/support/untBancoTeste.h"
 
 #include <QTest>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
-// Named parameters of every kind the program binds, written and read back unchanged.
+namespace {
+// The bytes handed over two at a time, as a file would be streamed.
+fb::FonteBlob emPartes(const QByteArray& p_Dados) {
+    auto posicao = std::make_shared<qsizetype>(0);
+    return {[p_Dados, posicao](char* p_Buffer, qint64 p_Maximo) -> qint64 {
+        const qint64 parte = std::min<qint64>({2, p_Maximo, p_Dados.size() - *posicao});
+        std::memcpy(p_Buffer, p_Dados.constData() + *posicao, static_cast<std::size_t>(parte));
+        *posicao += parte;
+        return parte;
+    }};
+}
+} // namespace
+
+// Named parameters of every kind the program binds, and fields of every kind the server sends,
+// written and read back unchanged.
 class TstParametrosBanco : public QObject {
     Q_OBJECT
 
@@ -43,6 +59,24 @@ private slots:
         QTest::newRow("nulo") << "INTEGER" << QVariant() << QVariant();
         QTest::newRow("binário") << "BLOB SUB_TYPE 0" << QVariant(QByteArray("\0\xff\x01", 3))
                                  << QVariant(QByteArray("\0\xff\x01", 3));
+        QTest::newRow("binário em partes")
+            << "BLOB SUB_TYPE 0" << QVariant::fromValue(emPartes(QByteArray("\0\xff\x01\x7f", 4)))
+            << QVariant(QByteArray("\0\xff\x01\x7f", 4));
+        // Each kind of field the server sends back.
+        QTest::newRow("inteiro curto") << "SMALLINT" << QVariant(-7) << QVariant(-7);
+        QTest::newRow("numérico curto") << "NUMERIC(4,1)" << QVariant(12.5) << QVariant(12.5);
+        QTest::newRow("numérico médio") << "NUMERIC(9,2)" << QVariant(12.25) << QVariant(12.25);
+        QTest::newRow("real simples") << "FLOAT" << QVariant(2.5) << QVariant(2.5);
+        QTest::newRow("texto fixo")
+            << "CHAR(5)" << QVariant(QStringLiteral("çé")) << QVariant(QStringLiteral("çé   "));
+        QTest::newRow("octetos fixos")
+            << "CHAR(3) CHARACTER SET OCTETS" << QVariant(QStringLiteral("ab"))
+            << QVariant(QByteArray("ab\0", 3));
+        QTest::newRow("octetos variáveis")
+            << "VARCHAR(4) CHARACTER SET OCTETS" << QVariant(QStringLiteral("ab"))
+            << QVariant(QByteArray("ab"));
+        QTest::newRow("texto longo") << "BLOB SUB_TYPE 1" << QVariant(QStringLiteral("Ação"))
+                                     << QVariant(QStringLiteral("Ação"));
     }
 
     void idaEVolta() {

@@ -8,6 +8,7 @@
 #include "shell/app/ufrmAlerta.h"
 #include "shell/app/ufrmPrincipal.h"
 #include "shell/app/untAcaoClickMensagem.h"
+#include "shell/app/untPaginaInicial.h"
 #include "shell/platform/untShell.h"
 #include "shell/update/untFluxoAtualizacao.h"
 #include "tests/support/untGravadorMensagens.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -233,6 +235,60 @@ private slots:
         const auto* icone = filho<QSystemTrayIcon>(*janela, "IconeBandeja");
         QCOMPARE(icone->toolTip(), QStringLiteral("Diduvu de Backup e Atualizações do MIRAX."));
         QCOMPARE(icone->icon().cacheKey(), janela->windowIcon().cacheKey());
+    }
+
+    // A program that lives in the tray builds no page it never shows: each page's content is
+    // made by the first opening of its page, once.
+    void paginasFeitasAoAbrir_data() {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("classe");
+        QTest::newRow("backup") << "BtBtnBackup"
+                                << "TPaginaBackup";
+        QTest::newRow("computadores") << "BtBtnUsuariosConectados"
+                                      << "TPaginasConexoes";
+        QTest::newRow("configurações") << "BtBtnConfiguracoes"
+                                       << "TPaginaConfiguracoes";
+    }
+
+    void paginasFeitasAoAbrir() {
+        QFETCH(QString, botao);
+        QFETCH(QString, classe);
+        const auto janela = janelaIniciada();
+        const auto quantas = [&janela](const QString& p_Classe) {
+            const QList<QObject*> objetos = janela->findChildren<QObject*>();
+            return std::count_if(objetos.cbegin(), objetos.cend(), [&p_Classe](const QObject* o) {
+                return QLatin1String(o->metaObject()->className()) == p_Classe;
+            });
+        };
+        const QStringList sobDemanda = {
+            QStringLiteral("TPaginaBackup"),      QStringLiteral("TPaginaGerenciarBackups"),
+            QStringLiteral("TPaginasConexoes"),   QStringLiteral("TPaginaTrilhaAuditoria"),
+            QStringLiteral("TPaginaRestauracao"), QStringLiteral("TPaginaConfiguracoes")};
+        for (const QString& c : sobDemanda)
+            QVERIFY2(quantas(c) == 0, qPrintable(c));
+
+        for (int vez = 0; vez < 2; ++vez) {
+            QTest::mouseClick(filho<QAbstractButton>(*janela, botao), Qt::LeftButton);
+            QCOMPARE(quantas(classe), 1);
+            QTest::mouseClick(filho<QAbstractButton>(*janela, "BtBtnVoltar"), Qt::LeftButton);
+        }
+        for (const QString& c : sobDemanda)
+            if (c != classe)
+                QVERIFY2(quantas(c) == 0, qPrintable(c));
+    }
+
+    // Hidden, the window gives its native surface back; shown again it is made anew.
+    void janelaOcultaSemSuperficie() {
+        const auto janela = janelaIniciada();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        janela->BtBtnMinimizarClick();
+        QTRY_VERIFY(!janela->windowHandle());
+
+        QVERIFY(janela->ConfigurarExecutar1Click());
+        QVERIFY(janela->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
+        QVERIFY(filho<QLabel>(*janela, "LblSiteNovidades")->isVisible());
     }
 
     void paginasPorNome_data() {

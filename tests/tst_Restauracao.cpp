@@ -3,6 +3,7 @@
 #include "base/database/untConexao.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untArquivoSistema.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untHistoricoBackup.h"
 #include "engines/backup/untRegrasIncremental.h"
@@ -245,7 +246,9 @@ private slots:
         AmbienteBackupTeste ambiente;
         ambiente.preencheDados(300);
         const QString destino = ambiente.novoDestino();
-        QCOMPARE(TBackUp::ExecutarBackup(destino, true, QStringLiteral("1"), nullptr).Mensagem,
+        QCOMPARE(TRegistroMotorBackup::Motor()
+                     .ExecutarBackup(destino, true, QStringLiteral("1"), nullptr)
+                     .Mensagem,
                  QStringLiteral("Backup finalizado com sucesso!"));
         const BancoTeste& banco = ambiente.suite().principal();
         const QByteArray noBackup = resumoDe(banco.caminho());
@@ -685,7 +688,8 @@ private slots:
     void pagina() {
         AmbienteBackupTeste ambiente;
         ambiente.preencheDados(100);
-        TBackUp::ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
+        TRegistroMotorBackup::Motor().ExecutarBackup(ambiente.novoDestino(), true,
+                                                     QStringLiteral("1"), nullptr);
         GravadorMensagens gravador;
         TPaginaRestauracao pagina(nullptr);
         pagina.Abre();

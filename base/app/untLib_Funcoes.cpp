@@ -52,21 +52,6 @@ int inteiro(const QString& texto) {
     return valor;
 }
 
-class FiltroMouse : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* evento) override {
-        switch (evento->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 } // namespace
 
 void GravaLog(const QString& p_Texto, const QString& p_Ativo, bool p_LogServidor) {
@@ -153,8 +138,7 @@ double HoraParaDecimal(const QString& p_Hora) {
 }
 
 void DescartaMensagensMouse() {
-    FiltroMouse filtro;
-    QCoreApplication::instance()->installEventFilter(&filtro);
-    QCoreApplication::processEvents();
-    QCoreApplication::instance()->removeEventFilter(&filtro);
+    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseMove, QEvent::Wheel})
+        QCoreApplication::removePostedEvents(nullptr, tipo);
 }

@@ -36,5 +36,6 @@ QString FormataDataHoraBanco(const QDateTime& p_DataHora);
 // Raises std::invalid_argument for characters that are not a number.
 double HoraParaDecimal(const QString& p_Hora);
 
-// Drops the mouse input waiting in the queue, so clicks made during long work do nothing.
+// Drops the mouse events waiting in the thread's queue, so clicks made during long work do
+// nothing; the rest of the queue stays as it is, unserved.
 void DescartaMensagensMouse();

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <map>
+#include <memory>
+#include <type_traits>
 
 using namespace Firebird;
 
@@ -85,9 +88,6 @@ public:
     }
     void numero(unsigned char t, int v) {
         chama([&] { FXpb->insertInt(FStatus.get(), t, v); });
-    }
-    void octeto(unsigned char t, unsigned char v) {
-        chama([&] { FXpb->insertBytes(FStatus.get(), t, &v, 1); });
     }
     unsigned tamanho() {
         return chama([&] { return FXpb->getBufferLength(FStatus.get()); });
@@ -277,6 +277,278 @@ double escala(qint64 valor, int escalaSql) {
         r /= 10.0;
     return r;
 }
+
+// ---- Parameters: one writer per kind of value ----------------------------------------------
+
+// Where a parameter's bytes go, and the statement's attachment and transaction (a BLOB is
+// created in them).
+struct DestinoParametro {
+    std::vector<unsigned char>& buffer;
+    unsigned offset;
+    IAttachment* anexo;
+    ITransaction* transacao;
+    ThrowStatusWrapper* status;
+};
+
+// One parameter's value as the message takes it: the type it declares in the message being
+// built, then its bytes at the offset the message gives it.
+class Parametro {
+public:
+    virtual ~Parametro() = default;
+    virtual void descreve(IMetadataBuilder* p_Construtor, ThrowStatusWrapper* p_Status,
+                          unsigned p_Indice) const = 0;
+    virtual void grava(const DestinoParametro& p_Destino) const = 0;
+};
+
+// NULL keeps the type the statement described, made nullable; it has no bytes.
+class ParametroNulo : public Parametro {
+public:
+    explicit ParametroNulo(unsigned p_TipoOriginal) : FTipo(p_TipoOriginal) {}
+    void descreve(IMetadataBuilder* p_Construtor, ThrowStatusWrapper* p_Status,
+                  unsigned p_Indice) const override {
+        p_Construtor->setType(p_Status, p_Indice, FTipo | 1);
+    }
+    void grava(const DestinoParametro&) const override {}
+
+private:
+    unsigned FTipo;
+};
+
+// A value of fixed size. The builder keeps the length the statement described, so each such
+// type states its own.
+void declaraFixo(IMetadataBuilder* p_Construtor, ThrowStatusWrapper* p_Status, unsigned p_Indice,
+                 unsigned p_TipoSql, std::size_t p_Tamanho) {
+    p_Construtor->setType(p_Status, p_Indice, p_TipoSql + 1);
+    p_Construtor->setLength(p_Status, p_Indice, static_cast<unsigned>(p_Tamanho));
+    p_Construtor->setScale(p_Status, p_Indice, 0);
+}
+
+template <typename T, unsigned TipoSql> class ParametroFixo : public Parametro {
+public:
+    explicit ParametroFixo(T p_Valor) : FValor(p_Valor) {}
+    void descreve(IMetadataBuilder* p_Construtor, ThrowStatusWrapper* p_Status,
+                  unsigned p_Indice) const override {
+        declaraFixo(p_Construtor, p_Status, p_Indice, TipoSql, sizeof(T));
+    }
+    void grava(const DestinoParametro& p_Destino) const override {
+        escreve(p_Destino.buffer, p_Destino.offset, FValor);
+    }
+
+private:
+    T FValor;
+};
+
+// A binary BLOB, created while the message is written.
+class ParametroBlob : public Parametro {
+public:
+    explicit ParametroBlob(FonteBlob p_Fonte) : FFonte(std::move(p_Fonte)) {}
+    void descreve(IMetadataBuilder* p_Construtor, ThrowStatusWrapper* p_Status,
+                  unsigned p_Indice) const override {
+        declaraFixo(p_Construtor, p_Status, p_Indice, SQL_BLOB, sizeof(ISC_QUAD));
+        p_Construtor->setSubType(p_Status, p_Indice, 0);
+    }
+    void grava(const DestinoParametro& p_Destino) const override {
+        escreve(p_Destino.buffer, p_Destino.offset,
+                gravaBlob(p_Destino.anexo, p_Destino.transacao, FFonte, p_Destino.status));
+    }
+
+private:
+    FonteBlob FFonte;
+};
+
+// Text in the attachment's character set, as long as its bytes (never empty: the server
+// refuses a length of 0). Anything without a writer of its own goes as its text.
+class ParametroTexto : public Parametro {
+public:
+    ParametroTexto(QByteArray p_Bytes, unsigned p_Charset)
+        : FBytes(std::move(p_Bytes)), FCharset(p_Charset) {}
+    void descreve(IMetadataBuilder* p_Construtor, ThrowStatusWrapper* p_Status,
+                  unsigned p_Indice) const override {
+        p_Construtor->setType(p_Status, p_Indice, SQL_VARYING + 1);
+        p_Construtor->setLength(p_Status, p_Indice,
+                                static_cast<unsigned>(std::max<qsizetype>(1, FBytes.size())));
+        p_Construtor->setCharSet(p_Status, p_Indice, FCharset);
+    }
+    void grava(const DestinoParametro& p_Destino) const override {
+        escreve<unsigned short>(p_Destino.buffer, p_Destino.offset,
+                                static_cast<unsigned short>(FBytes.size()));
+        std::memcpy(p_Destino.buffer.data() + p_Destino.offset + sizeof(unsigned short),
+                    FBytes.constData(), static_cast<std::size_t>(FBytes.size()));
+    }
+
+private:
+    QByteArray FBytes;
+    unsigned FCharset;
+};
+
+// What a writer is chosen from: the value, the type the statement described for it (the
+// nullable flag in its lowest bit) and the attachment.
+struct OrigemParametro {
+    const QVariant& valor;
+    unsigned tipoOriginal;
+    const Anexo& anexo;
+};
+
+using FabricaParametro = std::unique_ptr<Parametro> (*)(const OrigemParametro&);
+
+std::unique_ptr<Parametro> parametroInteiro(const OrigemParametro& p) {
+    return std::make_unique<ParametroFixo<qint64, SQL_INT64>>(p.valor.toLongLong());
+}
+
+// A column of the BOOLEAN type takes a BOOLEAN; any other, the number.
+std::unique_ptr<Parametro> parametroLogico(const OrigemParametro& p) {
+    if ((p.tipoOriginal & ~1u) == SQL_BOOLEAN)
+        return std::make_unique<ParametroFixo<unsigned char, SQL_BOOLEAN>>(p.valor.toBool() ? 1
+                                                                                            : 0);
+    return parametroInteiro(p);
+}
+
+std::unique_ptr<Parametro> parametroReal(const OrigemParametro& p) {
+    return std::make_unique<ParametroFixo<double, SQL_DOUBLE>>(p.valor.toDouble());
+}
+
+std::unique_ptr<Parametro> parametroMomento(const OrigemParametro& p) {
+    return std::make_unique<ParametroFixo<ISC_TIMESTAMP, SQL_TIMESTAMP>>(
+        paraTimestamp(p.valor.toDateTime()));
+}
+
+std::unique_ptr<Parametro> parametroData(const OrigemParametro& p) {
+    return std::make_unique<ParametroFixo<ISC_DATE, SQL_TYPE_DATE>>(
+        paraTimestamp(p.valor.toDate().startOfDay()).timestamp_date);
+}
+
+std::unique_ptr<Parametro> parametroHora(const OrigemParametro& p) {
+    return std::make_unique<ParametroFixo<ISC_TIME, SQL_TYPE_TIME>>(
+        paraTimestamp(QDateTime(QDate(2000, 1, 1), p.valor.toTime())).timestamp_time);
+}
+
+std::unique_ptr<Parametro> parametroBlob(const OrigemParametro& p) {
+    return std::make_unique<ParametroBlob>(fonteDoValor(p.valor));
+}
+
+std::unique_ptr<Parametro> parametroTexto(const OrigemParametro& p) {
+    return std::make_unique<ParametroTexto>(p.anexo.codifica(p.valor.toString()),
+                                            idCharset(p.anexo.charset()));
+}
+
+// The parameters' message is described by the values themselves; the server converts.
+std::unique_ptr<Parametro> parametroDe(const OrigemParametro& p) {
+    if (p.valor.isNull())
+        return std::make_unique<ParametroNulo>(p.tipoOriginal);
+    static const std::map<int, FabricaParametro> fabricas{
+        {QMetaType::fromType<FonteBlob>().id(), parametroBlob},
+        {QMetaType::QByteArray, parametroBlob},
+        {QMetaType::Int, parametroInteiro},
+        {QMetaType::UInt, parametroInteiro},
+        {QMetaType::LongLong, parametroInteiro},
+        {QMetaType::ULongLong, parametroInteiro},
+        {QMetaType::Long, parametroInteiro},
+        {QMetaType::Short, parametroInteiro},
+        {QMetaType::Bool, parametroLogico},
+        {QMetaType::Double, parametroReal},
+        {QMetaType::Float, parametroReal},
+        {QMetaType::QDateTime, parametroMomento},
+        {QMetaType::QDate, parametroData},
+        {QMetaType::QTime, parametroHora},
+    };
+    const auto fabrica = fabricas.find(p.valor.metaType().id());
+    return fabrica == fabricas.end() ? parametroTexto(p) : fabrica->second(p);
+}
+
+// ---- Fields: one reader per SQL type -------------------------------------------------------
+
+// One field of the current row as its reader takes it.
+struct CampoLido {
+    const std::vector<unsigned char>& buffer;
+    unsigned offset;
+    IMessageMetadata* meta;
+    unsigned indice;
+    ThrowStatusWrapper* status;
+    const Anexo& anexo;
+    IAttachment* anexoInterface;
+    ITransaction* transacao;
+
+    template <typename T> T valor() const { return le<T>(buffer, offset); }
+    int escalaSql() const { return meta->getScale(status, indice); }
+    // Text in the OCTETS character set is bytes, not text.
+    QVariant texto(const QByteArray& p_Bytes) const {
+        return meta->getCharSet(status, indice) == 1 ? QVariant(p_Bytes)
+                                                     : QVariant(anexo.decodifica(p_Bytes));
+    }
+};
+
+using LeitorCampo = QVariant (*)(const CampoLido&);
+
+QVariant leTextoFixo(const CampoLido& c) {
+    return c.texto(QByteArray(reinterpret_cast<const char*>(c.buffer.data() + c.offset),
+                              c.meta->getLength(c.status, c.indice)));
+}
+
+QVariant leTextoVariavel(const CampoLido& c) {
+    const auto tamanho = c.valor<unsigned short>();
+    return c.texto(QByteArray(
+        reinterpret_cast<const char*>(c.buffer.data() + c.offset + sizeof(unsigned short)),
+        tamanho));
+}
+
+// A scaled integer (NUMERIC, DECIMAL) is read as the number it stands for; a short as an int.
+template <typename T> QVariant leInteiro(const CampoLido& c) {
+    const T v = c.valor<T>();
+    const int sqlEscala = c.escalaSql();
+    return sqlEscala < 0 ? QVariant(escala(v, sqlEscala))
+                         : QVariant(static_cast<std::common_type_t<T, int>>(v));
+}
+
+QVariant leRealSimples(const CampoLido& c) {
+    return QVariant(double(c.valor<float>()));
+}
+
+QVariant leReal(const CampoLido& c) {
+    return QVariant(c.valor<double>());
+}
+
+QVariant leLogico(const CampoLido& c) {
+    return QVariant(c.valor<unsigned char>() != 0);
+}
+
+QVariant leMomento(const CampoLido& c) {
+    const auto ts = c.valor<ISC_TIMESTAMP>();
+    return QVariant(QDateTime(deData(ts.timestamp_date), deHora(ts.timestamp_time)));
+}
+
+QVariant leData(const CampoLido& c) {
+    return QVariant(deData(c.valor<ISC_DATE>()));
+}
+
+QVariant leHora(const CampoLido& c) {
+    return QVariant(deHora(c.valor<ISC_TIME>()));
+}
+
+// Read whole; a text BLOB as text in the attachment's character set.
+QVariant leBlobInteiro(const CampoLido& c) {
+    QByteArray dados;
+    leBlobPorId(
+        c.anexoInterface, c.transacao, c.valor<ISC_QUAD>(),
+        [&](const char* p_Dados, qint64 p_Tamanho) { dados.append(p_Dados, p_Tamanho); }, c.status);
+    if (c.meta->getSubType(c.status, c.indice) == 1)
+        return QVariant(c.anexo.decodifica(dados));
+    return QVariant(dados);
+}
+
+QVariant leCampo(const CampoLido& c) {
+    static const std::map<unsigned, LeitorCampo> leitores{
+        {SQL_TEXT, leTextoFixo},    {SQL_VARYING, leTextoVariavel}, {SQL_SHORT, leInteiro<short>},
+        {SQL_LONG, leInteiro<int>}, {SQL_INT64, leInteiro<qint64>}, {SQL_FLOAT, leRealSimples},
+        {SQL_DOUBLE, leReal},       {SQL_D_FLOAT, leReal},          {SQL_BOOLEAN, leLogico},
+        {SQL_TIMESTAMP, leMomento}, {SQL_TYPE_DATE, leData},        {SQL_TYPE_TIME, leHora},
+        {SQL_BLOB, leBlobInteiro},
+    };
+    const unsigned tipo = c.meta->getType(c.status, c.indice);
+    const auto leitor = leitores.find(tipo);
+    if (leitor == leitores.end())
+        throw ErroBanco(QStringLiteral("Tipo de campo não suportado: %1").arg(tipo));
+    return leitor->second(c);
+}
 } // namespace
 
 ErroBanco::ErroBanco(const QString& p_Mensagem, long p_Codigo)
@@ -438,76 +710,19 @@ void Comando::defineParametro(const QString& p_Nome, const QVariant& p_Valor) {
         throw ErroBanco(QStringLiteral("Parâmetro %1 não encontrado.").arg(p_Nome));
 }
 
-// The parameters' message is described by the values themselves; the server converts.
 void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
     Status st;
     const unsigned n = chama([&] { return FMetaEntrada->getCount(st.get()); });
     if (n == 0)
         return;
-    std::vector<QByteArray> textos(n);
+    std::vector<std::unique_ptr<Parametro>> parametros;
     Interface<IMetadataBuilder> construtor(
         chama([&] { return FMetaEntrada->getBuilder(st.get()); }));
     chama([&] {
         for (unsigned i = 0; i < n; ++i) {
-            const QVariant& v = FValores[i];
-            // Types carry the nullable flag in their lowest bit.
-            const int tipoOriginal = static_cast<int>(FMetaEntrada->getType(st.get(), i));
-            if (v.isNull()) {
-                construtor->setType(st.get(), i, static_cast<unsigned>(tipoOriginal | 1));
-                continue;
-            }
-            // The builder keeps the length the statement described, so every fixed-size
-            // type states its own.
-            const auto fixo = [&](unsigned tipo, std::size_t tamanho) {
-                construtor->setType(st.get(), i, tipo + 1);
-                construtor->setLength(st.get(), i, static_cast<unsigned>(tamanho));
-                construtor->setScale(st.get(), i, 0);
-            };
-            if (ehFonteBlob(v)) {
-                fixo(SQL_BLOB, sizeof(ISC_QUAD));
-                construtor->setSubType(st.get(), i, 0);
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::QByteArray:
-                fixo(SQL_BLOB, sizeof(ISC_QUAD));
-                construtor->setSubType(st.get(), i, 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Long:
-            case QMetaType::Short:
-                fixo(SQL_INT64, sizeof(qint64));
-                break;
-            case QMetaType::Bool:
-                if ((tipoOriginal & ~1) == SQL_BOOLEAN)
-                    fixo(SQL_BOOLEAN, sizeof(unsigned char));
-                else
-                    fixo(SQL_INT64, sizeof(qint64));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                fixo(SQL_DOUBLE, sizeof(double));
-                break;
-            case QMetaType::QDateTime:
-                fixo(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
-                break;
-            case QMetaType::QDate:
-                fixo(SQL_TYPE_DATE, sizeof(ISC_DATE));
-                break;
-            case QMetaType::QTime:
-                fixo(SQL_TYPE_TIME, sizeof(ISC_TIME));
-                break;
-            default:
-                textos[i] = FAnexo.codifica(v.toString());
-                construtor->setType(st.get(), i, SQL_VARYING + 1);
-                construtor->setLength(
-                    st.get(), i, static_cast<unsigned>(std::max<qsizetype>(1, textos[i].size())));
-                construtor->setCharSet(st.get(), i, idCharset(FAnexo.charset()));
-                break;
-            }
+            parametros.push_back(
+                parametroDe({FValores[i], FMetaEntrada->getType(st.get(), i), FAnexo}));
+            parametros.back()->descreve(construtor.get(), st.get(), i);
         }
         FMetaEntrada.reset(construtor->getMetadata(st.get()));
     });
@@ -516,44 +731,10 @@ void Comando::preparaEntrada(std::vector<unsigned char>& p_Buffer) {
     chama([&] {
         p_Buffer.assign(meta->getMessageLength(st.get()), 0);
         for (unsigned i = 0; i < n; ++i) {
-            const QVariant& v = FValores[i];
-            const unsigned off = meta->getOffset(st.get(), i);
-            escreve<short>(p_Buffer, meta->getNullOffset(st.get(), i), v.isNull() ? -1 : 0);
-            if (v.isNull())
-                continue;
-            switch (meta->getType(st.get(), i) & ~1u) {
-            case SQL_BLOB:
-                escreve(p_Buffer, off,
-                        gravaBlob(FAnexo.interface(), FTransacao.interface(), fonteDoValor(v),
-                                  st.get()));
-                break;
-            case SQL_INT64:
-                escreve<qint64>(p_Buffer, off, v.toLongLong());
-                break;
-            case SQL_BOOLEAN:
-                escreve<unsigned char>(p_Buffer, off, v.toBool() ? 1 : 0);
-                break;
-            case SQL_DOUBLE:
-                escreve<double>(p_Buffer, off, v.toDouble());
-                break;
-            case SQL_TIMESTAMP:
-                escreve(p_Buffer, off, paraTimestamp(v.toDateTime()));
-                break;
-            case SQL_TYPE_DATE:
-                escreve(p_Buffer, off, paraTimestamp(v.toDate().startOfDay()).timestamp_date);
-                break;
-            case SQL_TYPE_TIME:
-                escreve(p_Buffer, off,
-                        paraTimestamp(QDateTime(QDate(2000, 1, 1), v.toTime())).timestamp_time);
-                break;
-            default: {
-                const QByteArray& t = textos[i];
-                escreve<unsigned short>(p_Buffer, off, static_cast<unsigned short>(t.size()));
-                std::memcpy(p_Buffer.data() + off + sizeof(unsigned short), t.constData(),
-                            static_cast<std::size_t>(t.size()));
-                break;
-            }
-            }
+            escreve<short>(p_Buffer, meta->getNullOffset(st.get(), i),
+                           FValores[i].isNull() ? -1 : 0);
+            parametros[i]->grava({p_Buffer, meta->getOffset(st.get(), i), FAnexo.interface(),
+                                  FTransacao.interface(), st.get()});
         }
     });
 }
@@ -635,63 +816,8 @@ QVariant Comando::campo(int p_Indice) const {
         const auto i = static_cast<unsigned>(p_Indice);
         if (le<short>(FBufferSaida, FMetaSaida->getNullOffset(st.get(), i)) != 0)
             return QVariant();
-        const unsigned off = FMetaSaida->getOffset(st.get(), i);
-        const int sqlEscala = FMetaSaida->getScale(st.get(), i);
-        const bool octetos = FMetaSaida->getCharSet(st.get(), i) == 1;
-        switch (FMetaSaida->getType(st.get(), i)) {
-        case SQL_TEXT: {
-            const QByteArray bytes(reinterpret_cast<const char*>(FBufferSaida.data() + off),
-                                   FMetaSaida->getLength(st.get(), i));
-            return octetos ? QVariant(bytes) : QVariant(FAnexo.decodifica(bytes));
-        }
-        case SQL_VARYING: {
-            const auto tamanho = le<unsigned short>(FBufferSaida, off);
-            const QByteArray bytes(
-                reinterpret_cast<const char*>(FBufferSaida.data() + off + sizeof(unsigned short)),
-                tamanho);
-            return octetos ? QVariant(bytes) : QVariant(FAnexo.decodifica(bytes));
-        }
-        case SQL_SHORT: {
-            const auto v = le<short>(FBufferSaida, off);
-            return sqlEscala < 0 ? QVariant(escala(v, sqlEscala)) : QVariant(int(v));
-        }
-        case SQL_LONG: {
-            const auto v = le<int>(FBufferSaida, off);
-            return sqlEscala < 0 ? QVariant(escala(v, sqlEscala)) : QVariant(v);
-        }
-        case SQL_INT64: {
-            const auto v = le<qint64>(FBufferSaida, off);
-            return sqlEscala < 0 ? QVariant(escala(v, sqlEscala)) : QVariant(v);
-        }
-        case SQL_FLOAT:
-            return QVariant(double(le<float>(FBufferSaida, off)));
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT:
-            return QVariant(le<double>(FBufferSaida, off));
-        case SQL_BOOLEAN:
-            return QVariant(le<unsigned char>(FBufferSaida, off) != 0);
-        case SQL_TIMESTAMP: {
-            const auto ts = le<ISC_TIMESTAMP>(FBufferSaida, off);
-            return QVariant(QDateTime(deData(ts.timestamp_date), deHora(ts.timestamp_time)));
-        }
-        case SQL_TYPE_DATE:
-            return QVariant(deData(le<ISC_DATE>(FBufferSaida, off)));
-        case SQL_TYPE_TIME:
-            return QVariant(deHora(le<ISC_TIME>(FBufferSaida, off)));
-        case SQL_BLOB: {
-            QByteArray dados;
-            leBlobPorId(
-                FAnexo.interface(), FTransacao.interface(), le<ISC_QUAD>(FBufferSaida, off),
-                [&](const char* p_Dados, qint64 p_Tamanho) { dados.append(p_Dados, p_Tamanho); },
-                st.get());
-            if (FMetaSaida->getSubType(st.get(), i) == 1)
-                return QVariant(FAnexo.decodifica(dados));
-            return QVariant(dados);
-        }
-        default:
-            throw ErroBanco(QStringLiteral("Tipo de campo não suportado: %1")
-                                .arg(FMetaSaida->getType(st.get(), i)));
-        }
+        return leCampo({FBufferSaida, FMetaSaida->getOffset(st.get(), i), FMetaSaida.get(), i,
+                        st.get(), FAnexo, FAnexo.interface(), FTransacao.interface()});
     });
 }
 
@@ -743,20 +869,15 @@ Servico::~Servico() {
 }
 
 void Servico::inicia(unsigned char p_Acao, const std::vector<ItemServico>& p_Itens) {
-    Construtor spb(IXpbBuilder::SPB_START);
-    spb.tag(p_Acao);
-    for (const ItemServico& item : p_Itens) {
-        if (const auto* texto = std::get_if<QString>(&item.valor))
-            spb.texto(item.tag, texto->toUtf8());
-        else if (const auto* numero = std::get_if<unsigned>(&item.valor))
-            spb.numero(item.tag, static_cast<int>(*numero));
-        else if (const auto* octeto = std::get_if<unsigned char>(&item.valor))
-            spb.octeto(item.tag, *octeto);
-        else
-            spb.tag(item.tag);
-    }
+    inicia(BlocoServico(p_Acao, p_Itens));
+}
+
+void Servico::inicia(const QByteArray& p_Bloco) {
     Status st;
-    chama([&] { FServico->start(st.get(), spb.tamanho(), spb.buffer()); });
+    chama([&] {
+        FServico->start(st.get(), static_cast<unsigned>(p_Bloco.size()),
+                        reinterpret_cast<const unsigned char*>(p_Bloco.constData()));
+    });
 }
 
 bool Servico::proximaLinha(QString& p_Linha) {

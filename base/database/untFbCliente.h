@@ -4,6 +4,8 @@
 // statements with named parameters, BLOBs and the service manager. Every failure raises
 // fb::ErroBanco with the server's own message.
 
+#include "base/database/untOpcoesServico.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -198,13 +200,6 @@ private:
     bool FTemLinha = false;
 };
 
-// One item of a service parameter block: a tag alone, with a text, a number or one byte (the
-// shutdown and online modes take a byte).
-struct ItemServico {
-    unsigned char tag;
-    std::variant<std::monostate, QString, unsigned, unsigned char> valor;
-};
-
 class Servico {
 public:
     // p_Host: the server's host name; the password goes only into the parameter block.
@@ -214,6 +209,8 @@ public:
     Servico& operator=(const Servico&) = delete;
 
     void inicia(unsigned char p_Acao, const std::vector<ItemServico>& p_Itens);
+    // p_Bloco: a start block as untOpcoesServico builds it.
+    void inicia(const QByteArray& p_Bloco);
     // Next line of the running service's output; false when the output has ended.
     // A failure of the service raises ErroBanco.
     bool proximaLinha(QString& p_Linha);

@@ -1,15 +1,14 @@
 #include "base/database/untTabelaPropria.h"
 
+#include "base/app/untTarefa.h"
 #include "base/database/untComandoParametrizado.h"
 #include "base/database/untConexao.h"
 #include "base/database/untTransacoesBancoDados.h"
 
-#include <QThread>
-
 namespace {
 // A creation that lost a race is tried again after the winner's commit had time to land.
 constexpr int kTentativasCriacao = 4;
-constexpr unsigned long kPausaCriacaoMs = 150;
+constexpr int kPausaCriacaoMs = 150;
 } // namespace
 
 bool ExisteTabela(TSQLConnection& p_Conexao, const QString& p_Tabela) {
@@ -33,7 +32,7 @@ void GaranteTabela(TSQLConnection& p_Conexao, const QString& p_Tabela, const QSt
                     return;
                 throw;
             }
-            QThread::msleep(kPausaCriacaoMs * static_cast<unsigned long>(tentativa));
+            Tarefa::Pausa(kPausaCriacaoMs * tentativa);
         }
     }
 }

@@ -65,10 +65,10 @@ public:
 };
 
 // The horarios of this terminal as the engine loaded them.
-std::vector<TEstadoSlot> slotsDoTerminal() {
+std::vector<TEstadoSlot> slotsDoTerminal(const TBackUp& p_Motor) {
     std::vector<TEstadoSlot> horarios;
     for (int numero = 1; numero <= 3; ++numero) {
-        const TConfigBackup::Horario& horario = TBackUp::Configuracao.Slot(numero);
+        const TConfigBackup::Horario& horario = p_Motor.Configuracao.Slot(numero);
         horarios.push_back({numero, horario.ATIVO, horario.HORARIO, horario.PASTA_BACKUP, {}});
     }
     return horarios;
@@ -77,16 +77,21 @@ std::vector<TEstadoSlot> slotsDoTerminal() {
 // The engine for this folder: a folder that is not a suite's raises (the engine itself would
 // end the program), then the suite's database is opened and this terminal's backup settings
 // loaded into the engine, as the start-up does; p_DonoDaPasta when the folder's lock is held.
-// Raises with the reason.
-std::unique_ptr<TBackUp> preparaMotor(bool p_DonoDaPasta) {
+// Raises with the reason. The engine is registered while the command runs.
+struct TMotorComando {
+    TBackUp Motor;
+    TRegistroMotorBackup Registro{Motor};
+};
+
+std::unique_ptr<TMotorComando> preparaMotor(bool p_DonoDaPasta) {
     if (TipoSistemaDaPasta(PastaAplicacao()).isEmpty())
         throw std::runtime_error("a pasta " + PastaAplicacao().toStdString() +
                                  " não é a pasta de um sistema MIRAX");
-    auto motor = std::make_unique<TBackUp>();
+    auto motor = std::make_unique<TMotorComando>();
     if (!TNucleoDiduvu().AbreBancos(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao()),
                                     p_DonoDaPasta))
         throw std::runtime_error("não foi possível conectar ao banco do sistema");
-    CarregaConfiguracaoBackupGravada();
+    CarregaConfiguracaoBackupGravada(motor->Motor);
     return motor;
 }
 
@@ -212,9 +217,9 @@ int ExecutaEstado(int argc, char* argv[], bool p_Json) {
         estado.LimiteHoras = TConfiguracaoImplantacao::Atual().HorasLimiteBackupVerificado;
         TDMLocal_Server servidor;
         TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TBackUp> motor = preparaMotor(false);
-        estado.FazBackup = TBackUp::Configuracao.Habilitado;
-        estado.Slots = slotsDoTerminal();
+        const std::unique_ptr<TMotorComando> comando = preparaMotor(false);
+        estado.FazBackup = comando->Motor.Configuracao.Habilitado;
+        estado.Slots = slotsDoTerminal(comando->Motor);
         TSQLConnection& conexao = servidor.SQLCon_Local_Server;
         EstadoSuite::LeBanco(conexao, RetornaMacAddress(), estado);
         estado.AtualizacaoPrograma = atualizacaoPrograma(conexao);
@@ -233,17 +238,17 @@ namespace {
 constexpr int kSaidaFalha = 1;
 
 // The slot asked for, or the first active one; 0 when there is none to run.
-int slotEscolhido(const QString& p_Slot) {
+int slotEscolhido(const TBackUp& p_Motor, const QString& p_Slot) {
     if (!p_Slot.isEmpty())
         return p_Slot.toInt();
     for (int numero = 1; numero <= 3; ++numero)
-        if (TBackUp::Configuracao.Slot(numero).ATIVO)
+        if (p_Motor.Configuracao.Slot(numero).ATIVO)
             return numero;
     return 0;
 }
 
-int executaSlot(int p_Numero) {
-    const QString pasta = TBackUp::Configuracao.Slot(p_Numero).PASTA_BACKUP;
+int executaSlot(TBackUp& p_Motor, int p_Numero) {
+    const QString pasta = p_Motor.Configuracao.Slot(p_Numero).PASTA_BACKUP;
     if (p_Numero == 0 || pasta.trimmed().isEmpty()) {
         MensagemSistema(
             QStringLiteral("Este terminal não tem pasta de backup para o horário %1.")
@@ -253,7 +258,7 @@ int executaSlot(int p_Numero) {
     }
     const QDateTime inicio = Relogio::agora().addSecs(-1);
     const QString numero = QString::number(p_Numero);
-    const TResultadoBackup resultado = TBackUp::ExecutarBackup(pasta, true, numero, nullptr);
+    const TResultadoBackup resultado = p_Motor.ExecutarBackup(pasta, true, numero, nullptr);
     TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
     const TAberturaConexao aberta(conexao);
     const std::optional<TUltimaExecucaoBackup> ultima =
@@ -281,8 +286,8 @@ int ExecutaBackupAgora(int argc, char* argv[], const QString& p_Slot) {
     try {
         TDMLocal_Server servidor;
         TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TBackUp> motor = preparaMotor(true);
-        return executaSlot(slotEscolhido(p_Slot));
+        const std::unique_ptr<TMotorComando> comando = preparaMotor(true);
+        return executaSlot(comando->Motor, slotEscolhido(comando->Motor, p_Slot));
     } catch (const std::exception& e) {
         MensagemSistema(QStringLiteral("O backup não foi feito: ") + QString::fromUtf8(e.what()),
                         IconeSistema::Erro);
@@ -347,7 +352,7 @@ template <typename F> int naSuite(bool p_Trava, F&& p_Trabalho) {
     try {
         TDMLocal_Server servidor;
         TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TBackUp> motor = preparaMotor(p_Trava);
+        const std::unique_ptr<TMotorComando> comando = preparaMotor(p_Trava);
         TSQLConnection& conexao = servidor.SQLCon_Local_Server;
         const TSuiteRestauracao suite = TSuiteRestauracao::Le(conexao);
         return p_Trabalho(suite, conexao);
@@ -379,7 +384,7 @@ int ExecutaColocarNoLugar(int argc, char* argv[], const QString& p_Restaurado) {
         return kSaidaFalha;
     }
     return naSuite(true, [&](const TSuiteRestauracao& p_Suite, TSQLConnection& p_Conexao) {
-        const TParametrosColocacao parametros = p_Suite.Colocacao(p_Restaurado);
+        const TParametrosColocacao parametros = p_Suite.Colocacao(p_Conexao, p_Restaurado);
         TRelatorComando relator;
         // The program's own attachment would keep the database in use.
         p_Conexao.Close();

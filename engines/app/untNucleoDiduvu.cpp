@@ -6,6 +6,7 @@
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untSinais.h"
 #include "engines/backup/untAgendaBackup.h"
+#include "engines/backup/untBackUp.h"
 #include "engines/backup/untInicioBackup.h"
 #include "engines/backup/untNBackupIncremental.h"
 #include "engines/maintenance/untThMonitoraBanco.h"
@@ -15,11 +16,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <stdexcept>
 
 namespace {
 // Hourly, so that a site whose last good backup grows too old hears of it within the hour.
 constexpr int kIntervaloAlertaBackupMs = 3600 * 1000;
 constexpr int kTempoDeExclusaoEmMinutos = 25;
+
+TBackUp* gMotorBackup = nullptr;
 
 QTimer* criaTimer(const char* p_Nome, int p_Intervalo, QObject* p_Dono) {
     auto* timer = new QTimer(p_Dono);
@@ -28,6 +32,23 @@ QTimer* criaTimer(const char* p_Nome, int p_Intervalo, QObject* p_Dono) {
     return timer;
 }
 } // namespace
+
+TRegistroMotorBackup::TRegistroMotorBackup(TBackUp& p_Motor)
+    : FAnterior(std::exchange(gMotorBackup, &p_Motor)) {}
+
+TRegistroMotorBackup::~TRegistroMotorBackup() {
+    gMotorBackup = FAnterior;
+}
+
+TBackUp& TRegistroMotorBackup::Motor() {
+    if (!gMotorBackup)
+        throw std::logic_error("Nenhum motor de backup registrado.");
+    return *gMotorBackup;
+}
+
+TBackUp* TRegistroMotorBackup::MotorOuNulo() {
+    return gMotorBackup;
+}
 
 TNucleoDiduvu::TNucleoDiduvu(QObject* p_Pai) : QObject(p_Pai) {
     FEsperaServidor = new TEsperaServidor(
@@ -40,7 +61,11 @@ TNucleoDiduvu::TNucleoDiduvu(QObject* p_Pai) : QObject(p_Pai) {
     FTimerAlertaBackup = criaTimer("TimerAlertaBackup", kIntervaloAlertaBackupMs, this);
 }
 
-TNucleoDiduvu::~TNucleoDiduvu() = default;
+// The timers go first: a round still running is a child of TimerBackup and holds the engine.
+TNucleoDiduvu::~TNucleoDiduvu() {
+    delete FTimerBackup;
+    delete FTimerAlertaBackup;
+}
 
 QString TNucleoDiduvu::NomeArquivoPrograma() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
@@ -83,10 +108,15 @@ bool TNucleoDiduvu::VerificaVersaoPrograma() {
     });
 }
 
-bool TNucleoDiduvu::IniciaMotores(const std::function<bool()>& p_CarregaConfiguracoes) {
-    if (!IniciaBackupCompleto(FTimerBackup, p_CarregaConfiguracoes))
+bool TNucleoDiduvu::IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes) {
+    if (!FMotorBackup) {
+        FMotorBackup = std::make_unique<TBackUp>();
+        FMotorBackup->ExigePastaDoSistema();
+        FRegistroBackup = std::make_unique<TRegistroMotorBackup>(*FMotorBackup);
+    }
+    if (!IniciaBackupCompleto(FTimerBackup, *FMotorBackup, p_CarregaConfiguracoes))
         return false;
-    IniciaAlertaBackupSite(FTimerAlertaBackup);
+    IniciaAlertaBackupSite(FTimerAlertaBackup, FMotorBackup->ArquivoIni);
     return true;
 }
 
@@ -109,5 +139,6 @@ bool TNucleoDiduvu::IncrementalHabilitado() const {
 }
 
 void TNucleoDiduvu::TimerBackupTimer() {
-    ::TimerBackupTimer(*FTimerBackup, JanelaVisivel(), IncrementalMarcado());
+    if (FMotorBackup)
+        ::TimerBackupTimer(*FTimerBackup, *FMotorBackup, JanelaVisivel(), IncrementalMarcado());
 }

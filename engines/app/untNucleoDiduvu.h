@@ -9,8 +9,28 @@
 #include <memory>
 
 class QTimer;
+class TBackUp;
 class TMonitoraBanco;
 class TNBackUpIncremental;
+
+// The full backup engine of this run, registered by whoever holds it (the host, a command-line
+// run, a test's fixture) for the pages and engines that no owner hands it to. The registration
+// lasts as long as this object; an earlier one comes back after it.
+class TRegistroMotorBackup {
+public:
+    explicit TRegistroMotorBackup(TBackUp& p_Motor);
+    ~TRegistroMotorBackup();
+    TRegistroMotorBackup(const TRegistroMotorBackup&) = delete;
+    TRegistroMotorBackup& operator=(const TRegistroMotorBackup&) = delete;
+
+    // The engine registered now; raises std::logic_error when there is none.
+    static TBackUp& Motor();
+    // None before the start-up made one.
+    static TBackUp* MotorOuNulo();
+
+private:
+    TBackUp* FAnterior;
+};
 
 // What the program runs by itself, with its window or without one: the start-up's wait for the
 // database server, its connections and the self-update check, the full-backup scheduler
@@ -42,10 +62,11 @@ public:
     // The self-update check: true when the suite's database records a newer version of this
     // program and the new one is starting, so this one must end.
     bool VerificaVersaoPrograma();
-    // The long-lived work: the full backup engine with this terminal's settings and its timer,
-    // and the site's backup warning. p_CarregaConfiguracoes loads the settings into the engine
-    // (the settings page does with the window); false, and nothing started, when it could not.
-    bool IniciaMotores(const std::function<bool()>& p_CarregaConfiguracoes);
+    // The long-lived work: the full backup engine (held and registered here until the end)
+    // with this terminal's settings and its timer, and the site's backup warning.
+    // p_CarregaConfiguracoes loads the settings into the engine (the settings page does with
+    // the window); false, and nothing started, when it could not.
+    bool IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes);
     // This terminal's lost-session monitor, once per run of the program.
     void IniciaMonitorConexoes();
     // The incremental backup of the designated terminal, with p_Config and switched on (when
@@ -60,6 +81,8 @@ public:
     QTimer* TimerAlertaBackup() const { return FTimerAlertaBackup; }
     bool MonitorandoConexaoPerdida() const { return static_cast<bool>(FMonitoraBanco); }
     TMonitoraBanco* MonitoraBanco() const { return FMonitoraBanco.get(); }
+    // The full backup engine; null before IniciaMotores.
+    TBackUp* MotorBackup() const { return FMotorBackup.get(); }
 
     // Whether the main window shows: a due slot waits while it does. None without a window.
     std::function<bool()> JanelaVisivel = [] { return false; };
@@ -82,5 +105,7 @@ private:
     QTimer* FTimerBackup = nullptr;
     QTimer* FTimerAlertaBackup = nullptr;
     std::unique_ptr<TMonitoraBanco> FMonitoraBanco;
+    std::unique_ptr<TBackUp> FMotorBackup;
+    std::unique_ptr<TRegistroMotorBackup> FRegistroBackup;
     std::unique_ptr<TNBackUpIncremental> FIncremental;
 };

@@ -10,6 +10,7 @@
 #include "base/platform/untSinais.h"
 #include "base/platform/untTravaPasta.h"
 #include "engines/app/untEncerramentoSinal.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untBancoIncremental.h"
 #include "engines/backup/untConfigIncremental.h"
@@ -82,8 +83,9 @@ void TProgramaSemJanela::IniciaBackupIncremental() {
     if (!RegrasIncremental::TerminalDesignado(SuiteIncremental::TerminalIncremental(),
                                               RetornaNomeComputadorComMacAddress()))
         return;
-    FNucleo.IniciaIncremental(TConfigIncremental::Carrega(TBackUp::Configuracao.TIPO_SERVIDOR,
-                                                          TBackUp::Configuracao.EMAILBACKUP));
+    const TConfigBackup& config = FNucleo.MotorBackup()->Configuracao;
+    FNucleo.IniciaIncremental(
+        TConfigIncremental::Carrega(config.TIPO_SERVIDOR, config.EMAILBACKUP));
 }
 
 int ExecutaSemJanela(int argc, char* argv[]) {

@@ -74,8 +74,8 @@ void reiniciaCom(QTimer& p_Timer, int p_Intervalo) {
 }
 
 // Announces an upcoming slot; when the slot is due, marks a full backup as running and says so.
-bool horarioDevido(int p_Numero, bool p_JanelaVisivel) {
-    const TConfigBackup::Horario& horario = TBackUp::Configuracao.Slot(p_Numero);
+bool horarioDevido(const TConfigBackup& p_Config, int p_Numero, bool p_JanelaVisivel) {
+    const TConfigBackup::Horario& horario = p_Config.Slot(p_Numero);
     if (!horario.ATIVO)
         return false;
     const QDateTime agora = Relogio::agora();
@@ -90,29 +90,23 @@ bool horarioDevido(int p_Numero, bool p_JanelaVisivel) {
 }
 
 // The first slot from p_Numero on that is due now; 0 when none.
-int proximoDevido(int p_Numero, bool p_JanelaVisivel) {
+int proximoDevido(const TConfigBackup& p_Config, int p_Numero, bool p_JanelaVisivel) {
     for (int numero = p_Numero; numero <= 3; ++numero)
-        if (horarioDevido(numero, p_JanelaVisivel))
+        if (horarioDevido(p_Config, numero, p_JanelaVisivel))
             return numero;
     return 0;
 }
-
-TRodadaBackup* gRodada = nullptr;
 } // namespace
 
-TRodadaBackup::TRodadaBackup(int p_Numero, bool p_JanelaVisivel, QObject* p_Pai)
-    : QObject(p_Pai), FJanelaVisivel(p_JanelaVisivel) {
-    gRodada = this;
+TRodadaBackup::TRodadaBackup(TBackUp& p_Motor, int p_Numero, bool p_JanelaVisivel, QTimer* p_Timer)
+    : QObject(p_Timer), FMotor(p_Motor), FJanelaVisivel(p_JanelaVisivel) {
     inicia(p_Numero);
 }
 
-TRodadaBackup::~TRodadaBackup() {
-    if (gRodada == this)
-        gRodada = nullptr;
-}
+TRodadaBackup::~TRodadaBackup() = default;
 
-bool TRodadaBackup::EmAndamento() {
-    return gRodada;
+bool TRodadaBackup::EmAndamento(const QTimer& p_Timer) {
+    return p_Timer.findChild<TRodadaBackup*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TRodadaBackup::inicia(int p_Numero) {
@@ -120,8 +114,8 @@ void TRodadaBackup::inicia(int p_Numero) {
     if (p_Numero == 1)
         GravaLog(QStringLiteral("INICIAR BACKUP COMPLETO"));
     FExecucao = std::make_unique<Tarefa::TEmAndamento<TResultadoBackup>>(
-        [pedido = TPedidoBackup::Atual(TBackUp::Configuracao.Slot(p_Numero).PASTA_BACKUP,
-                                       QString::number(p_Numero)),
+        [pedido = FMotor.Pedido(FMotor.Configuracao.Slot(p_Numero).PASTA_BACKUP,
+                                QString::number(p_Numero)),
          this] { return TBackUp::Executa(pedido, FContexto); },
         this, [this] { terminaHorario(); });
 }
@@ -137,20 +131,22 @@ void TRodadaBackup::terminaHorario() {
         erro = std::current_exception();
     }
     FExecucao.reset();
+    FMotor.Registra(resultado);
     if (!resultado.Mensagem.isEmpty())
         MostraAlerta(resultado.Mensagem, 60000);
     EstadoBackup::DefineBackupCompletoEmExecucao(false);
-    const int proximo = erro ? 0 : proximoDevido(FNumero + 1, FJanelaVisivel);
+    const int proximo = erro ? 0 : proximoDevido(FMotor.Configuracao, FNumero + 1, FJanelaVisivel);
     if (erro)
         EntregaMostrandoErro([&erro]() -> bool { std::rethrow_exception(erro); });
     if (proximo != 0)
         return inicia(proximo);
-    gRodada = nullptr;
+    // Over: the timer's next tick may start another while this one waits for its deletion.
+    setParent(nullptr);
     emit Terminada();
     deleteLater();
 }
 
-TRodadaBackup* TimerBackupTimer(QTimer& p_TimerBackup, bool p_JanelaVisivel,
+TRodadaBackup* TimerBackupTimer(QTimer& p_TimerBackup, TBackUp& p_Motor, bool p_JanelaVisivel,
                                 bool p_IncrementalMarcado) {
     if (p_IncrementalMarcado && EstadoBackup::BackupIncrementalEmExecucao()) {
         reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloIncremental);
@@ -158,8 +154,9 @@ TRodadaBackup* TimerBackupTimer(QTimer& p_TimerBackup, bool p_JanelaVisivel,
     }
     if (p_TimerBackup.interval() == AgendaBackup::kIntervaloIncremental)
         reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloNormal);
-    if (EstadoBackup::FazendoBackup() || TRodadaBackup::EmAndamento())
+    if (EstadoBackup::FazendoBackup() || TRodadaBackup::EmAndamento(p_TimerBackup))
         return nullptr;
-    const int numero = proximoDevido(1, p_JanelaVisivel);
-    return numero == 0 ? nullptr : new TRodadaBackup(numero, p_JanelaVisivel, &p_TimerBackup);
+    const int numero = proximoDevido(p_Motor.Configuracao, 1, p_JanelaVisivel);
+    return numero == 0 ? nullptr
+                       : new TRodadaBackup(p_Motor, numero, p_JanelaVisivel, &p_TimerBackup);
 }

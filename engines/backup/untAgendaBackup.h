@@ -37,16 +37,17 @@ QString TextoEmExecucao(const QString& p_Horario);
 
 // The due slots of one tick, run one after the other, 1 to 3, silently, each on a worker thread
 // with connections of its own. The thread of the windows only starts each run and handles its
-// end: the alert, the running flag, the next slot still due. An error of a run ends the round
-// after the running flag is cleared. One round at a time; it deletes itself at its end.
+// end: the alert, the running flag, the recorded last-run time, the next slot still due. An
+// error of a run ends the round after the running flag is cleared. One round at a time, a child
+// of its timer while it runs; it deletes itself at its end.
 class TRodadaBackup : public QObject {
     Q_OBJECT
 public:
-    TRodadaBackup(int p_Numero, bool p_JanelaVisivel, QObject* p_Pai);
+    TRodadaBackup(TBackUp& p_Motor, int p_Numero, bool p_JanelaVisivel, QTimer* p_Timer);
     // Waits for a run still going.
     ~TRodadaBackup() override;
 
-    static bool EmAndamento();
+    static bool EmAndamento(const QTimer& p_Timer);
 
 signals:
     void Terminada();
@@ -55,14 +56,15 @@ private:
     void inicia(int p_Numero);
     void terminaHorario();
 
+    TBackUp& FMotor;
     bool FJanelaVisivel;
     int FNumero = 0;
     TContextoSilencioso FContexto;
     std::unique_ptr<Tarefa::TEmAndamento<TResultadoBackup>> FExecucao;
 };
 
-// The tick of the main window's TimerBackup. p_IncrementalMarcado is the incremental backup
-// check box of the settings page. Starts the round of the slots due now; none (null) when no
-// slot is due or a full backup runs.
-TRodadaBackup* TimerBackupTimer(QTimer& p_TimerBackup, bool p_JanelaVisivel,
+// The tick of the main window's TimerBackup over p_Motor's slots. p_IncrementalMarcado is the
+// incremental backup check box of the settings page. Starts the round of the slots due now;
+// none (null) when no slot is due or a full backup runs.
+TRodadaBackup* TimerBackupTimer(QTimer& p_TimerBackup, TBackUp& p_Motor, bool p_JanelaVisivel,
                                 bool p_IncrementalMarcado);

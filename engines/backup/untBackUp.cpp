@@ -11,6 +11,7 @@
 #include "base/database/untComandoParametrizado.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untFluxoServico.h"
+#include "base/database/untOpcoesServico.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untArquivoSistema.h"
 #include "base/platform/untIniFile.h"
@@ -30,7 +31,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
-#include <ibase.h>
 #include <optional>
 #include <stdexcept>
 
@@ -54,19 +54,16 @@ QString dataHoraAssunto() {
     return Relogio::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
-SeamBackup::Gancho& gancho() {
-    static SeamBackup::Gancho instalado;
-    return instalado;
+void chamaGancho(const SeamBackup::Gancho& p_Gancho, SeamBackup::Etapa p_Etapa,
+                 const QString& p_Arquivo) {
+    if (p_Gancho)
+        p_Gancho(p_Etapa, p_Arquivo);
 }
 
-void chamaGancho(SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
-    if (gancho())
-        gancho()(p_Etapa, p_Arquivo);
-}
-
-TCopiaConferida copiaConferida(const QString& p_Origem, const QString& p_Destino) {
-    return CopiaConferida(p_Origem, p_Destino, [](const QString& p_Copia) {
-        chamaGancho(SeamBackup::Etapa::CopiaNoDestino, p_Copia);
+TCopiaConferida copiaConferida(const SeamBackup::Gancho& p_Gancho, const QString& p_Origem,
+                               const QString& p_Destino) {
+    return CopiaConferida(p_Origem, p_Destino, [&p_Gancho](const QString& p_Copia) {
+        chamaGancho(p_Gancho, SeamBackup::Etapa::CopiaNoDestino, p_Copia);
     });
 }
 
@@ -221,10 +218,10 @@ private:
     bool FDona;
 };
 
-// Records the run in UC_BACKUP and, for a daily slot, its new last-run time in the settings,
-// which live on the thread of the windows.
+// Records the run in UC_BACKUP and, for a daily slot, its new last-run time in p_Resultado, for
+// the settings on the thread of the windows.
 void gravaUltimoBackup(TSQLConnection& p_Conexao, const QString& p_NumBackup,
-                       const QString& p_DiretorioDestino) {
+                       const QString& p_DiretorioDestino, TResultadoBackup& p_Resultado) {
     const QString numero = p_NumBackup.trimmed();
     const bool avulso = numero == QLatin1String("AVULSO");
     // The slot names a column: only the four slots may.
@@ -249,10 +246,10 @@ void gravaUltimoBackup(TSQLConnection& p_Conexao, const QString& p_NumBackup,
             // The backup file is in place; a run that could not be recorded is only run again.
         }
     }
-    if (!avulso)
-        Tarefa::NaJanelaDepois([slot = numero.toInt(), agora] {
-            TBackUp::Configuracao.Slot(slot).ULTIMO_BACKUP = agora;
-        });
+    if (!avulso) {
+        p_Resultado.SlotGravado = numero.toInt();
+        p_Resultado.UltimoBackup = agora;
+    }
 }
 
 // One run: its request, its context, its own connections and what it found so far.
@@ -321,11 +318,7 @@ TServidorBackup TExecucaoCompleta::servidorBackup(const TPastasBackup& p_Pastas)
 // the end of its output; every line goes to the report of an interactive run.
 void TExecucaoCompleta::executaServico(fb::Servico& p_Servico, const QString& p_Banco,
                                        const QString& p_ArquivoServidor) {
-    std::vector<fb::ItemServico> itens{{isc_spb_dbname, p_Banco},
-                                       {isc_spb_bkp_file, p_ArquivoServidor}};
-    if (FContexto.Interativo())
-        itens.push_back({isc_spb_verbose, std::monostate{}});
-    p_Servico.inicia(isc_action_svc_backup, itens);
+    p_Servico.inicia(fb::OpcoesBackup{p_Banco, p_ArquivoServidor, FContexto.Interativo()}.Bloco());
     QString linha;
     while (p_Servico.proximaLinha(linha))
         FContexto.Relata(linha);
@@ -382,10 +375,10 @@ TCopiaConferida TExecucaoCompleta::copiaComSegundaTentativa(const QString& p_Ori
                                                             const QString& p_Copia) {
     const TPausasCopiaBackup& pausas = FPedido.Pausas;
     FContexto.Pausa(pausas.AntesDaCopia);
-    TCopiaConferida copia = copiaConferida(p_Origem, p_Copia);
+    TCopiaConferida copia = copiaConferida(FPedido.Gancho, p_Origem, p_Copia);
     if (copia.resultado != TCopiaConferida::Resultado::Copiada) {
         FContexto.Pausa(pausas.EntreTentativas);
-        copia = copiaConferida(p_Origem, p_Copia);
+        copia = copiaConferida(FPedido.Gancho, p_Origem, p_Copia);
     }
     FContexto.Pausa(pausas.DepoisDaCopia);
     return copia;
@@ -420,10 +413,10 @@ TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
         FContexto.Relata(QStringLiteral("Restaurando o backup em um banco temporário, enquanto o "
                                         "servidor o grava, para verificá-lo..."));
         fluxo = sobreposto->Executa(backup);
-        chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
+        chamaGancho(FPedido.Gancho, SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
     } else {
         backup();
-        chamaGancho(SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
+        chamaGancho(FPedido.Gancho, SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
         verificacao = iniciaVerificacao(p_Banco, temporario, p_Pastas);
     }
 
@@ -698,7 +691,7 @@ TResultadoBackup TExecucaoCompleta::Executa() {
 
     bool ok = BackupBanco(QStringLiteral("MIRAX"), pastas);
     if (ok) {
-        gravaUltimoBackup(FPrincipal, FPedido.NumBackup, FPedido.DiretorioDestino);
+        gravaUltimoBackup(FPrincipal, FPedido.NumBackup, FPedido.DiretorioDestino, FResultado);
         if (FPedido.TemBancoUsuario) {
             const TAberturaConexao usuario(FUsuario, TAberturaConexao::Nova);
             ok = BackupBanco(QStringLiteral("USUARIO"), pastas);
@@ -780,15 +773,16 @@ void escreveRegistro(const TConfigBackup& p_Config, TRegistroUCBackup& p_Registr
 }
 } // namespace
 
-TBackUp::TBackUp() {
+TBackUp::TBackUp()
+    : Sistema(TipoSistemaDaPasta(PastaAplicacao())), ArquivoIni(TUC_BackupCTR::ArquivoIni()) {
     EstadoBackup::DefineFazendoBackup(false);
-    ArquivoIni = TUC_BackupCTR::ArquivoIni();
-    BarraPasta = QStringLiteral("/");
-    FUC_BackupCTR = std::make_unique<TUC_BackupCTR>();
-    TUC_BackupCTR::Registro().ID_UCBACKUP = 0;
-    Sistema = TipoSistemaDaPasta(PastaAplicacao());
     TemBancoUsuario = Sistema == QLatin1String("NORVEL") &&
                       QFileInfo::exists(PastaAplicacao() + QStringLiteral("dbxconnections.ini"));
+}
+
+TBackUp::~TBackUp() = default;
+
+void TBackUp::ExigePastaDoSistema() const {
     if (Sistema.isEmpty()) {
         MostraMensagem(0,
                        QStringLiteral("O MIRAX DIDUVU precisa ser executado\r\ndentro da pasta do "
@@ -798,23 +792,27 @@ TBackUp::TBackUp() {
     }
 }
 
-TBackUp::~TBackUp() = default;
-
-TPedidoBackup TPedidoBackup::Atual(const QString& p_DiretorioDestino, const QString& p_NumBackup) {
+TPedidoBackup TBackUp::Pedido(const QString& p_DiretorioDestino, const QString& p_NumBackup) const {
     TPedidoBackup pedido;
     pedido.DiretorioDestino = p_DiretorioDestino;
     pedido.NumBackup = p_NumBackup;
-    pedido.Configuracao = TBackUp::Configuracao;
-    pedido.Sistema = TBackUp::Sistema;
-    pedido.TemBancoUsuario = TBackUp::TemBancoUsuario;
-    pedido.PastaServidor = TBackUp::PastaServidor;
-    pedido.Servidor = TBackUp::Servidor;
-    pedido.BarraPasta = TBackUp::BarraPasta;
-    pedido.Pausas = TBackUp::Pausas;
-    pedido.PastasSeparadas = TUC_BackupCTR::Registro().PastasSeparadas;
+    pedido.Configuracao = Configuracao;
+    pedido.Sistema = Sistema;
+    pedido.TemBancoUsuario = TemBancoUsuario;
+    pedido.PastaServidor = PastaServidor;
+    pedido.Servidor = Servidor;
+    pedido.BarraPasta = BarraPasta;
+    pedido.Pausas = Pausas;
+    pedido.Gancho = GanchoTeste;
+    pedido.PastasSeparadas = FUC_BackupCTR.Registro().PastasSeparadas;
     pedido.ParametrosPrincipal = conexaoPrincipal().Params;
     pedido.ParametrosUsuario = parametrosUsuario();
     return pedido;
+}
+
+void TBackUp::Registra(const TResultadoBackup& p_Resultado) {
+    if (p_Resultado.SlotGravado != 0)
+        Configuracao.Slot(p_Resultado.SlotGravado).ULTIMO_BACKUP = p_Resultado.UltimoBackup;
 }
 
 TResultadoBackup TBackUp::Executa(const TPedidoBackup& p_Pedido, TContextoExecucao& p_Contexto) {
@@ -832,9 +830,10 @@ std::unique_ptr<TContextoExecucao> contextoDe(bool p_Oculto, TMemoProgresso* p_M
 TResultadoBackup TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
                                          const QString& p_NumBackup,
                                          TMemoProgresso* p_MmRelatorio) {
-    const TPedidoBackup pedido = TPedidoBackup::Atual(p_DiretorioDestino, p_NumBackup);
+    const TPedidoBackup pedido = Pedido(p_DiretorioDestino, p_NumBackup);
     const std::unique_ptr<TContextoExecucao> contexto = contextoDe(p_Oculto, p_MmRelatorio);
     TResultadoBackup resultado = Tarefa::Aguarda([&] { return Executa(pedido, *contexto); });
+    Registra(resultado);
     // As a run on the program's connection left it: its next use starts from a fresh attachment,
     // whatever the server did to the one it held.
     conexaoPrincipal().Close();
@@ -843,8 +842,8 @@ TResultadoBackup TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool
 
 TResultadoBackup TBackUp::BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas,
                                       const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio,
-                                      bool p_Oculto) {
-    const TPedidoBackup pedido = TPedidoBackup::Atual(p_Pastas.Destino.Nome(), p_NumBackup);
+                                      bool p_Oculto) const {
+    const TPedidoBackup pedido = Pedido(p_Pastas.Destino.Nome(), p_NumBackup);
     const std::unique_ptr<TContextoExecucao> contexto = contextoDe(p_Oculto, p_MmRelatorio);
     return Tarefa::Aguarda([&] {
         TExecucaoCompleta execucao(pedido, *contexto);
@@ -855,7 +854,9 @@ TResultadoBackup TBackUp::BackupBanco(const QString& p_Banco, const TPastasBacku
 }
 
 void TBackUp::GravaUltimoBackup(const QString& p_NumBackup, const QString& p_DiretorioDestino) {
-    gravaUltimoBackup(conexaoPrincipal(), p_NumBackup, p_DiretorioDestino);
+    TResultadoBackup gravado;
+    gravaUltimoBackup(conexaoPrincipal(), p_NumBackup, p_DiretorioDestino, gravado);
+    Registra(gravado);
 }
 
 void TBackUp::CopiaPastasSeparadas(const TPastasBackup& p_Pastas, const QString& p_Tipo,
@@ -889,8 +890,8 @@ void TBackUp::CarregaConfigBackup(const QString& p_MacAddress, const QString& p_
     Configuracao.RestauracaoSobreposta =
         LeIni(ArquivoIni, QStringLiteral("BACKUP"), kChaveSobreposta, QString()).trimmed() !=
         QLatin1String("N");
-    TUC_BackupCTR::CarregaDadosBackup(p_MacAddress, p_Computador);
-    const TRegistroUCBackup& registro = TUC_BackupCTR::Registro();
+    FUC_BackupCTR.CarregaDadosBackup(p_MacAddress, p_Computador);
+    const TRegistroUCBackup& registro = FUC_BackupCTR.Registro();
     if (registro.ID_UCBACKUP < 1)
         leCopiaIni(ArquivoIni, Configuracao);
     else
@@ -912,11 +913,11 @@ bool TBackUp::GravaConfigBackup(const QString& p_MacAddress, const QString& p_No
             limpaHorario(horario);
     }
     config.Habilitado = config.Slot(1).ATIVO || config.Slot(2).ATIVO || config.Slot(3).ATIVO;
-    TRegistroUCBackup& registro = TUC_BackupCTR::Registro();
+    TRegistroUCBackup& registro = FUC_BackupCTR.Registro();
     registro.MACADRESS = p_MacAddress;
     registro.COMPUTADOR = p_NomeComputador;
     escreveRegistro(config, registro);
-    return TUC_BackupCTR::GravaDadosBackup(config.Habilitado);
+    return FUC_BackupCTR.GravaDadosBackup();
 }
 
 void TBackUp::GravaVerificarRestauracao(bool p_Verificar) {
@@ -925,13 +926,3 @@ void TBackUp::GravaVerificarRestauracao(bool p_Verificar) {
         .WriteString(QStringLiteral("BACKUP"), kChaveVerificar,
                      p_Verificar ? QStringLiteral("S") : QStringLiteral("N"));
 }
-
-namespace SeamBackup {
-void instala(Gancho p_Gancho) {
-    gancho() = std::move(p_Gancho);
-}
-
-void remove() {
-    gancho() = nullptr;
-}
-} // namespace SeamBackup

@@ -4,14 +4,22 @@
 #include "base/update/untLib_Arquivos.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untConfigBackup.h"
+#include "engines/backup/untUC_BackupCTR.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 class TContextoExecucao;
-class TUC_BackupCTR;
+
+// Tests damage a backup between the steps of a run: p_Arquivo is the local path of the server's
+// file once it is complete (ArquivoDoServidor) or of the copy in the destination each time a
+// block was written into it, before that block is read back for the check (CopiaNoDestino).
+namespace SeamBackup {
+enum class Etapa { ArquivoDoServidor, CopiaNoDestino };
+using Gancho = std::function<void(Etapa p_Etapa, const QString& p_Arquivo)>;
+} // namespace SeamBackup
 
 // The pauses around the copy of a backup file into its destination, in milliseconds.
 struct TPausasCopiaBackup {
@@ -33,12 +41,10 @@ struct TPedidoBackup {
     QString Servidor;
     QString BarraPasta;
     TPausasCopiaBackup Pausas;
+    SeamBackup::Gancho Gancho;
     bool PastasSeparadas = false;
     QStringList ParametrosPrincipal;
     QStringList ParametrosUsuario;
-
-    // From the engine's settings and the program's connections as they are now.
-    static TPedidoBackup Atual(const QString& p_DiretorioDestino, const QString& p_NumBackup);
 };
 
 // The outcome of a run.
@@ -53,83 +59,90 @@ struct TResultadoBackup {
     // What the verification of each database found, quoted in the report mail ("Backup
     // verificado: 12 tabelas, 3.000 registros (MIRAX_DOM.FBK)").
     QStringList Verificacoes;
+    // The last-run time recorded in UC_BACKUP for daily slot SlotGravado (0: none recorded);
+    // the engine that made the request takes it into its settings.
+    int SlotGravado = 0;
+    QDateTime UltimoBackup;
 };
 
 // The full backup engine: the Firebird service manager backs a database up into the suite's
 // folder on the server under the weekday's name, the file is copied into the destination
 // folder (the copy checked against the server's file), restored into a scratch database to
-// prove it, the run is recorded in UC_BACKUP and in the history and reported by e-mail. The
-// settings are class-level; the one instance made at start-up lives until the program ends. A
-// run reports through its context and may run on any thread. The running flag is
-// EstadoBackup::FazendoBackup().
+// prove it, the run is recorded in UC_BACKUP and in the history and reported by e-mail. Its
+// settings are its own values, on the thread of the windows; a run reads them as the request
+// made from them (Pedido) and may run on any thread, reporting through its context. The
+// running flag is EstadoBackup::FazendoBackup().
 class TBackUp {
 public:
-    // Finds the product line by the program folder; a folder that is not a suite folder shows
-    // the message and ends the program (exit code 0).
+    // Finds the product line by the program folder.
     TBackUp();
     ~TBackUp();
     TBackUp(const TBackUp&) = delete;
     TBackUp& operator=(const TBackUp&) = delete;
 
+    // A program folder that is not a suite folder shows the message and ends the program (exit
+    // code 0).
+    void ExigePastaDoSistema() const;
+
     // This terminal's settings, loaded and stored by the two calls below.
-    static inline TConfigBackup Configuracao;
+    TConfigBackup Configuracao;
 
     // Set by the creation.
-    static inline QString Sistema;
-    static inline bool TemBancoUsuario = false;
-    static inline QString ArquivoIni;
-    // Set by the settings page: the suite folder as this terminal reaches it (ending in a
+    QString Sistema;
+    bool TemBancoUsuario = false;
+    QString ArquivoIni;
+    // Set by the settings: the suite folder as this terminal reaches it (ending in a
     // separator), the database server's host ("LOCALHOST" on the server itself) and the
     // separator of the server's paths.
-    static inline QString PastaServidor;
-    static inline QString Servidor;
-    static inline QString BarraPasta = QStringLiteral("/");
-    static inline TPausasCopiaBackup Pausas;
+    QString PastaServidor;
+    QString Servidor;
+    QString BarraPasta = QStringLiteral("/");
+    TPausasCopiaBackup Pausas;
+    // What watches the files of this engine's runs as they are written; tests only.
+    SeamBackup::Gancho GanchoTeste;
+
+    // This terminal's UC_BACKUP row, as the load and the store leave it.
+    TUC_BackupCTR& UC_BackupCTR() { return FUC_BackupCTR; }
 
     // The load also reads this terminal's VERIFICAR_RESTAURACAO from the INI file.
-    static void CarregaConfigBackup(const QString& p_MacAddress, const QString& p_Computador);
+    void CarregaConfigBackup(const QString& p_MacAddress, const QString& p_Computador);
     // Whether UC_BACKUP took the settings (the reason of a refusal is in the log).
-    static bool GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador);
+    bool GravaConfigBackup(const QString& p_MacAddress, const QString& p_NomeComputador);
     // Whether full backups are restored to prove them: a setting of this terminal alone, kept in
     // [BACKUP] VERIFICAR_RESTAURACAO ("S" or "N") of the INI file, on by default.
-    static void GravaVerificarRestauracao(bool p_Verificar);
+    void GravaVerificarRestauracao(bool p_Verificar);
+
+    // A run of slot p_NumBackup into p_DiretorioDestino from these settings and the program's
+    // connections as they are now.
+    TPedidoBackup Pedido(const QString& p_DiretorioDestino, const QString& p_NumBackup) const;
+    // A run's recorded last-run time into the settings.
+    void Registra(const TResultadoBackup& p_Resultado);
 
     // One full run of p_Pedido, on the calling thread, with connections of its own. A silent
     // context shows no report and no message boxes except the one for a destination folder that
     // cannot be created. The destination and the suite folder are mapped to their local form
-    // here, once for the whole run. A daily slot's new last-run time reaches Configuracao on the
-    // thread of the windows.
+    // here, once for the whole run.
     static TResultadoBackup Executa(const TPedidoBackup& p_Pedido, TContextoExecucao& p_Contexto);
     // The same for slot p_NumBackup into p_DiretorioDestino, run on a worker while this thread
-    // goes on serving its events; silent (p_Oculto) or with its report in p_MmRelatorio.
-    static TResultadoBackup ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
-                                           const QString& p_NumBackup,
-                                           TMemoProgresso* p_MmRelatorio);
+    // goes on serving its events; silent (p_Oculto) or with its report in p_MmRelatorio. The
+    // recorded last-run time is taken in.
+    TResultadoBackup ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
+                                    const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio);
     // Backs up "MIRAX" (main database) or "USUARIO" (user database) for slot p_NumBackup and
     // copies the file into the destination, on a worker as ExecutarBackup; Sucesso only when the
     // complete file is there, the copy matches the server's file and (unless switched off) the
     // backup restored. A destination without room for it fails before the server starts. The
     // outcome goes to the history. The folders come mapped.
-    static TResultadoBackup BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas,
-                                        const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio,
-                                        bool p_Oculto);
+    TResultadoBackup BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas,
+                                 const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio,
+                                 bool p_Oculto) const;
     // Records a run into p_DiretorioDestino (the name the user chose) in UC_BACKUP and, for a
     // daily slot, in its last-run time.
-    static void GravaUltimoBackup(const QString& p_NumBackup, const QString& p_DiretorioDestino);
+    void GravaUltimoBackup(const QString& p_NumBackup, const QString& p_DiretorioDestino);
     static void CopiaPastasSeparadas(const TPastasBackup& p_Pastas, const QString& p_Tipo,
                                      TMemoProgresso* p_MmRelatorio, qint64 p_UltimoCodigo,
                                      bool p_Oculto);
 
 private:
-    std::unique_ptr<TUC_BackupCTR> FUC_BackupCTR;
+    TUC_BackupCTR FUC_BackupCTR;
 };
-
-// Tests damage a backup between the steps of a run: p_Arquivo is the local path of the server's
-// file once it is complete (ArquivoDoServidor) or of the copy in the destination each time a
-// block was written into it, before that block is read back for the check (CopiaNoDestino).
-namespace SeamBackup {
-enum class Etapa { ArquivoDoServidor, CopiaNoDestino };
-using Gancho = std::function<void(Etapa p_Etapa, const QString& p_Arquivo)>;
-void instala(Gancho p_Gancho);
-void remove();
-} // namespace SeamBackup

@@ -4,6 +4,10 @@
 #include "base/database/untConexao.h"
 #include "base/database/untTabelaPropria.h"
 
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+
 namespace {
 const QString kTabela = QStringLiteral("UC_BACKUP_HISTORICO");
 const QString kSucesso = QStringLiteral("SUCESSO");
@@ -122,24 +126,33 @@ qint64 THistoricoBackup::TamanhoUltimo(TSQLConnection& p_Conexao, const QString&
 std::vector<TExecucaoBackup> THistoricoBackup::Sucessos(TSQLConnection& p_Conexao,
                                                         const QString& p_Banco) {
     std::vector<TExecucaoBackup> sucessos;
+    for (TExecucaoBackup& e : Todas(p_Conexao))
+        if (e.Banco == p_Banco && e.Sucesso)
+            sucessos.push_back(std::move(e));
+    std::reverse(sucessos.begin(), sucessos.end());
+    return sucessos;
+}
+
+std::vector<TExecucaoBackup> THistoricoBackup::Todas(TSQLConnection& p_Conexao) {
+    std::vector<TExecucaoBackup> execucoes;
     if (!Existe(p_Conexao))
-        return sucessos;
-    TSQLQuery consulta(
-        p_Conexao, QStringLiteral("SELECT INICIO, FIM, VERIFICADO, TABELAS, REGISTROS, TAMANHO, "
-                                  "ARQUIVO, DESTINO FROM UC_BACKUP_HISTORICO WHERE BANCO = "
-                                  ":BANCO AND RESULTADO = :RESULTADO ORDER BY ID_HISTORICO "
-                                  "DESC"));
-    consulta.ParamByName(QStringLiteral("BANCO"), p_Banco);
-    consulta.ParamByName(QStringLiteral("RESULTADO"), kSucesso);
+        return execucoes;
+    TSQLQuery consulta(p_Conexao, QStringLiteral("SELECT * FROM UC_BACKUP_HISTORICO ORDER BY "
+                                                 "ID_HISTORICO"));
     const auto campo = [&](const char* p_Nome) {
         return consulta.FieldByName(QString::fromLatin1(p_Nome));
     };
     for (consulta.Open(); !consulta.Eof(); consulta.Next()) {
         TExecucaoBackup e;
-        e.Banco = p_Banco;
-        e.Sucesso = true;
+        e.Terminal = campo("TERMINAL").toString();
+        e.MacAddress = campo("MACADRESS").toString();
+        e.Computador = campo("COMPUTADOR").toString();
+        e.Banco = campo("BANCO").toString();
+        e.CaminhoBanco = campo("CAMINHO_BANCO").toString();
+        e.NumBackup = campo("NUM_BACKUP").toString();
         e.Inicio = campo("INICIO").toDateTime();
         e.Fim = campo("FIM").toDateTime();
+        e.Sucesso = campo("RESULTADO").toString() == kSucesso;
         e.Verificado = campo("VERIFICADO").toString() == u"S";
         if (!campo("TABELAS").isNull())
             e.Tabelas = campo("TABELAS").toInt();
@@ -148,9 +161,30 @@ std::vector<TExecucaoBackup> THistoricoBackup::Sucessos(TSQLConnection& p_Conexa
         e.Tamanho = campo("TAMANHO").toLongLong();
         e.Arquivo = campo("ARQUIVO").toString();
         e.Destino = campo("DESTINO").toString();
-        sucessos.push_back(std::move(e));
+        e.Mensagem = campo("MENSAGEM").toString();
+        execucoes.push_back(std::move(e));
     }
-    return sucessos;
+    return execucoes;
+}
+
+int THistoricoBackup::Completa(TSQLConnection& p_Conexao,
+                               const std::vector<TExecucaoBackup>& p_Execucoes) {
+    const auto chave = [](const TExecucaoBackup& e) {
+        return QStringList{e.Terminal, e.Banco, e.NumBackup,
+                           AoSegundo(e.Inicio).toString(Qt::ISODate),
+                           AoSegundo(e.Fim).toString(Qt::ISODate)}
+            .join(QChar(0));
+    };
+    QSet<QString> presentes;
+    for (const TExecucaoBackup& e : Todas(p_Conexao))
+        presentes.insert(chave(e));
+    int inseridas = 0;
+    for (const TExecucaoBackup& e : p_Execucoes)
+        if (!presentes.contains(chave(e))) {
+            Registra(p_Conexao, e);
+            ++inseridas;
+        }
+    return inseridas;
 }
 
 std::optional<TUltimaExecucaoBackup> THistoricoBackup::UltimaExecucao(TSQLConnection& p_Conexao,

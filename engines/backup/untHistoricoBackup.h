@@ -60,6 +60,12 @@ public:
     // The successful backups of the database, newest first, as far as the restore points need
     // them: times, verification, size and files.
     static std::vector<TExecucaoBackup> Sucessos(TSQLConnection& p_Conexao, const QString& p_Banco);
+    // Every run recorded, oldest first; empty when the table is missing.
+    static std::vector<TExecucaoBackup> Todas(TSQLConnection& p_Conexao);
+    // Records the runs of p_Execucoes the table does not hold yet (the same terminal, database,
+    // slot, start and end), in their order; answers how many. A restored database's history
+    // ends at its backup: this brings back what the database it replaced knew.
+    static int Completa(TSQLConnection& p_Conexao, const std::vector<TExecucaoBackup>& p_Execucoes);
     static std::optional<TUltimaExecucaoBackup> UltimaExecucao(TSQLConnection& p_Conexao,
                                                                const QString& p_Banco);
     // The newest run of one slot ("1", "2", "3" or "AVULSO") of a terminal, by its MAC address.

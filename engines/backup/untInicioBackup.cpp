@@ -32,41 +32,38 @@ QString pastaSistemaNoServidor(const QString& p_Servidor) {
 }
 } // namespace
 
-bool IniciaBackupCompleto(QTimer* p_TimerBackup,
-                          const std::function<bool()>& p_CarregaConfiguracoes) {
-    // The engine ends with the window that owns the timer, while the client library still runs.
-    auto* motor = new TBackUp();
-    QObject::connect(p_TimerBackup, &QObject::destroyed, [motor] { delete motor; });
-    if (!p_CarregaConfiguracoes())
+bool IniciaBackupCompleto(QTimer* p_TimerBackup, TBackUp& p_Motor,
+                          const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes) {
+    if (!p_CarregaConfiguracoes(p_Motor))
         return false;
-    if (TBackUp::Configuracao.Habilitado)
+    if (p_Motor.Configuracao.Habilitado)
         p_TimerBackup->start();
     else
         p_TimerBackup->stop();
     return true;
 }
 
-bool CarregaConfiguracaoBackupGravada() {
-    TBackUp::CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
-    const QString barraLinux = LeIni(TBackUp::ArquivoIni, QStringLiteral("GERAL"),
+bool CarregaConfiguracaoBackupGravada(TBackUp& p_Motor) {
+    p_Motor.CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
+    const QString barraLinux = LeIni(p_Motor.ArquivoIni, QStringLiteral("GERAL"),
                                      QStringLiteral("BARRA_PASTA"), QString());
-    const bool servidorLinux = TBackUp::Configuracao.TIPO_SERVIDOR == QLatin1String("L");
-    TBackUp::BarraPasta = !servidorLinux         ? QStringLiteral("\\")
-                          : barraLinux.isEmpty() ? QStringLiteral("/")
-                                                 : barraLinux;
-    DefineServidorBackup();
+    const bool servidorLinux = p_Motor.Configuracao.TIPO_SERVIDOR == QLatin1String("L");
+    p_Motor.BarraPasta = !servidorLinux         ? QStringLiteral("\\")
+                         : barraLinux.isEmpty() ? QStringLiteral("/")
+                                                : barraLinux;
+    DefineServidorBackup(p_Motor);
     return true;
 }
 
-void DefineServidorBackup() {
-    TBackUp::Servidor = LeIni(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"),
-                              QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString());
-    TBackUp::PastaServidor = pastaSistemaNoServidor(TBackUp::Servidor);
+void DefineServidorBackup(TBackUp& p_Motor) {
+    p_Motor.Servidor = LeIni(PastaAplicacao() + QStringLiteral("MIRAX_CLIENTE.INI"),
+                             QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString());
+    p_Motor.PastaServidor = pastaSistemaNoServidor(p_Motor.Servidor);
 }
 
-void IniciaAlertaBackupSite(QTimer* p_TimerAlerta) {
-    auto* alerta = new TAlertaBackupSite(TDMLocal_Server::Instancia()->SQLCon_Local_Server,
-                                         TBackUp::ArquivoIni);
+void IniciaAlertaBackupSite(QTimer* p_TimerAlerta, const QString& p_ArquivoIni) {
+    auto* alerta =
+        new TAlertaBackupSite(TDMLocal_Server::Instancia()->SQLCon_Local_Server, p_ArquivoIni);
     QObject::connect(p_TimerAlerta, &QObject::destroyed, [alerta] { delete alerta; });
     QObject::connect(p_TimerAlerta, &QTimer::timeout, [alerta] { alerta->Verifica(); });
     alerta->Verifica();

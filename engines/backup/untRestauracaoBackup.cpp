@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QUuid>
-#include <ibase.h>
 #include <memory>
 #include <stdexcept>
 
@@ -49,9 +48,7 @@ void restaura(const TRestauracaoTeste& p_Restauracao) {
         fb::Servico servico(p_Restauracao.Host, QStringLiteral("SYSDBA"), p_Restauracao.Senha);
         const QString arquivo =
             p_Restauracao.Alimenta ? fb::kEntradaServico : p_Restauracao.ArquivoServidor;
-        servico.inicia(isc_action_svc_restore, {{isc_spb_bkp_file, arquivo},
-                                                {isc_spb_dbname, p_Restauracao.BancoServidor},
-                                                {isc_spb_options, unsigned(isc_spb_res_create)}});
+        servico.inicia(fb::OpcoesRestauracao{arquivo, p_Restauracao.BancoServidor}.Bloco());
         if (p_Restauracao.Alimenta) {
             p_Restauracao.Alimenta(servico, anota);
         } else {

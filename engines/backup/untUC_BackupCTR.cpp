@@ -9,8 +9,6 @@
 #include <QRegularExpression>
 
 namespace {
-TRegistroUCBackup gRegistro;
-
 const QString kSecao = QStringLiteral("BACKUP");
 const QString kFormatoHora = QStringLiteral("hh:mm:ss");
 
@@ -148,12 +146,6 @@ void gravaIni(const TRegistroUCBackup& p_Registro) {
 }
 } // namespace
 
-TUC_BackupCTR::TUC_BackupCTR() = default;
-
-TRegistroUCBackup& TUC_BackupCTR::Registro() {
-    return gRegistro;
-}
-
 QString TUC_BackupCTR::ArquivoIni() {
     return PastaAplicacao() + QStringLiteral("MIRAX_DIDUVU.INI");
 }
@@ -173,21 +165,20 @@ void TUC_BackupCTR::CarregaDadosBackup(const QString& p_MacAddress, const QStrin
     else
         GravaLog(QStringLiteral("DIDUVU - CarregarDadosBackup = Vazio"));
     registro.PastasSeparadas = lePastasSeparadas();
-    gRegistro = registro;
+    FRegistro = registro;
 }
 
-bool TUC_BackupCTR::GravaDadosBackup(bool p_FazBackup) {
-    Q_UNUSED(p_FazBackup);
+bool TUC_BackupCTR::GravaDadosBackup() {
     TAberturaConexao aberta(conexaoPrincipal());
-    if (gRegistro.ID_UCBACKUP <= 0) {
+    if (FRegistro.ID_UCBACKUP <= 0) {
         const qint64 chave = TDMLocal_Server::Instancia()->RetornaValorGenerator(
             QStringLiteral("ID_UCBACKUP_GEN"), 1);
         // No key means the generator could not be read (already reported): no row is written.
         if (chave <= 0)
             return false;
-        gRegistro.ID_UCBACKUP = static_cast<int>(chave);
+        FRegistro.ID_UCBACKUP = static_cast<int>(chave);
     }
-    const TComandoGravacao comando = comandoGravacao(gRegistro);
+    const TComandoGravacao comando = comandoGravacao(FRegistro);
     QString resultado;
     try {
         ExecutaComandoNoBanco(comando.SQL, comando.Parametros, conexaoPrincipal(), &resultado);
@@ -197,7 +188,7 @@ bool TUC_BackupCTR::GravaDadosBackup(bool p_FazBackup) {
     GravaLog(QStringLiteral("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = ") + resultado);
     const bool ok = resultado == QLatin1String("OK");
     if (ok)
-        gravaIni(gRegistro);
+        gravaIni(FRegistro);
     return ok;
 }
 

@@ -38,22 +38,24 @@ class TSQLConnection;
 
 class TUC_BackupCTR {
 public:
-    TUC_BackupCTR();
-
-    // The class-level record.
-    static TRegistroUCBackup& Registro();
+    // The record as last loaded or written; none (key 0) before.
+    TRegistroUCBackup& Registro() { return FRegistro; }
+    const TRegistroUCBackup& Registro() const { return FRegistro; }
 
     // Loads the row found by MAC address, else by computer name, else resets the record; then
     // reads PastasSeparadas from CONFIGURACAO. Query errors reach the caller.
-    static void CarregaDadosBackup(const QString& p_MacAddress, const QString& p_Computador);
+    void CarregaDadosBackup(const QString& p_MacAddress, const QString& p_Computador);
     // Writes the record to UC_BACKUP (a new key from ID_UCBACKUP_GEN when it has none) and,
     // when that succeeded, to the INI copy. A stored last-run time is never moved backwards:
     // each column keeps the later of the stored and the recorded value.
-    static bool GravaDadosBackup(bool p_FazBackup);
+    bool GravaDadosBackup();
     // The generator's current value, without incrementing it, on p_Conexao (the program's main
     // connection when null).
     static qint64 RetornaGenerator(const QString& p_NomeGen, TSQLConnection* p_Conexao = nullptr);
 
     // "MIRAX_DIDUVU.INI" of the program folder, which holds the [BACKUP] copy.
     static QString ArquivoIni();
+
+private:
+    TRegistroUCBackup FRegistro;
 };

@@ -2,18 +2,14 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
+#include "base/app/untTarefa.h"
+#include "base/database/untConexao.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untIniFile.h"
-
-#include <QMutex>
 
 namespace {
 const QString kSecao = QStringLiteral("INDEXAR");
 const QString kMascaraVazia = QStringLiteral(":");
-
-QMutex gMutex;
-QString gArquivo;
-TConfigIndexar gConfig;
 
 // The time edit's empty mask, or nothing at all as the file keeps it.
 bool semHora(const QString& p_Hora) {
@@ -44,24 +40,13 @@ private:
 };
 } // namespace
 
-TIndexar::TIndexar(const QString& p_PastaAplicacao) {
-    QMutexLocker trava(&gMutex);
-    gArquivo = (p_PastaAplicacao.isEmpty() ? PastaAplicacao() : p_PastaAplicacao) +
-               QStringLiteral("MIRAX_DIDUVU.INI");
-}
-
-QString TIndexar::ArquivoIni() {
-    QMutexLocker trava(&gMutex);
-    return gArquivo.isEmpty() ? PastaAplicacao() + QStringLiteral("MIRAX_DIDUVU.INI") : gArquivo;
-}
-
-TConfigIndexar& TIndexar::Config() {
-    return gConfig;
-}
+TIndexar::TIndexar(const QString& p_PastaAplicacao)
+    : FArquivo((p_PastaAplicacao.isEmpty() ? PastaAplicacao() : p_PastaAplicacao) +
+               QStringLiteral("MIRAX_DIDUVU.INI")) {}
 
 void TIndexar::CarregaConfigIndexar() {
-    const TIniFile ini(ArquivoIni());
-    TConfigIndexar& c = Config();
+    const TIniFile ini(FArquivo);
+    TConfigIndexar& c = Config;
     c.Frequencia = ini.ReadString(kSecao, QStringLiteral("FREQUENCIA"), QStringLiteral("S"));
     c.MesDia = ini.ReadInteger(kSecao, QStringLiteral("MES_DIA"), 0);
     c.SemDia = ini.ReadString(kSecao, QStringLiteral("SEM_DIA"), QString());
@@ -69,9 +54,9 @@ void TIndexar::CarregaConfigIndexar() {
     c.Desligar = ini.ReadBool(kSecao, QStringLiteral("DESLIGAR"), false);
 }
 
-void TIndexar::GravaConfigIndexar() {
-    TIniFile ini(ArquivoIni());
-    const TConfigIndexar& c = Config();
+void TIndexar::GravaConfigIndexar() const {
+    TIniFile ini(FArquivo);
+    const TConfigIndexar& c = Config;
     ini.WriteString(kSecao, QStringLiteral("FREQUENCIA"), c.Frequencia);
     ini.WriteInteger(kSecao, QStringLiteral("MES_DIA"), c.MesDia);
     ini.WriteString(kSecao, QStringLiteral("SEM_DIA"), c.SemDia);
@@ -155,8 +140,15 @@ bool TIndexar::IndexarAgora(TSQLConnection& p_Conexao, const std::function<void(
     QString resultado;
     try {
         TCursorEspera cursor(p_Espera);
-        TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
-            QStringLiteral("EXECUTE PROCEDURE SP_INDEXAR;"), p_Conexao, &resultado);
+        // A rebuild takes minutes on a large database: it runs on a worker, on an attachment
+        // of its own, while the window goes on serving its events.
+        Tarefa::Aguarda([&resultado, parametros = p_Conexao.Params] {
+            TSQLConnection conexao;
+            conexao.Params = parametros;
+            const TAberturaConexao aberta(conexao);
+            TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
+                QStringLiteral("EXECUTE PROCEDURE SP_INDEXAR;"), conexao, &resultado);
+        });
     } catch (const ErroScript&) {
         MostraMensagem(0, resultado, 64);
         throw;

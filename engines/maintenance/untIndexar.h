@@ -24,19 +24,21 @@ struct TTelaIndexar {
 };
 
 // The index rebuild: its stored schedule (kept, never acted upon) and the rebuild on demand.
+// One value per settings file; whoever shows the schedule holds it.
 class TIndexar {
 public:
     enum Frequencia { Semanal = 0, Mensal = 1, Nenhuma = 2 };
 
-    // Fixes the settings file: the folder (with its trailing separator) + "MIRAX_DIDUVU.INI".
+    // Fixes the settings file: the folder (with its trailing separator) + "MIRAX_DIDUVU.INI";
+    // the program's folder when empty.
     explicit TIndexar(const QString& p_PastaAplicacao = QString());
 
-    static QString ArquivoIni();
-    // The process-wide values.
-    static TConfigIndexar& Config();
+    const QString& ArquivoIni() const { return FArquivo; }
+    // The schedule as loaded, or as about to be saved.
+    TConfigIndexar Config;
     // A missing file or section gives the defaults.
-    static void CarregaConfigIndexar();
-    static void GravaConfigIndexar();
+    void CarregaConfigIndexar();
+    void GravaConfigIndexar() const;
 
     // The day combo's value list for a frequency ("SEG | Segunda" ...; "1 | 1" ... "28 | 28").
     static QStringList ItensDia(int p_Frequencia);
@@ -56,4 +58,7 @@ public:
     // whether it ran; a failure in the database is shown, then raised on.
     static bool IndexarAgora(TSQLConnection& p_Conexao,
                              const std::function<void(bool)>& p_Espera = {});
+
+private:
+    QString FArquivo;
 };

@@ -2,41 +2,22 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untFirebird.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "engines/backup/untEstadoBackup.h"
 
-#include <QCoreApplication>
-#include <QMutex>
-#include <QThread>
 #include <QTimer>
-#include <atomic>
 
 namespace {
-// Serialises the clean-up runs of the whole process.
-QMutex gMutexExclusao;
-std::atomic<int> gTempoDeExclusaoEmMinutos{25};
-
-bool naThreadPrincipal() {
-    return QCoreApplication::instance() &&
-           QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-// Runs p_Trabalho on the user-interface thread, later, from its event loop.
-void naThreadPrincipal(std::function<void()> p_Trabalho) {
-    if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(p_Trabalho),
-                                  Qt::QueuedConnection);
-}
-
 // The factory notifies a connection it could not open; off the user-interface thread it is
 // tried again there, so its notification shows where windows live.
 bool conecta(TSQLConnection& p_Conexao) {
-    if (naThreadPrincipal())
+    if (Tarefa::NaThreadPrincipal())
         return TFirebird::ConectaBanco(p_Conexao, true);
     if (TFirebird::ConectaBanco(p_Conexao, false))
         return true;
-    naThreadPrincipal([parametros = p_Conexao.Params] {
+    Tarefa::NaJanelaDepois([parametros = p_Conexao.Params] {
         TSQLConnection outra;
         outra.Params = parametros;
         if (TFirebird::ConectaBanco(outra, true))
@@ -70,12 +51,12 @@ bool backupEmExecucao() {
 }
 } // namespace
 
-TMonitoraBanco::TMonitoraBanco(int p_TempoDeExclusaoEmMinutos, int p_IntervaloMs) {
-    gTempoDeExclusaoEmMinutos = p_TempoDeExclusaoEmMinutos;
+TMonitoraBanco::TMonitoraBanco(int p_TempoDeExclusaoEmMinutos, int p_IntervaloMs)
+    : FTempoDeExclusaoEmMinutos(p_TempoDeExclusaoEmMinutos) {
     FTimer = std::make_unique<QTimer>();
     FTimer->setObjectName(QStringLiteral("TmrMonitoraBanco"));
     FTimer->setInterval(p_IntervaloMs);
-    QObject::connect(FTimer.get(), &QTimer::timeout, [] {
+    QObject::connect(FTimer.get(), &QTimer::timeout, [this] {
         try {
             ExcluiConexoesPerdidas();
         } catch (const std::exception& e) {
@@ -83,7 +64,7 @@ TMonitoraBanco::TMonitoraBanco(int p_TempoDeExclusaoEmMinutos, int p_IntervaloMs
         }
     });
     FTimer->start();
-    FPrimeiraExecucao = std::thread([parametros = ParametrosConexao()] {
+    FPrimeiraExecucao = std::thread([this, parametros = ParametrosConexao()] {
         try {
             ExcluiConexoesPerdidas(parametros);
         } catch (const std::exception&) {
@@ -97,13 +78,11 @@ TMonitoraBanco::~TMonitoraBanco() {
     AguardaPrimeiraExecucao();
 }
 
+// Blocking: the monitor goes with the window, whose half-destroyed widgets must not be served
+// events meanwhile. The run never waits for the window's thread.
 void TMonitoraBanco::AguardaPrimeiraExecucao() {
     if (FPrimeiraExecucao.joinable())
         FPrimeiraExecucao.join();
-}
-
-int TMonitoraBanco::TempoDeExclusaoEmMinutos() {
-    return gTempoDeExclusaoEmMinutos;
 }
 
 QString TMonitoraBanco::ComandoExclusao(int p_Minutos) {
@@ -119,8 +98,8 @@ QStringList TMonitoraBanco::ParametrosConexao() {
 }
 
 void TMonitoraBanco::ExcluiConexoesPerdidas(const QStringList& p_Parametros) {
-    QMutexLocker trava(&gMutexExclusao);
-    const QString comando = ComandoExclusao(gTempoDeExclusaoEmMinutos);
+    QMutexLocker trava(&FMutexExclusao);
+    const QString comando = ComandoExclusao(FTempoDeExclusaoEmMinutos);
     TSQLConnection conexao;
     conexao.Params = p_Parametros;
     if (!conecta(conexao))

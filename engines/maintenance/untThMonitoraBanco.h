@@ -2,6 +2,7 @@
 
 #include "base/database/untConexao.h"
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -13,8 +14,8 @@ class QTimer;
 
 // Clears the sessions of crashed clients: once at start on a thread of its own, then every
 // 30 minutes from a timer of the user-interface thread. Every run uses a connection of its
-// own, built from parameters made on the user-interface thread, and a process-wide lock keeps
-// two runs apart. Whatever it shows reaches the window on the user-interface thread.
+// own, built from parameters made on the user-interface thread, and the monitor's lock keeps
+// two of its runs apart. Whatever it shows reaches the window on the user-interface thread.
 class TMonitoraBanco {
 public:
     // Created on the user-interface thread; starts the first run at once.
@@ -24,7 +25,7 @@ public:
     TMonitoraBanco& operator=(const TMonitoraBanco&) = delete;
 
     // The minute limit of every run.
-    static int TempoDeExclusaoEmMinutos();
+    int TempoDeExclusaoEmMinutos() const { return FTempoDeExclusaoEmMinutos; }
     // "EXECUTE PROCEDURE SP_EXCLUI_CON_TEMPO_EXCEDIDO(" + minutes + ")".
     static QString ComandoExclusao(int p_Minutos);
     // The parameters of the suite's main database, its location read again from the
@@ -32,15 +33,17 @@ public:
     static QStringList ParametrosConexao();
     // One clean-up run on a connection of its own; callable from any thread. A connection
     // failure is notified by the connection factory on the user-interface thread.
-    static void ExcluiConexoesPerdidas(const QStringList& p_Parametros);
+    void ExcluiConexoesPerdidas(const QStringList& p_Parametros);
     // The same with parameters read now (the timer's run, on the user-interface thread).
-    static void ExcluiConexoesPerdidas();
+    void ExcluiConexoesPerdidas();
 
     QTimer& Timer() const { return *FTimer; }
     // Waits until the first run has ended.
     void AguardaPrimeiraExecucao();
 
 private:
+    const int FTempoDeExclusaoEmMinutos;
+    QMutex FMutexExclusao;
     std::unique_ptr<QTimer> FTimer;
     std::thread FPrimeiraExecucao;
 };

@@ -1,11 +1,9 @@
 #include "engines/maintenance/untTriggersAuditoria.h"
 
+#include "base/app/untContextoExecucao.h"
 #include "base/app/untLib_Funcoes.h"
-#include "base/app/untLib_Mensagem.h"
 #include "base/database/untComandoParametrizado.h"
 #include "base/database/untTransacoesBancoDados.h"
-
-#include <QCoreApplication>
 
 namespace {
 const QString kTabelasUsuario =
@@ -39,11 +37,6 @@ std::vector<TipoTriggerTrilha> tiposDa(const QString& p_Tabela) {
     if (exigeInsercao(p_Tabela))
         return {TipoTriggerTrilha::Delete, TipoTriggerTrilha::Insert, TipoTriggerTrilha::Update};
     return {TipoTriggerTrilha::Delete, TipoTriggerTrilha::Update};
-}
-
-void processaMensagensPendentes() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
 }
 } // namespace
 
@@ -225,16 +218,17 @@ TTriggersAuditoria::impedimento(const TTabelaAuditada& p_Tabela,
     return QString();
 }
 
-bool TTriggersAuditoria::rodaScript(const QString& p_Script) {
+bool TTriggersAuditoria::rodaScript(const QString& p_Script, const TContextoExecucao& p_Contexto) {
     const QString resultado =
         TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_Script + SeparadorScript(), FConexao);
     if (resultado == QLatin1String("OK"))
         return true;
-    MostraMensagem(0, resultado, 16);
+    p_Contexto.Mensagem(resultado, 16);
     return false;
 }
 
-bool TTriggersAuditoria::CriaTriggersTabela(const QString& p_Tabela) {
+bool TTriggersAuditoria::CriaTriggersTabela(const QString& p_Tabela,
+                                            const TContextoExecucao& p_Contexto) {
     if (FTriggersExistentes.empty())
         FTriggersExistentes = triggersDaTrilha();
     const TTabelaAuditada tabela = LeTabela(p_Tabela);
@@ -245,14 +239,15 @@ bool TTriggersAuditoria::CriaTriggersTabela(const QString& p_Tabela) {
     }
     // Delete first, then insert, then update: the update trigger marks a finished table.
     for (TipoTriggerTrilha tipo : tiposDa(p_Tabela)) {
-        if (!rodaScript(TextoTriggerTrilha(tabela, tipo, conjuntoLog())))
+        if (!rodaScript(TextoTriggerTrilha(tabela, tipo, conjuntoLog()), p_Contexto))
             return false;
         FTriggersExistentes[NomeTriggerTrilha(p_Tabela, tipo)] = p_Tabela;
     }
     return true;
 }
 
-bool TTriggersAuditoria::CriaTriggers(TPainelTrilha& p_Painel) {
+bool TTriggersAuditoria::CriaTriggers(TPainelTrilha& p_Painel,
+                                      const TContextoExecucao& p_Contexto) {
     FRelatadas.clear();
     FTriggersExistentes = triggersDaTrilha();
     const QStringList tabelas =
@@ -263,18 +258,16 @@ bool TTriggersAuditoria::CriaTriggers(TPainelTrilha& p_Painel) {
         p_Painel.Posicao(++posicao);
         if (TabelasSemTrilha().contains(tabela))
             continue;
-        processaMensagensPendentes();
-        if (!CriaTriggersTabela(tabela))
+        if (!CriaTriggersTabela(tabela, p_Contexto))
             return false;
     }
     if (!FRelatadas.empty()) {
         QStringList linhas;
         for (const TTabelaRelatada& r : FRelatadas)
             linhas << r.tabela + QStringLiteral(": ") + r.motivo;
-        MostraMensagem(0,
-                       QStringLiteral("Tabelas que ficaram sem trilha de auditoria:\r\n") +
-                           linhas.join(QStringLiteral("\r\n")),
-                       48);
+        p_Contexto.Mensagem(QStringLiteral("Tabelas que ficaram sem trilha de auditoria:\r\n") +
+                                linhas.join(QStringLiteral("\r\n")),
+                            48);
     }
     return true;
 }
@@ -314,8 +307,9 @@ TSituacaoTrilha TTriggersAuditoria::Situacao() {
 // Each name is dropped by a statement of its own, quoted as the catalogue holds it: a name in
 // mixed case, with blanks or with the script separator inside is still that one object, and one
 // that cannot be dropped leaves the others to go.
-bool TTriggersAuditoria::excluiObjetos(TPainelTrilha& p_Painel, const QString& p_Texto,
-                                       const QString& p_SQL, const QString& p_Comando) {
+bool TTriggersAuditoria::excluiObjetos(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto,
+                                       const QString& p_Texto, const QString& p_SQL,
+                                       const QString& p_Comando) {
     p_Painel.Texto(p_Texto);
     p_Painel.Posicao(0);
     const QStringList nomes = coluna(FConexao, p_SQL, QStringLiteral("NOME"));
@@ -332,24 +326,25 @@ bool TTriggersAuditoria::excluiObjetos(TPainelTrilha& p_Painel, const QString& p
     }
     if (falhas.isEmpty())
         return true;
-    MostraMensagem(0,
-                   QStringLiteral("Não foi possível excluir da trilha de auditoria:\r\n") +
-                       falhas.join(QStringLiteral("\r\n")),
-                   16);
+    p_Contexto.Mensagem(QStringLiteral("Não foi possível excluir da trilha de auditoria:\r\n") +
+                            falhas.join(QStringLiteral("\r\n")),
+                        16);
     return false;
 }
 
-bool TTriggersAuditoria::ExcluiTriggers(TPainelTrilha& p_Painel) {
-    return excluiObjetos(p_Painel, QStringLiteral("Excluindo Triggers"),
+bool TTriggersAuditoria::ExcluiTriggers(TPainelTrilha& p_Painel,
+                                        const TContextoExecucao& p_Contexto) {
+    return excluiObjetos(p_Painel, p_Contexto, QStringLiteral("Excluindo Triggers"),
                          QStringLiteral("SELECT RDB$TRIGGER_NAME AS NOME FROM RDB$TRIGGERS WHERE "
                                         "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) AND "
                                         "(RDB$TRIGGER_NAME LIKE 'IBLM$TR%')"),
                          QStringLiteral("DROP TRIGGER "));
 }
 
-bool TTriggersAuditoria::ExcluiProcedures(TPainelTrilha& p_Painel) {
+bool TTriggersAuditoria::ExcluiProcedures(TPainelTrilha& p_Painel,
+                                          const TContextoExecucao& p_Contexto) {
     // "_" is a LIKE wildcard: escaped, so only the trail's own procedures match.
-    return excluiObjetos(p_Painel, QStringLiteral("Excluindo Procedures"),
+    return excluiObjetos(p_Painel, p_Contexto, QStringLiteral("Excluindo Procedures"),
                          QStringLiteral("SELECT RDB$PROCEDURE_NAME AS NOME FROM RDB$PROCEDURES "
                                         "WHERE (RDB$PROCEDURE_NAME LIKE 'SP\\_IBLM$%' ESCAPE "
                                         "'\\')"),

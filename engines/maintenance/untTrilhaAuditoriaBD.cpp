@@ -1,9 +1,10 @@
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
 
 #include "base/app/untConfiguracaoImplantacao.h"
+#include "base/app/untContextoExecucao.h"
 #include "base/app/untLib_Funcoes.h"
-#include "base/app/untLib_Mensagem.h"
 #include "base/app/untRelogio.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untConexao.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untTransacoesBancoDados.h"
@@ -82,6 +83,27 @@ void iniciaEtapa(TPainelTrilha& p_Painel, const QString& p_Texto, int p_Maximo) 
     p_Painel.Posicao(0);
     p_Painel.Maximo(p_Maximo);
 }
+
+// The panel of the thread of the windows as a worker calls it: each call handed over, in order.
+class TPainelNaJanela : public TPainelTrilha {
+public:
+    explicit TPainelNaJanela(TPainelTrilha& p_Painel) : FPainel(&p_Painel) {}
+    void Texto(const QString& p_Texto) override {
+        Tarefa::NaJanelaDepois([painel = FPainel, p_Texto] { painel->Texto(p_Texto); });
+    }
+    void Maximo(int p_Maximo) override {
+        Tarefa::NaJanelaDepois([painel = FPainel, p_Maximo] { painel->Maximo(p_Maximo); });
+    }
+    void Posicao(int p_Posicao) override {
+        Tarefa::NaJanelaDepois([painel = FPainel, p_Posicao] { painel->Posicao(p_Posicao); });
+    }
+    void Visivel(bool p_Visivel) override {
+        Tarefa::NaJanelaDepois([painel = FPainel, p_Visivel] { painel->Visivel(p_Visivel); });
+    }
+
+private:
+    TPainelTrilha* FPainel;
+};
 } // namespace
 
 QString SenhaTrilhaDoDia(const QDate& p_Data, const QString& p_Palavra) {
@@ -255,69 +277,76 @@ bool TTrilhaAuditoriaBD::existe(const QString& p_Consulta, const QString& p_Nome
     return achou;
 }
 
-bool TTrilhaAuditoriaBD::rodaScript(const QString& p_Script) {
+bool TTrilhaAuditoriaBD::rodaScript(const QString& p_Script, const TContextoExecucao& p_Contexto) {
     const QString resultado = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_Script, FConexao);
     if (resultado == QLatin1String("OK"))
         return true;
-    MostraMensagem(0, resultado, 16);
+    p_Contexto.Mensagem(resultado, 16);
     return false;
 }
 
-bool TTrilhaAuditoriaBD::criaGenerators(TPainelTrilha& p_Painel) {
+bool TTrilhaAuditoriaBD::criaGenerators(TPainelTrilha& p_Painel,
+                                        const TContextoExecucao& p_Contexto) {
     iniciaEtapa(p_Painel, QStringLiteral("Criando Generators"), 2);
     int posicao = 0;
     for (const QString& nome :
          {QStringLiteral("IBLM$COLUMNLOG_ID_GEN"), QStringLiteral("IBLM$OPERATIONLOG_ID_GEN")}) {
         if (!existe(kExisteGenerator, nome) &&
-            !rodaScript(QStringLiteral("CREATE GENERATOR ") + nome + QStringLiteral(";")))
+            !rodaScript(QStringLiteral("CREATE GENERATOR ") + nome + QStringLiteral(";"),
+                        p_Contexto))
             return false;
         p_Painel.Posicao(++posicao);
     }
     return true;
 }
 
-bool TTrilhaAuditoriaBD::criaTabelas(TPainelTrilha& p_Painel) {
+bool TTrilhaAuditoriaBD::criaTabelas(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto) {
     iniciaEtapa(p_Painel, QStringLiteral("Criando tabelas de auditoria"), 4);
     int posicao = 0;
     for (const QString& tabela : kTabelas) {
-        if (!existe(kExisteTabela, tabela) && !rodaScript(ScriptTabela(tabela)))
+        if (!existe(kExisteTabela, tabela) && !rodaScript(ScriptTabela(tabela), p_Contexto))
             return false;
         p_Painel.Posicao(++posicao);
     }
     return true;
 }
 
-bool TTrilhaAuditoriaBD::criaView(TPainelTrilha& p_Painel) {
+bool TTrilhaAuditoriaBD::criaView(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto) {
     iniciaEtapa(p_Painel, QStringLiteral("Criando View"), 1);
-    if (!existe(kExisteView, QStringLiteral("IBLM$LOGDATAVIEW")) && !rodaScript(ScriptView()))
+    if (!existe(kExisteView, QStringLiteral("IBLM$LOGDATAVIEW")) &&
+        !rodaScript(ScriptView(), p_Contexto))
         return false;
     p_Painel.Posicao(1);
     return true;
 }
 
-bool TTrilhaAuditoriaBD::criaProcedure(TPainelTrilha& p_Painel) {
+bool TTrilhaAuditoriaBD::criaProcedure(TPainelTrilha& p_Painel,
+                                       const TContextoExecucao& p_Contexto) {
     iniciaEtapa(p_Painel, QStringLiteral("Criando Stored Procedures"), 2);
     p_Painel.Posicao(1);
-    if (!rodaScript(ScriptProcedure()))
+    if (!rodaScript(ScriptProcedure(), p_Contexto))
         return false;
     p_Painel.Posicao(2);
     return true;
 }
 
-bool TTrilhaAuditoriaBD::criaTriggers(TPainelTrilha& p_Painel) {
+bool TTrilhaAuditoriaBD::criaTriggers(TPainelTrilha& p_Painel,
+                                      const TContextoExecucao& p_Contexto) {
     p_Painel.Texto(QStringLiteral("Criando Triggers"));
     p_Painel.Posicao(0);
-    return FTriggers.CriaTriggers(p_Painel);
+    return FTriggers.CriaTriggers(p_Painel, p_Contexto);
 }
 
-bool TTrilhaAuditoriaBD::AtivaTrilhaAuditoria(TPainelTrilha& p_Painel) {
+bool TTrilhaAuditoriaBD::AtivaTrilhaAuditoria(TPainelTrilha& p_Painel,
+                                              const TContextoExecucao& p_Contexto) {
     TAberturaConexao abertura(FConexao);
     bool resultado = false;
     {
         TExibicaoPainel exibicao(p_Painel);
         try {
-            resultado = criaGenerators(p_Painel) && criaTabelas(p_Painel) && criaView(p_Painel) &&
-                        criaProcedure(p_Painel) && criaTriggers(p_Painel);
+            resultado = criaGenerators(p_Painel, p_Contexto) && criaTabelas(p_Painel, p_Contexto) &&
+                        criaView(p_Painel, p_Contexto) && criaProcedure(p_Painel, p_Contexto) &&
+                        criaTriggers(p_Painel, p_Contexto);
         } catch (const fb::ErroBanco&) {
             // What stays in place counts as it is: the state is read again before raising.
             try {
@@ -332,13 +361,40 @@ bool TTrilhaAuditoriaBD::AtivaTrilhaAuditoria(TPainelTrilha& p_Painel) {
     return resultado && FSituacao.completa();
 }
 
-bool TTrilhaAuditoriaBD::DesativaTrilhaAuditoria(TPainelTrilha& p_Painel) {
+bool TTrilhaAuditoriaBD::DesativaTrilhaAuditoria(TPainelTrilha& p_Painel,
+                                                 const TContextoExecucao& p_Contexto) {
     TAberturaConexao abertura(FConexao);
     bool resultado = false;
     {
         TExibicaoPainel exibicao(p_Painel);
-        resultado = FTriggers.ExcluiTriggers(p_Painel) && FTriggers.ExcluiProcedures(p_Painel);
+        resultado = FTriggers.ExcluiTriggers(p_Painel, p_Contexto) &&
+                    FTriggers.ExcluiProcedures(p_Painel, p_Contexto);
     }
     leSituacao();
     return resultado;
+}
+
+TResultadoTrilha AplicaTrilhaAuditoria(bool p_Ativar, const QStringList& p_Parametros,
+                                       TPainelTrilha& p_Painel,
+                                       const TContextoExecucao& p_Contexto) {
+    return Tarefa::Aguarda([&] {
+        TSQLConnection conexao;
+        conexao.Params = p_Parametros;
+        TPainelNaJanela painel(p_Painel);
+        TResultadoTrilha resultado;
+        std::optional<TTrilhaAuditoriaBD> trilha;
+        try {
+            trilha.emplace(conexao);
+            resultado.sucesso = p_Ativar ? trilha->AtivaTrilhaAuditoria(painel, p_Contexto)
+                                         : trilha->DesativaTrilhaAuditoria(painel, p_Contexto);
+        } catch (const std::exception& e) {
+            resultado.erro = QString::fromStdString(e.what());
+        }
+        // What an error left in place counts as it is: the operation read it again.
+        if (trilha) {
+            resultado.ativa = trilha->TrilhaAtiva();
+            resultado.situacao = trilha->Situacao();
+        }
+        return resultado;
+    });
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engines/backup/untHistoricoBackup.h"
 #include "engines/restore/untRelatorRestauracao.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 // A restored database put in the place of the live one. The live database is shut down
 // through the service manager (full shutdown: refused while attachments stay past the time
@@ -24,6 +26,8 @@ struct TParametrosColocacao {
     QString Restaurado; // the restored database, in the live database's file system
     int TempoLimiteSegundos = 30; // for the attachments to leave
     QDateTime Momento;            // of the kept file's name
+    // The live database's backup history before the put in place, for the restored one.
+    std::vector<TExecucaoBackup> HistoricoAnterior;
 };
 
 struct TResultadoColocacao {

@@ -7,6 +7,7 @@
 #include "base/app/untRelogio.h"
 #include "base/database/untConexao.h"
 #include "base/platform/untArquivoSistema.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untDiduvuEmail.h"
@@ -22,20 +23,37 @@ QString local(const QString& p_Pasta) {
                                        : TPastaMapeada::Mapeia(p_Pasta.trimmed()).LocalOuVazio();
 }
 
+// What the full backups of this run say of where their files go; all empty before the start-up
+// made their engine.
+struct TBackupsCompletos {
+    TConfigBackup Configuracao;
+    QString PastaServidor;
+    QString Sistema;
+    QString ArquivoIni;
+};
+
+TBackupsCompletos backupsCompletos() {
+    const TBackUp* motor = TRegistroMotorBackup::MotorOuNulo();
+    if (!motor)
+        return {};
+    return {motor->Configuracao, motor->PastaServidor, motor->Sistema, motor->ArquivoIni};
+}
+
 TOrigemPontos origem(const QString& p_ValorDatabase, const QString& p_CaminhoBanco) {
+    const TBackupsCompletos completos = backupsCompletos();
     TOrigemPontos o;
     for (int slot = 1; slot <= 3; ++slot)
-        if (const QString pasta = local(TBackUp::Configuracao.Slot(slot).PASTA_BACKUP);
+        if (const QString pasta = local(completos.Configuracao.Slot(slot).PASTA_BACKUP);
             !pasta.isEmpty())
             o.PastasCompletos << pasta;
-    if (const QString pasta = local(TBackUp::PastaServidor); !pasta.isEmpty())
+    if (const QString pasta = local(completos.PastaServidor); !pasta.isEmpty())
         o.PastasCompletos << pasta;
-    o.NomeBaseCompleto = NomeBaseBackup(TBackUp::Sistema, QStringLiteral("MIRAX"), p_CaminhoBanco);
+    o.NomeBaseCompleto = NomeBaseBackup(completos.Sistema, QStringLiteral("MIRAX"), p_CaminhoBanco);
     o.PastaUpdate = PastaAplicacao() + QStringLiteral("UPDATE");
-    o.PastaIncremental = local(LeIni(TBackUp::ArquivoIni, QStringLiteral("BACKUP_INCREMENTAL"),
+    o.PastaIncremental = local(LeIni(completos.ArquivoIni, QStringLiteral("BACKUP_INCREMENTAL"),
                                      QStringLiteral("DESTINO_BACKUP"), QString()));
     o.NomeBaseIncremental =
-        RegrasIncremental::NomeBaseIncremental(TBackUp::Sistema, p_ValorDatabase);
+        RegrasIncremental::NomeBaseIncremental(completos.Sistema, p_ValorDatabase);
     return o;
 }
 
@@ -79,8 +97,13 @@ TParametrosRestauracao TSuiteRestauracao::Restauracao(const TPontoRestauracao& p
     return p;
 }
 
-TParametrosColocacao TSuiteRestauracao::Colocacao(const QString& p_Restaurado) const {
+TParametrosColocacao TSuiteRestauracao::Colocacao(TSQLConnection& p_Conexao,
+                                                  const QString& p_Restaurado) const {
     TParametrosColocacao p;
+    {
+        const TAberturaConexao aberta(p_Conexao);
+        p.HistoricoAnterior = THistoricoBackup::Todas(p_Conexao);
+    }
     p.Host = FHost;
     p.Senha = TConfiguracaoImplantacao::Atual().SenhaAdministradorFirebird;
     p.BancoAtual = FBancoAtual;
@@ -113,7 +136,7 @@ void RegistraColocacao(TSQLConnection& p_Conexao, const TParametrosColocacao& p_
     const QString assunto = (p_Resultado.Ok ? QStringLiteral("RESTAURACAO MIRAX - ")
                                             : QStringLiteral("ERRO - RESTAURACAO MIRAX - ")) +
                             Relogio::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    EnviaEmailDiduvu(TBackUp::Configuracao.EMAILBACKUP, assunto, p_Resultado.Mensagem);
+    EnviaEmailDiduvu(backupsCompletos().Configuracao.EMAILBACKUP, assunto, p_Resultado.Mensagem);
     if (!p_Resultado.Ok)
         return;
     TExecucaoBackup registro;
@@ -131,6 +154,11 @@ void RegistraColocacao(TSQLConnection& p_Conexao, const TParametrosColocacao& p_
     registro.Mensagem = p_Resultado.Mensagem;
     try {
         const TAberturaConexao aberta(p_Conexao, TAberturaConexao::Nova);
+        const int trazidas = THistoricoBackup::Completa(p_Conexao, p_Parametros.HistoricoAnterior);
+        if (trazidas > 0)
+            GravaLog(QStringLiteral("HISTÓRICO DO BANCO SUBSTITUÍDO TRAZIDO AO RESTAURADO: %1 "
+                                    "EXECUÇÕES")
+                         .arg(trazidas));
         THistoricoBackup::Registra(p_Conexao, registro);
     } catch (const fb::ErroBanco& e) {
         GravaLog(QStringLiteral("HISTÓRICO DA RESTAURAÇÃO NÃO GRAVADO: ") + e.mensagem());

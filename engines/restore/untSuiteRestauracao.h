@@ -25,7 +25,8 @@ public:
 
     TParametrosRestauracao Restauracao(const TPontoRestauracao& p_Ponto,
                                        const QString& p_Destino) const;
-    TParametrosColocacao Colocacao(const QString& p_Restaurado) const;
+    // Reads the live database's backup history through p_Conexao, still open.
+    TParametrosColocacao Colocacao(TSQLConnection& p_Conexao, const QString& p_Restaurado) const;
 
 private:
     QString FHost;
@@ -41,8 +42,9 @@ private:
 void RecuperaColocacaoDaConexao(const TSQLConnection& p_Conexao,
                                 const QString& p_Titulo = QStringLiteral("MIRAX"));
 
-// What a put in place leaves behind it: a row of the backup history (slot "RESTAURADO", in the
-// database now in place), a line of the log and the report mail; a failure only the log and
-// the mail.
+// What a put in place leaves behind it: in the database now in place, the runs of the history
+// it replaced that its own history lacks (those after its backup, and that backup's own) and a
+// row of slot "RESTAURADO"; a line of the log and the report mail. A failure leaves only the
+// log and the mail.
 void RegistraColocacao(TSQLConnection& p_Conexao, const TParametrosColocacao& p_Parametros,
                        const TResultadoColocacao& p_Resultado);

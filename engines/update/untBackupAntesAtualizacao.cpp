@@ -7,6 +7,7 @@
 #include "base/platform/untArquivoSistema.h"
 #include "base/update/untLib_Arquivos.h"
 #include "base/update/untVersao.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/update/untRegrasAtualizacao.h"
 
@@ -50,7 +51,7 @@ QString falha(TListaLogAtualizacao& p_Log, const QString& p_Motivo) {
 
 // The older backups go only once the new one is proven by its restore.
 void removeExcedentes(const QString& p_Novo) {
-    if (!TBackUp::Configuracao.VerificarRestauracao) {
+    if (!TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao) {
         GravaLog(QStringLiteral("Backups anteriores à atualização mantidos: a restauração de "
                                 "teste está desligada neste terminal."));
         return;
@@ -102,10 +103,11 @@ QString BackupAntesDaAtualizacao(const QString& p_VersaoAtual, const QString& p_
     TMemoLista relatorio;
     QString destino;
     try {
-        TPastasBackup pastas = TPastasBackup::Mapeia(p_PastaUpdate, TBackUp::PastaServidor);
+        TPastasBackup pastas =
+            TPastasBackup::Mapeia(p_PastaUpdate, TRegistroMotorBackup::Motor().PastaServidor);
         // The folder's earlier ones tell the size to make room for where the history cannot.
         pastas.OutrosBackupsNoDestino = {kPrefixo + u'*' + kExtensao};
-        const TResultadoBackup backup = TBackUp::BackupBanco(
+        const TResultadoBackup backup = TRegistroMotorBackup::Motor().BackupBanco(
             QStringLiteral("MIRAX"), pastas, QStringLiteral("AVULSO"), &relatorio, false);
         if (!backup.Sucesso)
             return falha(p_Log, backup.Mensagem);

@@ -3,30 +3,23 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <array>
-#include <memory>
 
-class QGroupBox;
-class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QToolButton;
-class TDirEdit;
-class TIndexar;
-class TNBackUpIncremental;
+class TAbaAtualizacoes;
+class TAbaBackup;
+class TAbaGerais;
+class TAbaIndexar;
+class TBackUp;
 class TNucleoDiduvu;
-class TRadioGroup;
 class TSQLConnection;
-class TTI_CheckBox;
-class TTI_ComboSelecao;
-class TTI_HoraEdit;
-class TTI_TextEdit;
 
-// Content of the page "Configurações" (TbSthConfiguracoes): this terminal's general options,
-// its full backup schedule and the incremental backup, the update terminal, the index rebuild
-// schedule and the audit trail tab, with " Gravar" below the tabs. Settings live in the local
-// MIRAX_DIDUVU.INI, in PARAMETRO_SISTEMA (the terminals that hold the update and the
-// incremental backup roles) and in the engines that keep their own.
+// Content of the page "Configurações" (TbSthConfiguracoes): its tabs, each a class of its own
+// that edits one part of the settings (general options, the full and incremental backups, the
+// update terminal, the index rebuild schedule, the audit trail), and " Gravar" below them,
+// which checks every tab before anything is stored and then stores them in a set order.
+// Settings live in the local MIRAX_DIDUVU.INI, in PARAMETRO_SISTEMA (the terminals that hold
+// the update and the incremental backup roles) and in the engines that keep their own.
 class TPaginaConfiguracoes : public QWidget {
     Q_OBJECT
 public:
@@ -42,18 +35,17 @@ public:
     void CarregaConfigGerais();
     // Also starts the update timer when this terminal is the update terminal.
     void CarregaTerminalAtualizacoes();
-    // Start-up: this terminal's full backup settings into the backup tab, then the engine's
-    // server. False when the database server never appeared.
+    // Start-up: this terminal's full backup settings into the registered engine and the backup
+    // tab, then the engine's server. False when the database server never appeared.
     bool CarregaConfiguracoesBackup();
-    // Waits, with the window served by a timer, until the database server process runs; false
-    // after as many checks as the start-up makes.
+    // Waits, serving the window's events, until the database server process runs; false after
+    // as many checks as the start-up makes.
     bool AguardaServidorFirebird();
     // Start-up: whether this terminal makes incremental backups and, when it does, the
     // incremental backup started by p_Nucleo and its stored settings on the page.
     void IniciaBackupIncremental(TNucleoDiduvu& p_Nucleo);
     // Start-up: the index rebuild schedule on the "Indexar" tab.
     void IniciaIndexar();
-    void CarregaTelaIndexar();
 
     // "Definir este terminal como atualizador do sistema" is ticked.
     bool TerminalAtualizador() const;
@@ -61,13 +53,8 @@ public:
     bool IncrementalMarcado() const;
 
     // Handlers.
-    void ChckbxIniciarComWindowsClick();
-    void RdGrpTipoServidorClick();
     void PgCntrlConfigPageChanging(int p_NovaAba);
     void BtBtnGravarConfiguracoesClick();
-    void rdgrpFrequenciaIndexarClick();
-    void BtnIndexarAgoraClick();
-    void SpdBtnConfigTempoBkpIncrementalClick();
 
     // The pause between two checks for the database server; tests shorten it.
     int PausaEsperaServidorMs = 2000;
@@ -83,69 +70,23 @@ signals:
     void ModoFTPPassivo(bool p_Passivo);
 
 private:
-    QWidget* criaAbaGerais();
-    QWidget* criaAbaBackup();
-    void criaGrupoAgendamento(QWidget* p_Aba, int p_Topo);
-    void criaGrupoIncremental(QWidget* p_Aba, int p_Topo);
-    QWidget* criaAbaAtualizacoes();
-    QWidget* criaAbaIndexar();
-
+    // The full backup engine the host registered: the backup tab edits its settings.
+    static TBackUp& motorBackup();
     TSQLConnection& conexao() const;
     bool abaIndexarVisivel() const;
-    void mostraHorarios();
-    void mostraUnidadePastaLinux(const QString& p_Valor);
     // Phase 1 of the save: a refusal is shown and the page stays.
-    bool validaIndexar();
-    bool validaIncremental();
-    bool validaBackupCompleto();
+    bool valida();
     // Phase 2 of the save; errors are raised.
     void grava();
-    void copiaBackupParaMotor();
 
     QString FIdentidade;
-    QList<QPointer<QWidget>> FControlesJanela;
-    // The index rebuild's settings, for the whole run.
-    std::unique_ptr<TIndexar> FIndexar;
-    // The incremental backup of the designated terminal, the host's, made at start-up.
-    TNBackUpIncremental* FNBackUpIncremental = nullptr;
-    // What the start-up, the engine or the last save left switched on.
-    bool FIncrementalHabilitado = false;
     bool FEhTerminalAtualizacoes = false;
 
     QTabWidget* FPgCntrlConfig;
-    QWidget* FTbShtConfigGerais;
-    QWidget* FTbShtConfigBackup;
-    QWidget* FTbShtConfigAtualizacoes;
-    QWidget* FcxTabSheetIndexar;
+    TAbaGerais* FAbaGerais;
+    TAbaBackup* FAbaBackup;
+    TAbaAtualizacoes* FAbaAtualizacoes;
+    TAbaIndexar* FAbaIndexar;
     QWidget* FTbShtTrilhaAuditoria;
     QPushButton* FBtBtnGravarConfiguracoes;
-    // Configurações Gerais
-    TTI_CheckBox* FChckbxIniciarComWindows;
-    TTI_CheckBox* FChkBxFTPModoPassivo;
-    // Configurações Backup
-    TTI_CheckBox* FHabilitarConfigBackup;
-    QToolButton* FSpBtnUltimosBackup;
-    TRadioGroup* FRdGrpTipoServidor;
-    TTI_ComboSelecao* FBarraLinux;
-    TTI_ComboSelecao* FCmbBxUnidadeServidor;
-    QLineEdit* FEdtPastaLinux;
-    std::array<TTI_HoraEdit*, 3> FHorarios;
-    std::array<TTI_CheckBox*, 3> FAtivos;
-    std::array<TDirEdit*, 3> FPastas;
-    TTI_CheckBox* FBackupIncremental;
-    QGroupBox* FGrpBxBkpIncremental;
-    QLineEdit* FEdtNomeTerminalBkpIncremental;
-    TDirEdit* FDirEdtPastaDestinoBkpIncremental;
-    QToolButton* FSpdBtnConfigTempoBkpIncremental;
-    TTI_ComboSelecao* FTempoBkpIncremental;
-    TTI_TextEdit* FEmailBackup;
-    // Configurações Atualizações
-    QLineEdit* FEdtNomeServidorAtualizacoes;
-    TTI_CheckBox* FChkBxFazerAtualizacoes;
-    // Indexar
-    TRadioGroup* FrdgrpFrequenciaIndexar;
-    TTI_ComboSelecao* FDiaIndexar;
-    TTI_HoraEdit* FHoraIndexar;
-    TTI_CheckBox* FDesligarIndexar;
-    QPushButton* FBtnIndexarAgora;
 };

@@ -1,6 +1,5 @@
 #include "shell/app/ufrmPrincipal.h"
 
-#include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untEsperaServidor.h"
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
@@ -18,42 +17,37 @@
 #include "shell/app/ufrmConfiguracoes.h"
 #include "shell/app/untAcaoClickMensagem.h"
 #include "shell/app/untBandeja.h"
+#include "shell/app/untControlesPrincipal.h"
 #include "shell/app/untLib_Imagens.h"
+#include "shell/app/untMenuLateral.h"
+#include "shell/app/untPaginaInicial.h"
 #include "shell/backup/ufrmPaginasBackup.h"
 #include "shell/backup/ufrmRestauracao.h"
 #include "shell/maintenance/ufrmComputadoresConectados.h"
 #include "shell/maintenance/ufrmTrilhaAuditoria.h"
-#include "shell/platform/untShell.h"
 #include "shell/update/ufrmPaginaAtualizacoes.h"
 #include "shell/update/untFluxoAtualizacao.h"
 
-#include <QAction>
-#include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QScreen>
+#include <QStatusBar>
 #include <QVBoxLayout>
+#include <malloc.h>
 #include <utility>
 
 namespace {
 TFrmPrincipal* gInstancia = nullptr;
 constexpr int kLarguraCliente = 694;
 constexpr int kAlturaCliente = 492;
-constexpr int kLarguraMenu = 141;
 constexpr int kTempoAlertaBackup = 10000;
-constexpr int kLadoMarcaNova = 13;
-const QSize kTamanhoLogo(124, 48);
-const QSize kTamanhoInicial(468, 306);
 const QSize kTamanhoIconeBarra(18, 18);
 const QColor kCorBarra(0x00, 0x6C, 0x80);
-// The link's hover colour is the message dialog's blue.
-const QColor kCorLinkSobre(0x13, 0x73, 0xA9);
 
 // The side panel's #008299 is 10060288 as a Delphi colour value (0x00BBGGRR).
 const char* const kEstilo = R"(
@@ -82,14 +76,6 @@ QFont fonteJanela() {
     return fonte;
 }
 
-QFrame* linha(const char* nome) {
-    auto* l = new QFrame;
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setAttribute(Qt::WA_StyledBackground);
-    l->setFixedHeight(1);
-    return l;
-}
-
 QPushButton* botaoBarra(const char* nome, const QString& legenda, const QString& imagem) {
     auto* b = new QPushButton(legenda);
     b->setObjectName(QString::fromLatin1(nome));
@@ -109,34 +95,16 @@ void ligaTimer(QTimer* timer, bool ligado) {
         timer->start();
 }
 
-void destacaLink(QLabel* rotulo, bool destacado) {
-    QPalette cores = rotulo->palette();
-    cores.setColor(QPalette::WindowText, destacado ? kCorLinkSobre : QColor(Qt::black));
-    rotulo->setPalette(cores);
-    QFont fonte = rotulo->font();
-    fonte.setUnderline(destacado);
-    rotulo->setFont(fonte);
-    if (destacado)
-        rotulo->setCursor(Qt::PointingHandCursor);
-    else
-        rotulo->unsetCursor();
+// The content fills its page of the stack, edge to edge unless p_Margem says otherwise. Made
+// while the window shows, it shows with its page at once, not from the next turn of the loop.
+template <class T> T* emPagina(T* p_Conteudo, QWidget* p_Pagina, int p_Margem = 0) {
+    auto* layout = new QVBoxLayout(p_Pagina);
+    layout->setContentsMargins(p_Margem, p_Margem, p_Margem, p_Margem);
+    layout->addWidget(p_Conteudo);
+    p_Conteudo->show();
+    return p_Conteudo;
 }
 } // namespace
-
-QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteAjuda) {
-    if (p_EnderecoSiteAjuda.isEmpty())
-        return QString();
-    static const std::pair<const char*, const char*> kPaginas[] = {
-        {"NORVEL", "/novidades/indice_novidades.htm"},
-        {"TABRIM", "/tabrim/novidades/indice_novidades.htm"},
-        {"ZUQA", "/zuqa/novidades/indice_novidades.htm"},
-    };
-    const QString pasta = p_Pasta.toUpper();
-    for (const auto& [linhaProduto, pagina] : kPaginas)
-        if (pasta.contains(QLatin1String(linhaProduto)))
-            return p_EnderecoSiteAjuda + QLatin1String(pagina);
-    return QString();
-}
 
 TFrmPrincipal::TFrmPrincipal(QWidget* p_Pai)
     : QWidget(p_Pai), gv_TemBancoUsuario(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao())),
@@ -172,6 +140,7 @@ void TFrmPrincipal::FormCreate() {
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
 
+    FMenu = new TMenuLateral;
     auto* direita = new QVBoxLayout;
     direita->setContentsMargins(0, 0, 0, 0);
     direita->setSpacing(0);
@@ -180,7 +149,7 @@ void TFrmPrincipal::FormCreate() {
     auto* corpo = new QHBoxLayout;
     corpo->setContentsMargins(0, 0, 0, 0);
     corpo->setSpacing(0);
-    corpo->addWidget(criaMenuLateral());
+    corpo->addWidget(FMenu);
     corpo->addLayout(direita, 1);
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(0, 0, 0, 0);
@@ -201,7 +170,6 @@ void TFrmPrincipal::FormCreate() {
     connect(TimerHide, &QTimer::timeout, this, &TFrmPrincipal::TimerHideTimer);
     FNucleo = new TNucleoDiduvu(this);
     TimerBackup = FNucleo->TimerBackup();
-    TimerAlertaBackup = FNucleo->TimerAlertaBackup();
     TimerUpdate = new QTimer(this);
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
     TimerUpdate->setInterval(120000);
@@ -209,123 +177,25 @@ void TFrmPrincipal::FormCreate() {
     connect(FNucleo, &TNucleoDiduvu::ServidorAtrasado, this, &TFrmPrincipal::AvisaSemServidor);
     connect(FNucleo, &TNucleoDiduvu::MonitorIniciado, this,
             [this] { gv_MonitorandoConexaoPerdida = true; });
+    FNucleo->JanelaVisivel = [this] { return isVisible(); };
+    FNucleo->IncrementalMarcado = [this] { return FPaginaConfiguracoes->IncrementalMarcado(); };
 
-    criaPaginasBackup();
-    criaPaginaAtualizacoes();
+    // The update flow runs from the update timer whether its page is ever opened or not.
+    FAtualizacoes = criaAtualizacoes();
     criaBandeja();
-    criaPaginasManutencao();
+    ligaMenu();
     TAcaoClickMensagem::DefineTratador([this] { ConfigurarExecutar1Click(); });
 }
 
-QWidget* TFrmPrincipal::criaMenuLateral() {
-    auto* painel = new QWidget;
-    painel->setObjectName(QStringLiteral("PnlMenu"));
-    painel->setAttribute(Qt::WA_StyledBackground);
-    painel->setFixedWidth(kLarguraMenu);
-
-    auto* ImgQUORVANTE = new TRotuloClicavel;
-    ImgQUORVANTE->setObjectName(QStringLiteral("ImgQUORVANTE"));
-    ImgQUORVANTE->setPixmap(ImagemRecurso(QStringLiteral("logo.svg"), kTamanhoLogo));
-    ImgQUORVANTE->setFixedSize(kTamanhoLogo);
-    ImgQUORVANTE->setToolTip(QStringLiteral("Clique aqui para acessar nosso site de Suporte"));
-    ImgQUORVANTE->setCursor(Qt::PointingHandCursor);
-    connect(ImgQUORVANTE, &TRotuloClicavel::Clique, this, &TFrmPrincipal::ImgQUORVANTEClick);
-
-    BtBtnConfiguracoes =
-        new TBotaoMenu(QStringLiteral("BtBtnConfiguracoes"), QStringLiteral("Configurações"),
-                       QStringLiteral("menu_configuracoes.svg"));
-    connect(BtBtnConfiguracoes, &QAbstractButton::clicked, this,
-            &TFrmPrincipal::BtBtnConfiguracoesClick);
-    BtBtnBackup = new TBotaoMenu(QStringLiteral("BtBtnBackup"), QStringLiteral("   Back Up"),
-                                 QStringLiteral("menu_backup.svg"));
-    connect(BtBtnBackup, &QAbstractButton::clicked, this, &TFrmPrincipal::BtBtnBackupClick);
-    BtBtnRestaurar = new TBotaoMenu(QStringLiteral("BtBtnRestaurar"), QStringLiteral(" Restaurar"),
-                                    QStringLiteral("menu_backup.svg"));
-    connect(BtBtnRestaurar, &QAbstractButton::clicked, this, &TFrmPrincipal::BtBtnRestaurarClick);
-    auto* BtnNovidades =
-        new TBotaoMenu(QStringLiteral("BtnNovidades"), QStringLiteral(" Novidades"),
-                       QStringLiteral("menu_novidades.svg"));
-    connect(BtnNovidades, &QAbstractButton::clicked, this, &TFrmPrincipal::LblSiteNovidadesClick);
-    BtBtnAtualizacoes =
-        new TBotaoMenu(QStringLiteral("BtBtnAtualizacoes"), QStringLiteral(" Atualizações"),
-                       QStringLiteral("menu_atualizacoes.svg"));
-    connect(BtBtnAtualizacoes, &QAbstractButton::clicked, this,
-            &TFrmPrincipal::BtBtnAtualizacoesClick);
-    BtBtnUsuariosConectados = new TBotaoMenu(QStringLiteral("BtBtnUsuariosConectados"),
-                                             QStringLiteral("Computadores Conectados"),
-                                             QStringLiteral("menu_conectados.svg"));
-    connect(BtBtnUsuariosConectados, &QAbstractButton::clicked, this,
+void TFrmPrincipal::ligaMenu() {
+    connect(FMenu, &TMenuLateral::Configuracoes, this, &TFrmPrincipal::BtBtnConfiguracoesClick);
+    connect(FMenu, &TMenuLateral::Backup, this, &TFrmPrincipal::BtBtnBackupClick);
+    connect(FMenu, &TMenuLateral::Restaurar, this, &TFrmPrincipal::BtBtnRestaurarClick);
+    connect(FMenu, &TMenuLateral::Novidades, this, AbreSiteNovidades);
+    connect(FMenu, &TMenuLateral::Atualizacoes, this, &TFrmPrincipal::BtBtnAtualizacoesClick);
+    connect(FMenu, &TMenuLateral::UsuariosConectados, this,
             &TFrmPrincipal::BtBtnUsuariosConectadosClick);
-
-    // On the "Atualizações" picture: it marks the update terminal.
-    auto* ImgNova = new QLabel(BtBtnAtualizacoes);
-    ImgNova->setObjectName(QStringLiteral("ImgNova"));
-    ImgNova->setGeometry(BtBtnAtualizacoes->CantoImagem(kLadoMarcaNova));
-    ImgNova->setPixmap(
-        ImagemRecurso(QStringLiteral("nova.svg"), QSize(kLadoMarcaNova, kLadoMarcaNova)));
-    ImgNova->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ImgNova->hide();
-
-    QLabel* LblTipoTeste = criaMenuOculto();
-    auto* LblSuporte_Fone = new TRotuloClicavel(TConfiguracaoImplantacao::Atual().TelefoneSuporte);
-    LblSuporte_Fone->setObjectName(QStringLiteral("LblSuporte_Fone"));
-    LblSuporte_Fone->setAlignment(Qt::AlignCenter);
-    LblSuporte_Fone->setFixedHeight(36);
-    connect(LblSuporte_Fone, &TRotuloClicavel::Clique, this, &TFrmPrincipal::LblSuporte_FoneClick);
-
-    auto* coluna = new QVBoxLayout(painel);
-    coluna->setContentsMargins(0, 14, 0, 0);
-    coluna->setSpacing(0);
-    coluna->addWidget(ImgQUORVANTE, 0, Qt::AlignHCenter);
-    coluna->addSpacing(12);
-    auto* separador = new QHBoxLayout;
-    separador->setContentsMargins(12, 0, 12, 0);
-    separador->addWidget(linha("LinhaMenu1"));
-    coluna->addLayout(separador);
-    coluna->addSpacing(8);
-    for (QWidget* botao : {BtBtnConfiguracoes, BtBtnBackup, BtBtnRestaurar, BtnNovidades,
-                           BtBtnAtualizacoes, BtBtnUsuariosConectados})
-        coluna->addWidget(botao);
-    coluna->addStretch(1);
-    coluna->addWidget(LblTipoTeste, 0, Qt::AlignLeft);
-    coluna->addWidget(linha("LinhaMenu2"));
-    coluna->addWidget(LblSuporte_Fone);
-    return painel;
-}
-
-QLabel* TFrmPrincipal::criaMenuOculto() {
-    auto* LblTipoTeste = new TRotuloClicavel;
-    LblTipoTeste->setObjectName(QStringLiteral("LblTipoTeste"));
-    LblTipoTeste->setFixedSize(24, 16);
-    LblTipoTeste->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(LblTipoTeste, &TRotuloClicavel::DuploClique, this,
-            &TFrmPrincipal::LblTipoTesteDblClick);
-
-    auto* PpMnTesteQUORVANTE = new QMenu(this);
-    PpMnTesteQUORVANTE->setObjectName(QStringLiteral("PpMnTesteQUORVANTE"));
-    auto* modo = new QActionGroup(PpMnTesteQUORVANTE);
-    QAction* AtualizacaoLocal =
-        PpMnTesteQUORVANTE->addAction(QStringLiteral("Atualização Local (Somente Banco de Dados)"));
-    AtualizacaoLocal->setObjectName(QStringLiteral("AtualizacaoLocal"));
-    QAction* AtualizarPelaInternet = PpMnTesteQUORVANTE->addAction(
-        QStringLiteral("Atualizar Pela Internet (Banco de Dados e Módulos)"));
-    AtualizarPelaInternet->setObjectName(QStringLiteral("AtualizarPelaInternet"));
-    for (QAction* item : {AtualizacaoLocal, AtualizarPelaInternet}) {
-        item->setCheckable(true);
-        modo->addAction(item);
-    }
-    AtualizarPelaInternet->setChecked(true);
-    PpMnTesteQUORVANTE->addSeparator();
-    MnTrilhadeAuditoria = PpMnTesteQUORVANTE->addAction(QStringLiteral("Trilha de Auditoria"));
-    MnTrilhadeAuditoria->setObjectName(QStringLiteral("MnTrilhadeAuditoria"));
-    MnTrilhadeAuditoria->setVisible(false);
-    connect(MnTrilhadeAuditoria, &QAction::triggered, this,
-            &TFrmPrincipal::MnTrilhadeAuditoriaClick);
-    connect(LblTipoTeste, &QWidget::customContextMenuRequested, this,
-            [LblTipoTeste, PpMnTesteQUORVANTE](const QPoint& p) {
-                PpMnTesteQUORVANTE->popup(LblTipoTeste->mapToGlobal(p));
-            });
-    return LblTipoTeste;
+    connect(FMenu, &TMenuLateral::TrilhaAuditoria, this, &TFrmPrincipal::MnTrilhadeAuditoriaClick);
 }
 
 QWidget* TFrmPrincipal::criaBarraSuperior() {
@@ -357,19 +227,19 @@ QWidget* TFrmPrincipal::criaAreaPaginas() {
     PgCntrlPrincipal = new QStackedWidget;
     PgCntrlPrincipal->setObjectName(QStringLiteral("PgCntrlPrincipal"));
     TbShtInicial = criaPagina(QStringLiteral("TbShtInicial"), QStringLiteral("Inicial"));
-    TbSthConfiguracoes =
-        criaPagina(QStringLiteral("TbSthConfiguracoes"), QStringLiteral("Configurações"));
-    TbShtBackup = criaPagina(QStringLiteral("TbShtBackup"), QStringLiteral("Backup"));
-    TbSht_GerenciarBackups =
-        criaPagina(QStringLiteral("TbSht_GerenciarBackups"), QStringLiteral("Backup Comp."));
-    TbShtAtualizacoes =
-        criaPagina(QStringLiteral("TbShtAtualizacoes"), QStringLiteral("Atualizações"));
-    TbShtUsuariosConectados = criaPagina(QStringLiteral("TbShtUsuariosConectados"),
-                                         QStringLiteral("Usuários Conectados"));
-    criaPagina(QStringLiteral("TbShtConexoesBD"), QStringLiteral("Conexões BD"));
-    criaPagina(QStringLiteral("TbShtRestaurar"), QStringLiteral("Restaurar"));
-    criaPaginaInicial();
-    criaPaginaConfiguracoes();
+    for (const auto& [nome, legenda] : {
+             std::pair{"TbSthConfiguracoes", "Configurações"},
+             {"TbShtBackup", "Backup"},
+             {"TbSht_GerenciarBackups", "Backup Comp."},
+             {"TbShtAtualizacoes", "Atualizações"},
+             {"TbShtUsuariosConectados", "Usuários Conectados"},
+             {"TbShtConexoesBD", "Conexões BD"},
+             {"TbShtRestaurar", "Restaurar"},
+         })
+        criaPagina(QString::fromLatin1(nome), QString::fromUtf8(legenda));
+    auto* inicial = new QVBoxLayout(TbShtInicial);
+    inicial->setContentsMargins(0, 0, 0, 0);
+    inicial->addWidget(new TPaginaInicial);
     // The home page needs no title; every other page shows its caption in the top bar.
     connect(PgCntrlPrincipal, &QStackedWidget::currentChanged, this, [this] {
         QWidget* atual = PgCntrlPrincipal->currentWidget();
@@ -386,30 +256,6 @@ QWidget* TFrmPrincipal::criaPagina(const QString& p_Nome, const QString& p_Legen
     pagina->setAttribute(Qt::WA_StyledBackground);
     PgCntrlPrincipal->addWidget(pagina);
     return pagina;
-}
-
-void TFrmPrincipal::criaPaginaInicial() {
-    auto* imagem = new QLabel;
-    imagem->setObjectName(QStringLiteral("ImgInicial"));
-    imagem->setPixmap(ImagemRecurso(QStringLiteral("inicial.svg"), kTamanhoInicial));
-    LblSiteNovidades = new TRotuloClicavel(
-        QStringLiteral("Clique aqui para acessar nosso site com o histórico de atualizações"));
-    LblSiteNovidades->setObjectName(QStringLiteral("LblSiteNovidades"));
-    destacaLink(LblSiteNovidades, false);
-    connect(LblSiteNovidades, &TRotuloClicavel::Clique, this,
-            &TFrmPrincipal::LblSiteNovidadesClick);
-    connect(LblSiteNovidades, &TRotuloClicavel::Entrou, this,
-            &TFrmPrincipal::LblSiteNovidadesMouseEnter);
-    connect(LblSiteNovidades, &TRotuloClicavel::Saiu, this,
-            &TFrmPrincipal::LblSiteNovidadesMouseLeave);
-
-    auto* coluna = new QVBoxLayout(TbShtInicial);
-    coluna->setContentsMargins(0, 0, 0, 0);
-    coluna->addStretch(1);
-    coluna->addWidget(imagem, 0, Qt::AlignHCenter);
-    coluna->addSpacing(14);
-    coluna->addWidget(LblSiteNovidades, 0, Qt::AlignHCenter);
-    coluna->addStretch(1);
 }
 
 QStatusBar* TFrmPrincipal::criaBarraStatus() {
@@ -467,17 +313,18 @@ bool TFrmPrincipal::BackupEmExecucao() {
 void TFrmPrincipal::HabilitaBotoesMenu(bool p_Habilita) {
     BtBtnVoltar->setEnabled(!p_Habilita);
     BtBtnVoltar->setVisible(!p_Habilita);
-    for (QWidget* botao : {BtBtnConfiguracoes, BtBtnBackup, BtBtnRestaurar, BtBtnAtualizacoes,
-                           BtBtnUsuariosConectados})
-        botao->setEnabled(p_Habilita);
-    FPaginaGerenciarBackups->Fecha();
-    FPaginasConexoes->FechaConsultas();
+    FMenu->HabilitaBotoes(p_Habilita);
+    if (TPaginaGerenciarBackups* gerenciar = FPaginaGerenciarBackups.Feito())
+        gerenciar->Fecha();
+    if (TPaginasConexoes* conexoes = FPaginasConexoes.Feito())
+        conexoes->FechaConsultas();
     if (p_Habilita)
         ligaTimer(TimerBackup, TerminalFazBackupCompleto());
 }
 
 bool TFrmPrincipal::TerminalFazBackupCompleto() const {
-    return TBackUp::Configuracao.Habilitado;
+    const TBackUp* motor = FNucleo->MotorBackup();
+    return motor && motor->Configuracao.Habilitado;
 }
 
 bool TFrmPrincipal::EntraEmPagina() {
@@ -496,77 +343,72 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
         return;
     TimerUpdate->stop();
     TimerBackup->stop();
-    MostraPagina(TbSthConfiguracoes);
+    MostraPagina(Pagina(QStringLiteral("TbSthConfiguracoes")));
     // On its first tab: not on the audit tab, which only its hidden menu opens.
     FPaginaConfiguracoes->Abre();
 }
 
-void TFrmPrincipal::criaPaginaConfiguracoes() {
-    FPaginaConfiguracoes = new TPaginaConfiguracoes(
-        gv_NomeComputadorComMacAddres, {BtBtnVoltar, BtBtnMinimizar}, TbSthConfiguracoes);
-    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::UltimosBackup, this,
-            &TFrmPrincipal::SpBtnUltimosBackupClick);
-    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::RetornaInicial, this,
-            &TFrmPrincipal::BtBtnVoltarClick);
-    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::TimerUpdateLigado, this,
+TPaginaConfiguracoes* TFrmPrincipal::criaPaginaConfiguracoes() {
+    QWidget* pagina = Pagina(QStringLiteral("TbSthConfiguracoes"));
+    auto* p = emPagina(new TPaginaConfiguracoes(gv_NomeComputadorComMacAddres,
+                                                {BtBtnVoltar, BtBtnMinimizar}, pagina),
+                       pagina);
+    connect(p, &TPaginaConfiguracoes::UltimosBackup, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
+    connect(p, &TPaginaConfiguracoes::RetornaInicial, this, &TFrmPrincipal::BtBtnVoltarClick);
+    connect(p, &TPaginaConfiguracoes::TimerUpdateLigado, this,
             [this](bool p_Ligado) { ligaTimer(TimerUpdate, p_Ligado); });
-    connect(FPaginaConfiguracoes, &TPaginaConfiguracoes::ModoFTPPassivo, this,
-            [this](bool p_Passivo) {
-                if (FAtualizacoes)
-                    FAtualizacoes->IdFTPMIRAX.Passive = p_Passivo;
-            });
-    auto* layout = new QVBoxLayout(TbSthConfiguracoes);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FPaginaConfiguracoes);
+    connect(p, &TPaginaConfiguracoes::ModoFTPPassivo, this,
+            [this](bool p_Passivo) { FAtualizacoes->IdFTPMIRAX.Passive = p_Passivo; });
+    return p;
 }
 
-void TFrmPrincipal::criaPaginasBackup() {
-    FPaginaBackup =
+TPaginaBackup* TFrmPrincipal::criaPaginaBackup() {
+    QWidget* pagina = Pagina(QStringLiteral("TbShtBackup"));
+    return emPagina(
         new TPaginaBackup({[this] { return BackupEmExecucao(); },
                            [this] { return FPaginaConfiguracoes->IncrementalMarcado(); },
                            {BtBtnVoltar, BtBtnMinimizar}},
-                          TbShtBackup);
-    FPaginaGerenciarBackups = new TPaginaGerenciarBackups(TbSht_GerenciarBackups);
-    for (const auto& [pagina, conteudo] :
-         {std::pair<QWidget*, QWidget*>{TbShtBackup, FPaginaBackup},
-          {TbSht_GerenciarBackups, FPaginaGerenciarBackups}}) {
-        auto* layout = new QVBoxLayout(pagina);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(conteudo);
-    }
-    FNucleo->JanelaVisivel = [this] { return isVisible(); };
-    FNucleo->IncrementalMarcado = [this] { return FPaginaConfiguracoes->IncrementalMarcado(); };
+                          pagina),
+        pagina);
 }
 
-void TFrmPrincipal::criaPaginasManutencao() {
-    FPaginaTrilhaAuditoria = new TPaginaTrilhaAuditoria(
-        {&gv_TrilhaAuditoriaAtiva,
-         [this] { BtBtnVoltarClick(); },
-         {BtBtnVoltar, BtBtnMinimizar, findChild<QWidget*>(QStringLiteral("PnlMenu")),
-          FBandeja->contextMenu()},
-         {TimerBackup, TimerUpdate},
-         FBandeja});
-    FPaginaTrilhaAuditoria->Embute(findChild<QWidget*>(QStringLiteral("TbShtTrilhaAuditoria")));
-    FPaginasConexoes =
-        new TPaginasConexoes({[this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); },
-                              [this](QWidget* p_Pagina) { MostraPagina(p_Pagina); },
-                              [this] { return gv_MonitorandoConexaoPerdida; }, TimerUpdate},
-                             TbShtUsuariosConectados, Pagina(QStringLiteral("TbShtConexoesBD")));
+TPaginaGerenciarBackups* TFrmPrincipal::criaPaginaGerenciarBackups() {
+    QWidget* pagina = Pagina(QStringLiteral("TbSht_GerenciarBackups"));
+    return emPagina(new TPaginaGerenciarBackups(pagina), pagina);
+}
+
+TPaginaTrilhaAuditoria* TFrmPrincipal::criaPaginaTrilhaAuditoria() {
+    auto* p =
+        new TPaginaTrilhaAuditoria({&gv_TrilhaAuditoriaAtiva,
+                                    [this] { BtBtnVoltarClick(); },
+                                    {BtBtnVoltar, BtBtnMinimizar, FMenu, FBandeja->contextMenu()},
+                                    {TimerBackup, TimerUpdate},
+                                    FBandeja});
+    p->Embute(FPaginaConfiguracoes->findChild<QWidget*>(QStringLiteral("TbShtTrilhaAuditoria")));
+    p->show();
+    return p;
+}
+
+TPaginasConexoes* TFrmPrincipal::criaPaginasConexoes() {
+    return new TPaginasConexoes({[this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); },
+                                 [this](QWidget* p_Pagina) { MostraPagina(p_Pagina); },
+                                 [this] { return gv_MonitorandoConexaoPerdida; }, TimerUpdate},
+                                Pagina(QStringLiteral("TbShtUsuariosConectados")),
+                                Pagina(QStringLiteral("TbShtConexoesBD")));
+}
+
+TPaginaRestauracao* TFrmPrincipal::criaPaginaRestauracao() {
+    QWidget* pagina = Pagina(QStringLiteral("TbShtRestaurar"));
+    // While the work runs the window stays where it is.
+    return emPagina(
+        new TPaginaRestauracao([this](bool p_Livre) { BtBtnVoltar->setEnabled(p_Livre); }, pagina),
+        pagina, 12);
 }
 
 void TFrmPrincipal::BtBtnRestaurarClick() {
     if (!EntraEmPagina())
         return;
-    QWidget* pagina = Pagina(QStringLiteral("TbShtRestaurar"));
-    if (!FPaginaRestauracao) {
-        // While the work runs the window stays where it is.
-        FPaginaRestauracao = new TPaginaRestauracao(
-            [this](bool p_Livre) { BtBtnVoltar->setEnabled(p_Livre); }, pagina);
-        auto* layout = new QVBoxLayout(pagina);
-        layout->setContentsMargins(12, 12, 12, 12);
-        layout->addWidget(FPaginaRestauracao);
-    }
-    MostraPagina(pagina);
+    MostraPagina(Pagina(QStringLiteral("TbShtRestaurar")));
     try {
         FPaginaRestauracao->Abre();
     } catch (const std::exception& e) {
@@ -577,7 +419,7 @@ void TFrmPrincipal::BtBtnRestaurarClick() {
 void TFrmPrincipal::MnTrilhadeAuditoriaClick() {
     if (!EntraEmPagina())
         return;
-    MostraPagina(TbSthConfiguracoes);
+    MostraPagina(Pagina(QStringLiteral("TbSthConfiguracoes")));
     try {
         FPaginaTrilhaAuditoria->Abre();
     } catch (const std::exception& e) {
@@ -591,39 +433,37 @@ void TFrmPrincipal::IniciaMonitorConexoes() {
 
 void TFrmPrincipal::SpBtnUltimosBackupClick() {
     FPaginaGerenciarBackups->Abre();
-    MostraPagina(TbSht_GerenciarBackups);
+    MostraPagina(Pagina(QStringLiteral("TbSht_GerenciarBackups")));
 }
 
 void TFrmPrincipal::BtBtnBackupClick() {
     if (!EntraEmPagina())
         return;
     FPaginaBackup->Prepara();
-    MostraPagina(TbShtBackup);
+    MostraPagina(Pagina(QStringLiteral("TbShtBackup")));
 }
 
-void TFrmPrincipal::criaPaginaAtualizacoes() {
-    auto* pagina = new TPaginaAtualizacoes(TbShtAtualizacoes);
-    auto* layout = new QVBoxLayout(TbShtAtualizacoes);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pagina);
+TFluxoAtualizacao* TFrmPrincipal::criaAtualizacoes() {
+    QWidget* pagina = Pagina(QStringLiteral("TbShtAtualizacoes"));
+    auto* conteudo = emPagina(new TPaginaAtualizacoes(pagina), pagina);
     TLigacoesAtualizacao ligacoes;
     ligacoes.Identidade = gv_NomeComputadorComMacAddres;
     ligacoes.BackupEmExecucao = [this] { return BackupEmExecucao(); };
     ligacoes.HabilitaBotoesMenu = [this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); };
-    ligacoes.MostraPagina = [this] { MostraPagina(TbShtAtualizacoes); };
+    ligacoes.MostraPagina = [this, pagina] { MostraPagina(pagina); };
     ligacoes.Voltar = [this] { BtBtnVoltarClick(); };
     ligacoes.AbreComputadoresConectados = [this] { BtBtnUsuariosConectadosClick(); };
     ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };
-    ligacoes.AbreHistorico = [this] { LblSiteNovidadesClick(); };
+    ligacoes.AbreHistorico = AbreSiteNovidades;
     ligacoes.IniciaMonitorConexoes = [this] { IniciaMonitorConexoes(); };
     ligacoes.TimerUpdate = TimerUpdate;
     ligacoes.TimerBackup = TimerBackup;
     ligacoes.ControlesJanela = {BtBtnVoltar, BtBtnMinimizar};
-    ligacoes.ImgNova = findChild<QWidget*>(QStringLiteral("ImgNova"));
-    ligacoes.LblTipoTeste = findChild<QWidget*>(QStringLiteral("LblTipoTeste"));
-    ligacoes.AtualizacaoLocal = findChild<QAction*>(QStringLiteral("AtualizacaoLocal"));
-    ligacoes.AtualizarPelaInternet = findChild<QAction*>(QStringLiteral("AtualizarPelaInternet"));
-    FAtualizacoes = new TFluxoAtualizacao(std::move(ligacoes), pagina, this);
+    ligacoes.ImgNova = FMenu->ImgNova();
+    ligacoes.LblTipoTeste = FMenu->LblTipoTeste();
+    ligacoes.AtualizacaoLocal = FMenu->AtualizacaoLocal();
+    ligacoes.AtualizarPelaInternet = FMenu->AtualizarPelaInternet();
+    return new TFluxoAtualizacao(std::move(ligacoes), conteudo, this);
 }
 
 void TFrmPrincipal::BtBtnAtualizacoesClick() {
@@ -636,14 +476,14 @@ void TFrmPrincipal::BtBtnUsuariosConectadosClick() {
 }
 
 void TFrmPrincipal::BtBtnVoltarClick() {
-    gv_IniciaLiberacaoSupervisor = false;
+    FMenu->EncerraLiberacao();
     FAtualizacoes->LiberaBloqueio();
     HabilitaBotoesMenu(true);
     MostraPagina(TbShtInicial);
 }
 
 void TFrmPrincipal::BtBtnMinimizarClick() {
-    gv_IniciaLiberacaoSupervisor = false;
+    FMenu->EncerraLiberacao();
     MostraPagina(TbShtInicial);
     hide();
 }
@@ -651,8 +491,8 @@ void TFrmPrincipal::BtBtnMinimizarClick() {
 bool TFrmPrincipal::ConfigurarExecutar1Click() {
     if (!BackupEmExecucao())
         return false;
-    MnTrilhadeAuditoria->setVisible(false);
-    gv_IniciaLiberacaoSupervisor = false;
+    FMenu->OcultaTrilhaAuditoria();
+    FMenu->EncerraLiberacao();
     MostraPagina(TbShtInicial);
     BtBtnVoltarClick();
     showNormal();
@@ -675,34 +515,27 @@ void TFrmPrincipal::TimerHideTimer() {
     TimerHide->stop();
 }
 
-void TFrmPrincipal::ImgQUORVANTEClick() {
-    const QString endereco = TConfiguracaoImplantacao::Atual().EnderecoSiteSuporte;
-    if (!endereco.isEmpty())
-        AbreNoShell(endereco);
+void TFrmPrincipal::hideEvent(QHideEvent* p_Evento) {
+    QWidget::hideEvent(p_Evento);
+    QTimer::singleShot(0, this, &TFrmPrincipal::LiberaJanelaOculta);
 }
 
-void TFrmPrincipal::LblSiteNovidadesClick() {
-    const QString endereco =
-        EnderecoNovidades(PastaAplicacao(), TConfiguracaoImplantacao::Atual().EnderecoSiteAjuda);
-    if (!endereco.isEmpty())
-        AbreNoShell(endereco);
-}
-
-void TFrmPrincipal::LblSiteNovidadesMouseEnter() {
-    destacaLink(LblSiteNovidades, true);
-}
-
-void TFrmPrincipal::LblSiteNovidadesMouseLeave() {
-    destacaLink(LblSiteNovidades, false);
+// Hidden in the tray for hours: the window's drawing surface and the pictures drawn for it go,
+// and are made again the next time it shows; the allocator gives back what the start-up and the
+// pages freed instead of keeping it for a program that mostly waits.
+void TFrmPrincipal::LiberaJanelaOculta() {
+    if (isVisible() || FEncerrando)
+        return;
+    for (const QWidget* filha : findChildren<QWidget*>())
+        if (filha->isWindow() && filha->isVisible())
+            return;
+    destroy();
+    QPixmapCache::clear();
+    malloc_trim(0);
 }
 
 void TFrmPrincipal::LblSuporte_FoneClick() {
-    gv_IniciaLiberacaoSupervisor = true;
-}
-
-void TFrmPrincipal::LblTipoTesteDblClick() {
-    if (gv_IniciaLiberacaoSupervisor)
-        MnTrilhadeAuditoria->setVisible(true);
+    FMenu->LblSuporte_FoneClick();
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* p_Evento) {
@@ -772,7 +605,7 @@ void TFrmPrincipal::IniciaSistema() {
     // The update timer runs on the update terminal.
     ligaTimer(TimerUpdate, FAtualizacoes->Inicia());
     if (!FNucleo->IniciaMotores(
-            [this] { return FPaginaConfiguracoes->CarregaConfiguracoesBackup(); }))
+            [this](TBackUp&) { return FPaginaConfiguracoes->CarregaConfiguracoesBackup(); }))
         return EncerraNaInicializacao();
     FPaginaConfiguracoes->IniciaBackupIncremental(*FNucleo);
     FPaginaConfiguracoes->IniciaIndexar();

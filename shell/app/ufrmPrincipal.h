@@ -1,32 +1,29 @@
 #pragma once
 
-#include "shell/app/untControlesPrincipal.h"
+#include "shell/app/untSobDemanda.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 
-// The page of the maker's site with the history of updates of the product line the folder
-// belongs to (its path upper-cased holds "NORVEL", else "TABRIM", else "ZUQA"); empty for any
-// other folder and while the help site is not set.
-QString EnderecoNovidades(const QString& p_Pasta, const QString& p_EnderecoSiteAjuda);
-
-class QAction;
+class QStatusBar;
 class TBandeja;
 class TFluxoAtualizacao;
+class TMenuLateral;
 class TNucleoDiduvu;
 class TPaginaBackup;
 class TPaginaConfiguracoes;
 class TPaginaGerenciarBackups;
+class TPaginaRestauracao;
 class TPaginaTrilhaAuditoria;
 class TPaginasConexoes;
 
-// The main window: side menu, pages, top bar and status bar, and the tray icon through which
-// the program lives hidden.
+// The main window: the side menu, the stack of pages under the top bar, the status bar, and
+// the tray icon through which the program lives hidden. Each page's content is a class of its
+// own, made the first time the page is needed; the window wires them to the menu, the timers
+// and each other, and runs the start-up.
 class TFrmPrincipal : public QWidget {
     Q_OBJECT
 public:
@@ -63,13 +60,8 @@ public:
     // or the window hidden.
     void Encerra();
     void TimerHideTimer();
-    // Web links and the hidden support menu.
-    void ImgQUORVANTEClick();
-    void LblSiteNovidadesClick();
-    void LblSiteNovidadesMouseEnter();
-    void LblSiteNovidadesMouseLeave();
+    // The support phone: the first step to the hidden menu's audit trail.
     void LblSuporte_FoneClick();
-    void LblTipoTesteDblClick();
     // The hidden menu's "Trilha de Auditoria": the audit tab of the settings page.
     void MnTrilhadeAuditoriaClick();
     // Starts this terminal's lost-session monitor, once per run of the program (the update
@@ -90,6 +82,7 @@ public:
 protected:
     void showEvent(QShowEvent* p_Evento) override;
     void closeEvent(QCloseEvent* p_Evento) override;
+    void hideEvent(QHideEvent* p_Evento) override;
 
 private:
     void FormCreate();
@@ -99,41 +92,37 @@ private:
     // Once, when the server is late; the wait goes on behind the box.
     void AvisaSemServidor();
     void EncerraNaInicializacao();
+    void LiberaJanelaOculta();
     // The way out of the program with p_Codigo; the first one asked for gives the code.
     void Finaliza(int p_Codigo);
 
-    QWidget* criaMenuLateral();
     QWidget* criaBarraSuperior();
     QWidget* criaAreaPaginas();
     QWidget* criaPagina(const QString& p_Nome, const QString& p_Legenda);
-    void criaPaginaInicial();
-    QLabel* criaMenuOculto();
     QStatusBar* criaBarraStatus();
     void criaBandeja();
+    void ligaMenu();
     // The tray icon's double-click: the window shows and acts as "Voltar".
     void MostraPelaBandeja();
 
     // The side buttons' common start: refused while a backup runs, else the menu is locked.
     bool EntraEmPagina();
     void MostraPagina(QWidget* p_Pagina);
-    void criaPaginaConfiguracoes();
-    void criaPaginasBackup();
+    // Each page's content, made on first use into its page of the stack.
+    TPaginaConfiguracoes* criaPaginaConfiguracoes();
+    TPaginaBackup* criaPaginaBackup();
+    TPaginaGerenciarBackups* criaPaginaGerenciarBackups();
+    TFluxoAtualizacao* criaAtualizacoes();
+    // The pages of the connected computers and of the database's attachments.
+    TPaginasConexoes* criaPaginasConexoes();
+    // On the settings page's audit tab.
+    TPaginaTrilhaAuditoria* criaPaginaTrilhaAuditoria();
+    TPaginaRestauracao* criaPaginaRestauracao();
     void SpBtnUltimosBackupClick();
-    void criaPaginaAtualizacoes();
-    // The audit tab and the pages of the connected computers and the database's attachments.
-    void criaPaginasManutencao();
     // Whether this terminal makes full backups, as its backup settings say.
     bool TerminalFazBackupCompleto() const;
 
-    bool gv_IniciaLiberacaoSupervisor = false;
-
-    // Side panel.
-    TBotaoMenu* BtBtnConfiguracoes = nullptr;
-    TBotaoMenu* BtBtnBackup = nullptr;
-    TBotaoMenu* BtBtnAtualizacoes = nullptr;
-    TBotaoMenu* BtBtnUsuariosConectados = nullptr;
-    TBotaoMenu* BtBtnRestaurar = nullptr;
-    QAction* MnTrilhadeAuditoria = nullptr;
+    TMenuLateral* FMenu = nullptr;
     // Top bar.
     QPushButton* BtBtnVoltar = nullptr;
     QPushButton* BtBtnMinimizar = nullptr;
@@ -141,19 +130,16 @@ private:
     // Pages.
     QStackedWidget* PgCntrlPrincipal = nullptr;
     QWidget* TbShtInicial = nullptr;
-    QWidget* TbSthConfiguracoes = nullptr;
-    QWidget* TbShtBackup = nullptr;
-    QWidget* TbSht_GerenciarBackups = nullptr;
-    TPaginaConfiguracoes* FPaginaConfiguracoes = nullptr;
-    TPaginaBackup* FPaginaBackup = nullptr;
-    TPaginaGerenciarBackups* FPaginaGerenciarBackups = nullptr;
-    QWidget* TbShtAtualizacoes = nullptr;
+    TSobDemanda<TPaginaConfiguracoes> FPaginaConfiguracoes{
+        [this] { return criaPaginaConfiguracoes(); }};
+    TSobDemanda<TPaginaBackup> FPaginaBackup{[this] { return criaPaginaBackup(); }};
+    TSobDemanda<TPaginaGerenciarBackups> FPaginaGerenciarBackups{
+        [this] { return criaPaginaGerenciarBackups(); }};
     TFluxoAtualizacao* FAtualizacoes = nullptr;
-    QWidget* TbShtUsuariosConectados = nullptr;
-    TPaginasConexoes* FPaginasConexoes = nullptr;
-    TPaginaTrilhaAuditoria* FPaginaTrilhaAuditoria = nullptr;
-    class TPaginaRestauracao* FPaginaRestauracao = nullptr;
-    TRotuloClicavel* LblSiteNovidades = nullptr;
+    TSobDemanda<TPaginasConexoes> FPaginasConexoes{[this] { return criaPaginasConexoes(); }};
+    TSobDemanda<TPaginaTrilhaAuditoria> FPaginaTrilhaAuditoria{
+        [this] { return criaPaginaTrilhaAuditoria(); }};
+    TSobDemanda<TPaginaRestauracao> FPaginaRestauracao{[this] { return criaPaginaRestauracao(); }};
     // Status bar.
     QLabel* PainelExecutandoEm = nullptr;
     QLabel* PainelBancoDados = nullptr;
@@ -163,7 +149,6 @@ private:
     QTimer* TimerHide = nullptr;
     QTimer* TimerBackup = nullptr;
     QTimer* TimerUpdate = nullptr;
-    QTimer* TimerAlertaBackup = nullptr;
     // The start-up, the timers and the work they run, shared with the program without windows.
     TNucleoDiduvu* FNucleo = nullptr;
     bool FEncerrando = false;

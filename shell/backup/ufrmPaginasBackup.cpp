@@ -2,6 +2,7 @@
 
 #include "base/app/untLib_Mensagem.h"
 #include "base/database/untDMLocal_Server.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEstadoBackup.h"
 #include "engines/backup/untModeloBackups.h"
@@ -188,8 +189,10 @@ TPaginaBackup::TPaginaBackup(TLigacoesPaginaBackup p_Ligacoes, QWidget* p_Pai)
 }
 
 void TPaginaBackup::Prepara() {
+    const TBackUp* motor = FLigacoes.Motor();
+    const TConfigBackup config = motor ? motor->Configuracao : TConfigBackup();
     for (int i = 0; i < 3; ++i) {
-        const TConfigBackup::Horario& horario = TBackUp::Configuracao.Slot(i + 1);
+        const TConfigBackup::Horario& horario = config.Slot(i + 1);
         const bool temPasta = !horario.PASTA_BACKUP.isEmpty();
         FLblHorarios[i]->setText(temPasta ? horario.HORARIO : QString());
         FLblPastas[i]->setText(horario.PASTA_BACKUP);
@@ -219,6 +222,9 @@ void TPaginaBackup::SpdBtnExecutaBackupUmClick(QObject* p_Sender) {
 }
 
 void TPaginaBackup::executa(int p_Tag) {
+    TBackUp* motor = FLigacoes.Motor();
+    if (!motor)
+        return;
     QString pasta;
     QString numero;
     if (p_Tag == kTagAvulso) {
@@ -229,12 +235,12 @@ void TPaginaBackup::executa(int p_Tag) {
             return;
         }
     } else {
-        pasta = TBackUp::Configuracao.Slot(p_Tag).PASTA_BACKUP;
+        pasta = motor->Configuracao.Slot(p_Tag).PASTA_BACKUP;
         numero = QString::number(p_Tag);
     }
     // The run works on a worker; the window goes on serving its events and the report's lines
     // reach the memo here.
-    const TResultadoBackup resultado = TBackUp::ExecutarBackup(pasta, false, numero, &FRelatorio);
+    const TResultadoBackup resultado = motor->ExecutarBackup(pasta, false, numero, &FRelatorio);
     if (!resultado.Mensagem.isEmpty())
         MostraAlerta(resultado.Mensagem, 10000);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/app/untNucleoDiduvu.h"
 #include "shell/backup/untMemoRelatorio.h"
 
 #include <QList>
@@ -25,6 +26,9 @@ struct TLigacoesPaginaBackup {
     std::function<bool()> IncrementalMarcado;
     // "Voltar" and "Minimizar", held off while a run works.
     QList<QPointer<QWidget>> ControlesJanela;
+    // The full backup engine whose slots the page runs; none before the start-up made it. By
+    // default the one registered.
+    std::function<TBackUp*()> Motor = &TRegistroMotorBackup::MotorOuNulo;
 };
 
 // Content of the page "Backup" (TbShtBackup): runs a slot of this terminal at once, or an

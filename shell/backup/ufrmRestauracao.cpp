@@ -259,9 +259,9 @@ void TPaginaRestauracao::BtnColocarNoLugarClick() {
                        16);
         return;
     }
+    const TParametrosColocacao parametros = FSuite->Colocacao(conexaoPrincipal(), FRestaurado);
     // The program's own attachment would keep the database in use.
     conexaoPrincipal().Close();
-    const TParametrosColocacao parametros = FSuite->Colocacao(FRestaurado);
     linha(QStringLiteral("Colocando %1 no lugar de %2").arg(FRestaurado, FSuite->BancoAtual()));
     inicia([this, parametros] {
         TRelatorPagina relator(

@@ -1,6 +1,8 @@
 #include "shell/maintenance/ufrmTrilhaAuditoria.h"
 
+#include "base/app/untContextoExecucao.h"
 #include "base/app/untLib_Mensagem.h"
+#include "base/database/untDMLocal_Server.h"
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
 #include "shell/controls/untTI_TextEdit.h"
 #include "shell/maintenance/untPausaTimer.h"
@@ -18,9 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 #include <list>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -60,29 +60,17 @@ constexpr int kItemAtivada = 0;
 constexpr int kItemDesativada = 1;
 constexpr int kLarguraLegendaSenha = 60;
 
-// The steps' label and bar, repainted at once: the trigger step only lets the window paint
-// between two tables.
+// The steps' label and bar.
 class TPainelPagina : public TPainelTrilha {
 public:
     TPainelPagina(QLabel& p_Label, QProgressBar& p_Barra) : FLabel(p_Label), FBarra(p_Barra) {}
-    void Texto(const QString& p_Texto) override {
-        FLabel.setText(p_Texto);
-        FLabel.repaint();
-    }
+    void Texto(const QString& p_Texto) override { FLabel.setText(p_Texto); }
     // A bar without a maximum would run as a busy indicator.
-    void Maximo(int p_Maximo) override {
-        FBarra.setMaximum(std::max(p_Maximo, 1));
-        FBarra.repaint();
-    }
-    void Posicao(int p_Posicao) override {
-        FBarra.setValue(p_Posicao);
-        FBarra.repaint();
-    }
+    void Maximo(int p_Maximo) override { FBarra.setMaximum(std::max(p_Maximo, 1)); }
+    void Posicao(int p_Posicao) override { FBarra.setValue(p_Posicao); }
     void Visivel(bool p_Visivel) override {
         FLabel.setVisible(p_Visivel);
         FBarra.setVisible(p_Visivel);
-        FLabel.repaint();
-        FBarra.repaint();
     }
 
 private:
@@ -293,25 +281,21 @@ void TPaginaTrilhaAuditoria::aplica(int p_Item) {
         FLigacoes.Voltar();
     });
     TPainelPagina painel(*FLblAuditoria, *FPgrBrAuditoria);
-    std::optional<TTrilhaAuditoriaBD> trilha;
-    bool sucesso = false;
-    try {
-        trilha.emplace();
-        sucesso = p_Item == kItemDesativada ? trilha->DesativaTrilhaAuditoria(painel)
-                                            : trilha->AtivaTrilhaAuditoria(painel);
-    } catch (const std::exception& e) {
-        MensagemErroPadrao(QString::fromStdString(e.what()));
-    }
-    if (sucesso) {
+    const TContextoInterativo contexto(nullptr);
+    const bool ativar = p_Item != kItemDesativada;
+    const TResultadoTrilha resultado = AplicaTrilhaAuditoria(
+        ativar, TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params, painel, contexto);
+    if (resultado.erro)
+        MensagemErroPadrao(*resultado.erro);
+    if (resultado.sucesso) {
         MostraMensagem(0,
-                       p_Item == kItemDesativada
-                           ? QStringLiteral("Trilha de Auditoria desativada com sucesso!")
-                           : QStringLiteral("Trilha de Auditoria ativada com sucesso!"),
+                       ativar ? QStringLiteral("Trilha de Auditoria ativada com sucesso!")
+                              : QStringLiteral("Trilha de Auditoria desativada com sucesso!"),
                        64);
         return;
     }
-    if (p_Item == kItemAtivada && trilha && trilha->TrilhaAtiva()) {
-        const TSituacaoTrilha& situacao = trilha->Situacao();
+    if (ativar && resultado.ativa) {
+        const TSituacaoTrilha& situacao = resultado.situacao;
         MostraMensagem(0,
                        QStringLiteral("A Trilha de Auditoria ficou incompleta: %1 de %2 tabelas "
                                       "com triggers.\r\nAplique \"Ativada\" novamente para "

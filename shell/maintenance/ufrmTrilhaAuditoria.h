@@ -23,7 +23,7 @@ struct TLigacoesTrilhaAuditoria {
     // side menu, the tray menu.
     QList<QPointer<QWidget>> ControlesJanela;
     // Paused while an operation runs: a backup or an update check must not start in between
-    // two tables (the trigger step lets the window's events run).
+    // two tables (the window serves its events while the operation runs on a worker).
     QList<QPointer<QTimer>> Timers;
     // Its signals held while an operation runs: a double-click would take the window back to
     // its start page.

@@ -35,16 +35,16 @@ void abreAteATemp(const QString& p_Pasta) {
 
 } // namespace
 
-void ConfiguraBackupLinux(const QString& p_Pasta) {
-    TBackUp::PastaServidor = p_Pasta;
-    TBackUp::Servidor = QStringLiteral("127.0.0.1");
-    TBackUp::Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
-    TBackUp::Configuracao.UNID_PASTA_LINUX =
+void ConfiguraBackupLinux(TBackUp& p_Motor, const QString& p_Pasta) {
+    p_Motor.PastaServidor = p_Pasta;
+    p_Motor.Servidor = QStringLiteral("127.0.0.1");
+    p_Motor.Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+    p_Motor.Configuracao.UNID_PASTA_LINUX =
         p_Pasta.mid(1, p_Pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
-    TBackUp::BarraPasta = QStringLiteral("/");
-    TBackUp::Configuracao.EMAILBACKUP.clear();
-    TBackUp::Configuracao.RestauracaoSobreposta = true;
-    TBackUp::Pausas = {0, 0, 0};
+    p_Motor.BarraPasta = QStringLiteral("/");
+    p_Motor.Configuracao.EMAILBACKUP.clear();
+    p_Motor.Configuracao.RestauracaoSobreposta = true;
+    p_Motor.Pausas = {0, 0, 0};
 }
 
 AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBancoUsuario)
@@ -67,10 +67,9 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
         throw std::runtime_error("Banco de usuários do teste inacessível.");
     TFirebird::SetCaminhoBancoAtual(QString());
     FMotor = std::make_unique<TBackUp>();
+    FRegistro = std::make_unique<TRegistroMotorBackup>(*FMotor);
 
-    ConfiguraBackupLinux(FSuite.pasta());
-    for (int n = 1; n <= 3; ++n)
-        TBackUp::Configuracao.Slot(n).ULTIMO_BACKUP = QDateTime();
+    ConfiguraBackupLinux(*FMotor, FSuite.pasta());
     FSuite.principal().executa(
         QStringLiteral("INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, HORARIO_1, "
                        "ATIVO_1, PASTA_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, HORARIO_3, "
@@ -80,6 +79,7 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
 }
 
 AmbienteBackupTeste::~AmbienteBackupTeste() {
+    FRegistro.reset();
     FMotor.reset();
     EstadoBackup::DefineFazendoBackup(false);
 }
@@ -252,5 +252,5 @@ void ContaSuporteTeste::configura(const QString& p_Destinatario) const {
     c.EmailSuporteSenha = QStringLiteral("S3nh@-Supor7e");
     c.EmailSuportePorta = QString::number(porta());
     TConfiguracaoImplantacao::Define(c);
-    TBackUp::Configuracao.EMAILBACKUP = p_Destinatario;
+    TRegistroMotorBackup::Motor().Configuracao.EMAILBACKUP = p_Destinatario;
 }

@@ -3,6 +3,7 @@
 #include "tests/support/untServidorSmtpTeste.h"
 
 #include "base/database/untDMLocal_Server.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "tests/support/untPastaSuiteTeste.h"
 
@@ -15,10 +16,11 @@
 // The full backup engine's settings as the start-up leaves them for the suite in p_Pasta on a
 // Linux server whose root folder is the one above the suite's "MIRAX" folder, with no pauses and
 // no e-mail.
-void ConfiguraBackupLinux(const QString& p_Pasta);
+void ConfiguraBackupLinux(TBackUp& p_Motor, const QString& p_Pasta);
 
 // A suite folder ready for full backups on the local server, as the start-up leaves it: both
-// data modules configured, the engine created, this terminal's row in UC_BACKUP, and the
+// data modules configured, the engine created and registered, this terminal's row in UC_BACKUP,
+// and the
 // settings of a Linux server whose root folder is the one above the suite's "MIRAX" folder.
 // The folders are open to the server's user, which writes the backup files.
 class AmbienteBackupTeste {
@@ -30,6 +32,7 @@ public:
     AmbienteBackupTeste& operator=(const AmbienteBackupTeste&) = delete;
 
     const PastaSuiteTeste& suite() const { return FSuite; }
+    TBackUp& motor() const { return *FMotor; }
     // This terminal's slot 1 at p_Hora ("hh:mm:ss"), active, into p_Destino, from the Linux
     // server's suite folder as the database records it (UC_BACKUP and PARAMETRO_SISTEMA row 8),
     // for the installed program to load.
@@ -56,6 +59,7 @@ private:
     TDMLocal_Server FServidor;
     TDMLocal_Server_Usuario FUsuario;
     std::unique_ptr<TBackUp> FMotor;
+    std::unique_ptr<TRegistroMotorBackup> FRegistro;
 };
 
 // The support account of the report e-mails on a local SMTP server (STARTTLS, AUTH LOGIN),
