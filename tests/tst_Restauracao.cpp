@@ -5,6 +5,7 @@
 #include "base/platform/untArquivoSistema.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untCaminhosBackup.h"
+#include "engines/backup/untEspacoBackup.h"
 #include "engines/backup/untHistoricoBackup.h"
 #include "engines/backup/untRegrasIncremental.h"
 #include "engines/restore/untColocacaoNoLugar.h"
@@ -485,6 +486,33 @@ private slots:
             cadeiaDepois[1] = cadeiaAntes[1];
         }
         QCOMPARE(cadeiaDepois, cadeiaAntes);
+    }
+
+    // A chain the server reads where it is needs room for the restored database only: a
+    // target whose free space is short of a copy of the chain on top of it still takes it.
+    void cadeiaNoLugarPrecisaSoDoBanco() {
+        BancoComPasta fixo;
+        QStringList niveis;
+        for (int nivel = 0; nivel < 3; ++nivel)
+            niveis << nivelDaCadeia(fixo.banco, fixo.pasta, nivel);
+        TOrigemPontos origem;
+        origem.PastaIncremental = fixo.pasta;
+        origem.NomeBaseIncremental = QStringLiteral("MIRAX");
+        const std::optional<TPontoRestauracao> ponto = PontoDoArquivo(
+            CatalogaPontos(origem, {}),
+            fixo.pasta + u'/' + RegrasIncremental::NomeArquivo(QStringLiteral("MIRAX"), 2, kDia));
+        QVERIFY(ponto);
+        const qint64 kiB = 1024;
+        const qint64 tamanho = EspacoComMargem(ponto->Tamanho) + ponto->Tamanho / 2;
+        MontagemTmpfs montagem(fixo.raiz.filePath(QStringLiteral("justo")),
+                               QString::number((tamanho + kiB - 1) / kiB) + u'k');
+        if (!montagem.montada())
+            QSKIP("mount não é permitido aqui");
+        const QString alvo = fixo.raiz.filePath(QStringLiteral("justo/RESTAURADO.FDB"));
+        RelatorTeste relator;
+        const TResultadoRestauracao r = RestauraPonto(parametros(*ponto, alvo), relator);
+        QVERIFY2(r.Estado == TResultadoRestauracao::TEstado::Restaurado, qPrintable(r.Mensagem));
+        QVERIFY(QFileInfo(alvo).isFile());
     }
 
     // The restored database takes the live name and holds its rows; the old file is kept under

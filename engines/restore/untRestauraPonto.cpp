@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <exception>
 #include <ibase.h>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -55,9 +56,11 @@ void exigeArquivos(const TPontoRestauracao& p_Ponto) {
     }
 }
 
-void exigeEspaco(const TParametrosRestauracao& p_Parametros) {
+// p_Bytes, by default the restored database's, in the target's folder.
+void exigeEspaco(const TParametrosRestauracao& p_Parametros, std::optional<qint64> p_Bytes = {}) {
     const QString pasta = QFileInfo(p_Parametros.Destino).absolutePath();
-    const qint64 bytes = EspacoDaRestauracao(p_Parametros.Ponto, p_Parametros.RazaoBancoBackup);
+    const qint64 bytes =
+        p_Bytes ? *p_Bytes : EspacoDaRestauracao(p_Parametros.Ponto, p_Parametros.RazaoBancoBackup);
     if (const std::optional<TFaltaEspaco> falta = VerificaEspacoLivre({{pasta, pasta, bytes}}))
         throw TFalhaRestauracao(
             QStringLiteral("Espaço insuficiente em %1 para a restauração: livres %2, "
@@ -147,6 +150,8 @@ QStringList restauraDeCopias(const TParametrosRestauracao& p_Parametros, const Q
                              TRelatorRestauracao& p_Relator) {
     const QString pastaCopias = p_Parametros.Destino + kSufixoCopias;
     QDir(pastaCopias).removeRecursively();
+    // The copies' room comes on top of the database's, which the start checked.
+    exigeEspaco(p_Parametros, 2 * p_Parametros.Ponto.Tamanho);
     const auto removeCopias = qScopeGuard([&] { QDir(pastaCopias).removeRecursively(); });
     if (!QDir().mkpath(pastaCopias))
         throw TFalhaRestauracao(
@@ -304,7 +309,7 @@ QString ArquivoRestauradoPadrao(const QString& p_BancoAtual, const QDateTime& p_
 
 qint64 EspacoDaRestauracao(const TPontoRestauracao& p_Ponto, double p_RazaoBancoBackup) {
     if (p_Ponto.Tipo == TTipoPonto::Incremental)
-        return 2 * p_Ponto.Tamanho;
+        return p_Ponto.Tamanho;
     const double razao = p_RazaoBancoBackup > 0 ? p_RazaoBancoBackup : kRazaoPadrao;
     return static_cast<qint64>(static_cast<double>(p_Ponto.Tamanho) * razao);
 }

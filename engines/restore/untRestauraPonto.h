@@ -42,5 +42,6 @@ QString ArquivoRestauradoPadrao(const QString& p_BancoAtual, const QDateTime& p_
 
 // The bytes the restore will write into the target's folder, before the margin: the restored
 // database (a full backup's size times the ratio seen before, twice it when none was seen; a
-// chain's files together) and, for a chain, the copies of its files.
+// chain's files together). A chain restored from copies of its files checks for their room
+// again when it makes them.
 qint64 EspacoDaRestauracao(const TPontoRestauracao& p_Ponto, double p_RazaoBancoBackup);
