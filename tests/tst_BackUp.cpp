@@ -720,16 +720,16 @@ private slots:
             sobreposta && (dano == QLatin1String("truncado") || dano == QLatin1String("trocados") ||
                            dano == QLatin1String("chave"));
         if (noFluxo)
-            SeamFluxoBackup::instala(DanoNoFluxo(danifica, dano == QLatin1String("truncado")));
+            motor.GanchoFluxoTeste = DanoNoFluxo(danifica, dano == QLatin1String("truncado"));
         else if (recusada)
             // The header the restore reads first.
-            SeamFluxoBackup::instala([primeiro = true](const QByteArray& p_Bloco, bool) mutable {
+            motor.GanchoFluxoTeste = [primeiro = true](const QByteArray& p_Bloco, bool) mutable {
                 QByteArray bloco = p_Bloco;
                 for (qsizetype i = 0; primeiro && i < std::min<qsizetype>(64, bloco.size()); ++i)
                     bloco[i] = char(bloco[i] ^ 0xFF);
                 primeiro = primeiro && bloco.isEmpty();
                 return bloco;
-            });
+            };
         else
             motor.GanchoTeste = [&](SeamBackup::Etapa p_Etapa, const QString& p_Arquivo) {
                 if (p_Etapa != etapa)
@@ -741,7 +741,7 @@ private slots:
             };
         const auto semGancho = qScopeGuard([&motor] {
             motor.GanchoTeste = nullptr;
-            SeamFluxoBackup::remove();
+            motor.GanchoFluxoTeste = nullptr;
         });
         GravadorMensagens gravador;
         TMemoLista memo;
@@ -891,12 +891,12 @@ private slots:
 
         const ProcessoFilhoTeste::Fim fim = ProcessoFilhoTeste::executa([&] {
             qint64 passados = 0;
-            SeamFluxoBackup::instala([&](const QByteArray& p_Bloco, bool) {
+            motor.GanchoFluxoTeste = [&](const QByteArray& p_Bloco, bool) {
                 passados += p_Bloco.size();
                 if (passados > (256 << 10))
                     ProcessoFilhoTeste::morre();
                 return p_Bloco;
-            });
+            };
             motor.ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
         });
         QVERIFY2(fim.pid > 0 && WIFSIGNALED(fim.estado) && WTERMSIG(fim.estado) == SIGKILL,

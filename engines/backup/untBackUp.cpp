@@ -367,7 +367,7 @@ TExecucaoCompleta::sobreposicao(const TBancoServidor& p_Banco, const QString& p_
     }
     GravaLog(QStringLiteral("VERIFICAÇÃO DO BACKUP: RESTAURAÇÃO AO MESMO TEMPO QUE O BACKUP"));
     return std::make_unique<TBackupSobreposto>(
-        p_Arquivo, restauracaoTeste(p_Banco, fb::kEntradaServico, p_Pastas));
+        p_Arquivo, restauracaoTeste(p_Banco, fb::kEntradaServico, p_Pastas), FPedido.GanchoFluxo);
 }
 
 // The copy into p_Copia: a second try after a pause when it fails or does not match.
@@ -804,6 +804,7 @@ TPedidoBackup TBackUp::Pedido(const QString& p_DiretorioDestino, const QString& 
     pedido.BarraPasta = BarraPasta;
     pedido.Pausas = Pausas;
     pedido.Gancho = GanchoTeste;
+    pedido.GanchoFluxo = GanchoFluxoTeste;
     pedido.PastasSeparadas = FUC_BackupCTR.Registro().PastasSeparadas;
     pedido.ParametrosPrincipal = conexaoPrincipal().Params;
     pedido.ParametrosUsuario = parametrosUsuario();

@@ -6,6 +6,7 @@
 #include "engines/backup/untConfigBackup.h"
 #include "engines/backup/untUC_BackupCTR.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -16,9 +17,13 @@ class TContextoExecucao;
 // Tests damage a backup between the steps of a run: p_Arquivo is the local path of the server's
 // file once it is complete (ArquivoDoServidor) or of the copy in the destination each time a
 // block was written into it, before that block is read back for the check (CopiaNoDestino).
+// Where the restore runs while the server writes the file, they change what the restore
+// receives: GanchoFluxo gets each block in turn, then an empty one with p_Fim at the end; what
+// it answers goes on in its place (to the restore and its digest).
 namespace SeamBackup {
 enum class Etapa { ArquivoDoServidor, CopiaNoDestino };
 using Gancho = std::function<void(Etapa p_Etapa, const QString& p_Arquivo)>;
+using GanchoFluxo = std::function<QByteArray(const QByteArray& p_Bloco, bool p_Fim)>;
 } // namespace SeamBackup
 
 // The pauses around the copy of a backup file into its destination, in milliseconds.
@@ -42,6 +47,7 @@ struct TPedidoBackup {
     QString BarraPasta;
     TPausasCopiaBackup Pausas;
     SeamBackup::Gancho Gancho;
+    SeamBackup::GanchoFluxo GanchoFluxo;
     bool PastasSeparadas = false;
     QStringList ParametrosPrincipal;
     QStringList ParametrosUsuario;
@@ -100,6 +106,7 @@ public:
     TPausasCopiaBackup Pausas;
     // What watches the files of this engine's runs as they are written; tests only.
     SeamBackup::Gancho GanchoTeste;
+    SeamBackup::GanchoFluxo GanchoFluxoTeste;
 
     // This terminal's UC_BACKUP row, as the load and the store leave it.
     TUC_BackupCTR& UC_BackupCTR() { return FUC_BackupCTR; }

@@ -25,11 +25,6 @@ constexpr qsizetype kBloco = qsizetype(1) << 20;
 constexpr std::size_t kBlocosEmEspera = 32;
 // How long the reader waits, at the end of what the server has written so far, for more.
 constexpr int kEsperaPorMaisMs = 2;
-
-SeamFluxoBackup::Gancho& gancho() {
-    static SeamFluxoBackup::Gancho instalado;
-    return instalado;
-}
 } // namespace
 
 bool ServidorNesteComputador(const QString& p_Host) {
@@ -114,8 +109,10 @@ private:
 };
 } // namespace
 
-TBackupSobreposto::TBackupSobreposto(const QString& p_Arquivo, TRestauracaoTeste p_Restauracao)
-    : FArquivo(p_Arquivo), FParaRestauracao(std::make_unique<TFila>()) {
+TBackupSobreposto::TBackupSobreposto(const QString& p_Arquivo, TRestauracaoTeste p_Restauracao,
+                                     std::function<QByteArray(const QByteArray&, bool)> p_Gancho)
+    : FArquivo(p_Arquivo), FGancho(std::move(p_Gancho)),
+      FParaRestauracao(std::make_unique<TFila>()) {
     TFila* fila = FParaRestauracao.get();
     p_Restauracao.Alimenta = [fila](fb::Servico& p_Servico,
                                     const std::function<void(const QString&)>& p_Linha) {
@@ -180,15 +177,15 @@ TBackupSobreposto::TLido TBackupSobreposto::segueArquivo() {
         if (n > 0) {
             posicao += n;
             const QByteArray parte(bloco.constData(), qsizetype(n));
-            distribui(gancho() ? gancho()(parte, false) : parte, lido.Fluxo, resumo);
+            distribui(FGancho ? FGancho(parte, false) : parte, lido.Fluxo, resumo);
         } else if (terminou) {
             break;
         } else {
             Tarefa::Pausa(kEsperaPorMaisMs);
         }
     }
-    if (gancho())
-        distribui(gancho()({}, true), lido.Fluxo, resumo);
+    if (FGancho)
+        distribui(FGancho({}, true), lido.Fluxo, resumo);
     lido.Fluxo.Sha256 = resumo.Valor().toHex();
     return lido;
 }
@@ -210,13 +207,3 @@ TFluxoBackup TBackupSobreposto::Executa(const std::function<void()>& p_Backup) {
 TVerificacaoBackup TBackupSobreposto::Verificacao() {
     return FRestauracao->Resultado();
 }
-
-namespace SeamFluxoBackup {
-void instala(Gancho p_Gancho) {
-    gancho() = std::move(p_Gancho);
-}
-
-void remove() {
-    gancho() = nullptr;
-}
-} // namespace SeamFluxoBackup

@@ -33,7 +33,9 @@ public:
     // p_Arquivo: the server's file as this terminal reaches it, not there yet; p_Restauracao:
     // the scratch restore (its feed is the file's blocks). The restore starts here and waits for
     // them.
-    TBackupSobreposto(const QString& p_Arquivo, TRestauracaoTeste p_Restauracao);
+    // p_Gancho, in tests, changes what the restore receives (SeamBackup::GanchoFluxo).
+    TBackupSobreposto(const QString& p_Arquivo, TRestauracaoTeste p_Restauracao,
+                      std::function<QByteArray(const QByteArray&, bool)> p_Gancho = {});
     // Waits for the restore, which ends (and drops its database) on every path.
     ~TBackupSobreposto();
     TBackupSobreposto(const TBackupSobreposto&) = delete;
@@ -54,15 +56,8 @@ private:
     void distribui(const QByteArray& p_Bloco, TFluxoBackup& p_Fluxo, TResumoSha256& p_Resumo);
 
     QString FArquivo;
+    std::function<QByteArray(const QByteArray&, bool)> FGancho;
     std::atomic<bool> FBackupTerminou{false};
     std::unique_ptr<TFila> FParaRestauracao;
     std::unique_ptr<Tarefa::TEmAndamento<TVerificacaoBackup>> FRestauracao;
 };
-
-// Tests change what the restore receives: the hook gets each block in turn, then an empty one
-// with p_Fim at the end; what it answers goes on in its place (to the restore and its digest).
-namespace SeamFluxoBackup {
-using Gancho = std::function<QByteArray(const QByteArray& p_Bloco, bool p_Fim)>;
-void instala(Gancho p_Gancho);
-void remove();
-} // namespace SeamFluxoBackup
