@@ -162,6 +162,28 @@ class TstAtualizaBanco : public QObject {
             .entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
+    // Drops the object when it is there; a drop that keeps failing (an attachment that has not
+    // let it go yet) is retried for a while, then fails the test with the server's reason.
+    void removeObjeto(const QString& p_Tipo, const QString& p_Nome) const {
+        const QString existe =
+            p_Tipo == u"TABLE"
+                ? QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
+                : QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '%1'");
+        QString erro;
+        for (int tentativa = 0; tentativa < 50; ++tentativa) {
+            if (!banco().valor(existe.arg(p_Nome)).isValid())
+                return;
+            try {
+                banco().executa(QStringLiteral("DROP %1 %2").arg(p_Tipo, p_Nome));
+                return;
+            } catch (const std::exception& e) {
+                erro = QString::fromUtf8(e.what());
+            }
+            QTest::qWait(100);
+        }
+        QFAIL(qPrintable(QStringLiteral("DROP %1 %2: %3").arg(p_Tipo, p_Nome, erro)));
+    }
+
     void criaTabelaTeste() {
         banco().executa(QStringLiteral("CREATE TABLE ATU_TESTE (ID INTEGER NOT NULL PRIMARY KEY, "
                                        "TEXTO VARCHAR(4000))"));
@@ -211,12 +233,13 @@ private slots:
         FAmbiente->usaServidor(*FServidor);
         FAmbiente->ftp().OnWork = nullptr;
         FAmbiente->ftp().Disconnect();
-        for (const char* objeto :
-             {"PROCEDURE ATU_PROC", "TABLE ATU_TESTE", "TABLE UC_ATUALIZACAO_BANCO"})
-            try {
-                banco().executa(QStringLiteral("DROP ") + QLatin1String(objeto));
-            } catch (const std::exception&) {
-            }
+        // The program's own attachments must not keep the objects in use.
+        ConexoesAtualizacao::Principal().Close();
+        if (TSQLConnection* usuario = ConexoesAtualizacao::Usuario())
+            usuario->Close();
+        removeObjeto(QStringLiteral("PROCEDURE"), QStringLiteral("ATU_PROC"));
+        removeObjeto(QStringLiteral("TABLE"), QStringLiteral("ATU_TESTE"));
+        removeObjeto(QStringLiteral("TABLE"), QStringLiteral("UC_ATUALIZACAO_BANCO"));
         banco().executa(QStringLiteral("UPDATE VERSAOBD SET VERSAOBANCO = '1.4.98'"));
         banco().executa(QStringLiteral("DELETE FROM UC_RESTRICAO_IP"));
         QDir(update().FPASTA_UPDATE).removeRecursively();
