@@ -16,6 +16,7 @@
 #include "engines/backup/untHistoricoBackup.h"
 #include "engines/backup/untRestauracaoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untArquivoTeste.h"
 #include "tests/support/untDanoArquivoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
@@ -46,13 +47,6 @@ QString identificacao() {
     return QStringLiteral("\r\n\r\nEmail enviado pelo computador: IP: ") + RetornaIP() +
            QStringLiteral("   ") + RetornaMacAddress() + QStringLiteral(" : ") +
            RetornaNomeComputador().left(20);
-}
-
-void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
-    QDir().mkpath(QFileInfo(p_Arquivo).path());
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(p_Conteudo);
 }
 
 QStringList temporariosEm(const QString& p_Pasta) {

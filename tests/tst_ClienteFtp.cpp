@@ -3,6 +3,7 @@
 #include "base/app/untTarefa.h"
 #include "base/platform/Windows1252.h"
 #include "engines/update/untClienteFtp.h"
+#include "tests/support/untArquivoTeste.h"
 #include "tests/support/untServidorFtpFalhoTeste.h"
 #include "tests/support/untServidorFtpTeste.h"
 
@@ -26,17 +27,6 @@ QByteArray aleatorio(int p_Tamanho) {
     for (char& c : dados)
         c = static_cast<char>(gerador.bounded(256));
     return dados;
-}
-
-QByteArray conteudo(const QString& p_Arquivo) {
-    QFile f(p_Arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(p_Conteudo);
 }
 
 QByteArray sha256(const QByteArray& p_Dados) {

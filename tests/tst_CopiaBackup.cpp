@@ -1,5 +1,6 @@
 #include "engines/backup/untConferenciaCopia.h"
 #include "engines/backup/untEspacoBackup.h"
+#include "tests/support/untArquivoTeste.h"
 #include "tests/support/untDanoArquivoTeste.h"
 #include "tests/support/untMontagemTmpfs.h"
 
@@ -16,13 +17,6 @@
 namespace {
 // A Sunday: the files of the week before are dated from it.
 const QDateTime kDomingo(QDate(2026, 12, 20), QTime(10, 15, 30));
-
-void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
-    QDir().mkpath(QFileInfo(p_Arquivo).path());
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(p_Conteudo);
-}
 
 qint64 livreEm(const QString& p_Pasta) {
     return QStorageInfo(p_Pasta).bytesAvailable();

@@ -3,6 +3,7 @@
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEstadoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untArquivoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untQuedaServidorTeste.h"
 
@@ -25,11 +26,6 @@ bool sucesso(const TResultadoBackup& p_Resultado) {
     return p_Resultado.Mensagem == QLatin1String("Backup finalizado com sucesso!");
 }
 
-void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(p_Conteudo);
-}
 } // namespace
 
 class TstFalhasBackupRestauracao : public QObject {

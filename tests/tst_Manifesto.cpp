@@ -7,6 +7,7 @@
 #include "engines/update/untConexoesAtualizacao.h"
 #include "engines/update/untManifesto.h"
 #include "tests/support/untAmbienteAtualizacaoTeste.h"
+#include "tests/support/untArquivoTeste.h"
 #include "tests/support/untArquivosModuloTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 
@@ -60,12 +61,6 @@ TSaida ferramenta(const QStringList& p_Argumentos) {
             saida + QString::fromLocal8Bit(processo.readAllStandardError())};
 }
 
-void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
-    QDir().mkpath(QFileInfo(p_Arquivo).path());
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(p_Conteudo), p_Conteudo.size());
-}
 } // namespace
 
 class TstManifesto : public QObject {

@@ -428,7 +428,7 @@ private slots:
         QCOMPARE(ArquivosIncremental::ArquivosNbk(ambiente.pasta()), QStringList());
         QCOMPARE(arquivosEm(destino).filter(QStringLiteral(".mirax-")), QStringList());
         QCOMPARE(arquivosEm(old), oldAntes);
-        QCOMPARE(conteudo(old).filter(QRegularExpression(QStringLiteral("^(leia|notas)"))),
+        QCOMPARE(conteudoDaPasta(old).filter(QRegularExpression(QStringLiteral("^(leia|notas)"))),
                  doCliente);
         QCOMPARE(pastasEm(destino).filter(QRegularExpression(QStringLiteral("\\.(novo|antigo)$"))),
                  QStringList());

@@ -389,11 +389,11 @@ private slots:
         QCOMPARE(ArquivosIncremental::ReuneEmPasta(destino,
                                                    ArquivosIncremental::ArquivosNbk(destino), old),
                  QString());
-        QCOMPARE(conteudo(old), (QStringList{nome(0) + QStringLiteral("=ontem 0"),
-                                             nome(1) + QStringLiteral("=ontem 1"),
-                                             QStringLiteral("guardado.nbk/dentro=dentro"),
-                                             QStringLiteral("leia.txt=leia"),
-                                             QStringLiteral("notas/lista.txt=lista")}));
+        QCOMPARE(conteudoDaPasta(old), (QStringList{nome(0) + QStringLiteral("=ontem 0"),
+                                                    nome(1) + QStringLiteral("=ontem 1"),
+                                                    QStringLiteral("guardado.nbk/dentro=dentro"),
+                                                    QStringLiteral("leia.txt=leia"),
+                                                    QStringLiteral("notas/lista.txt=lista")}));
         QCOMPARE(arquivosEm(destino), QStringList());
         QCOMPARE(pastasEm(destino), QStringList{QStringLiteral("OLD")});
     }
@@ -407,11 +407,11 @@ private slots:
         escreve(old + u'/' + nome(0) + QStringLiteral("/dentro"), "dentro");
         escreve(old + u'/' + nome(0, kDia.addDays(-1)), "anteontem");
         escreve(destino + u'/' + nome(0), "ontem 0");
-        const QStringList antes = conteudo(destino);
+        const QStringList antes = conteudoDaPasta(destino);
 
         QCOMPARE(ArquivosIncremental::ReuneEmPasta(destino, {nome(0)}, old),
                  QStringLiteral("A pasta %1 já tem %2, que não é um arquivo.").arg(old, nome(0)));
-        QCOMPARE(conteudo(destino), antes);
+        QCOMPARE(conteudoDaPasta(destino), antes);
         QCOMPARE(pastasEm(destino), QStringList{QStringLiteral("OLD")});
     }
 };

@@ -6,6 +6,7 @@
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untEstadoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untArquivoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untPastaSuiteTeste.h"
 #include "tests/support/untProgramaTeste.h"
@@ -78,12 +79,7 @@ private:
 Q_DECLARE_METATYPE(Backup)
 Q_DECLARE_METATYPE(Caixa)
 
-namespace {
-QByteArray conteudo(const QString& p_Arquivo) {
-    QFile arquivo(p_Arquivo);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}
-} // namespace
+namespace {} // namespace
 
 class TstSinais : public QObject {
     Q_OBJECT

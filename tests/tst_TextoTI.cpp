@@ -1,5 +1,6 @@
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "shell/controls/untTI_TextEdit.h"
+#include "tests/support/untArquivoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untJanelaControlesTeste.h"
 
@@ -25,17 +26,6 @@ void digita(QWidget* p_Widget, const QString& p_Texto) {
                             ascii ? Qt::Key(maiuscula.unicode()) : Qt::Key_unknown, QString(c),
                             Qt::NoModifier);
     }
-}
-
-QByteArray conteudo(const QString& p_Arquivo) {
-    QFile f(p_Arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(p_Conteudo);
 }
 
 void teclaComTrava(QWidget* p_Widget, int p_Tecla, const QString& p_Texto, bool p_CapsLock,

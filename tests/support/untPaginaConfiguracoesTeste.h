@@ -11,6 +11,7 @@
 #include "shell/controls/untTI_ComboSelecao.h"
 #include "shell/controls/untTI_HoraEdit.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untArquivoTeste.h"
 
 #include <QFile>
 #include <QTabWidget>
@@ -35,11 +36,6 @@ inline void limpa() {
 
 inline const QString kTerminalA = QStringLiteral("0A-0B-0C-0D-0E-01 : TERMINAL_A");
 inline const QString kTerminalB = QStringLiteral("0A-0B-0C-0D-0E-02 : TERMINAL_B");
-
-inline QByteArray conteudo(const QString& p_Arquivo) {
-    QFile f(p_Arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A settings page of one terminal over the environment's suite, with what it tells the window.
 struct Pagina {

@@ -16,12 +16,6 @@ QString nome(int p_Nivel, const QDate& p_Dia) {
     return RegrasIncremental::NomeArquivo(QStringLiteral("MIRAX"), p_Nivel, p_Dia);
 }
 
-void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo) {
-    QFile f(p_Arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(p_Conteudo), p_Conteudo.size());
-}
-
 QStringList arquivosEm(const QString& p_Pasta) {
     return QDir(p_Pasta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -30,7 +24,7 @@ QStringList pastasEm(const QString& p_Pasta) {
     return QDir(p_Pasta).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QStringList conteudo(const QString& p_Pasta) {
+QStringList conteudoDaPasta(const QString& p_Pasta) {
     QStringList itens;
     QDirIterator it(p_Pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/untArquivoTeste.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -16,9 +18,8 @@ QDateTime em(const QString& p_Hora, const QDate& p_Dia = kDia);
 // The file of p_Nivel on p_Dia.
 QString nome(int p_Nivel, const QDate& p_Dia = kDia);
 // Writes the file whole; a failure fails the test.
-void escreve(const QString& p_Arquivo, const QByteArray& p_Conteudo);
 QStringList arquivosEm(const QString& p_Pasta);
 QStringList pastasEm(const QString& p_Pasta);
 // Every file below p_Pasta as "path=contents", sorted: what a folder holds, to compare whole.
-QStringList conteudo(const QString& p_Pasta);
+QStringList conteudoDaPasta(const QString& p_Pasta);
 } // namespace CadeiaTeste
