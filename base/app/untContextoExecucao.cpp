@@ -1,5 +1,4 @@
 #include "base/app/untContextoExecucao.h"
-#include "base/app/untMemoProgresso.h"
 
 #include "base/app/untLib_Mensagem.h"
 

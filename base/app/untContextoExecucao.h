@@ -2,7 +2,6 @@
 
 #include "base/app/untMemoProgresso.h"
 #include "base/app/untTarefa.h"
-#include "base/update/untLib_Arquivos.h"
 
 #include <QString>
 

@@ -6,7 +6,6 @@
 
 #include <QSet>
 #include <QStringList>
-#include <algorithm>
 
 namespace {
 const QString kTabela = QStringLiteral("UC_BACKUP_HISTORICO");
@@ -60,23 +59,8 @@ TUltimaExecucaoBackup leExecucao(const TSQLQuery& p_Consulta) {
     return e;
 }
 
-const QString kCamposExecucao = QStringLiteral("FIM, RESULTADO, VERIFICADO, TERMINAL, MENSAGEM");
-} // namespace
-
-const QString& THistoricoBackup::NomeTabela() {
-    return kTabela;
-}
-
-bool THistoricoBackup::Existe(TSQLConnection& p_Conexao) {
-    return ExisteTabela(p_Conexao, kTabela);
-}
-
-void THistoricoBackup::GaranteTabela(TSQLConnection& p_Conexao) {
-    ::GaranteTabela(p_Conexao, kTabela, kCriaTabela);
-}
-
-void THistoricoBackup::Registra(TSQLConnection& p_Conexao, const TExecucaoBackup& p_Execucao) {
-    GaranteTabela(p_Conexao);
+// One row, into a table that exists.
+void insere(TSQLConnection& p_Conexao, const TExecucaoBackup& p_Execucao) {
     const TExecucaoBackup& e = p_Execucao;
     ExecutaComandoNoBanco(
         kInsere,
@@ -97,6 +81,57 @@ void THistoricoBackup::Registra(TSQLConnection& p_Conexao, const TExecucaoBackup
          {QStringLiteral("DESTINO"), texto(e.Destino, 250)},
          {QStringLiteral("MENSAGEM"), texto(e.Mensagem, 1000)}},
         p_Conexao);
+}
+
+// Every row of p_Consulta, not yet opened, as runs.
+std::vector<TExecucaoBackup> leExecucoes(TSQLQuery& p_Consulta) {
+    std::vector<TExecucaoBackup> execucoes;
+    const auto campo = [&](const char* p_Nome) {
+        return p_Consulta.FieldByName(QString::fromLatin1(p_Nome));
+    };
+    for (p_Consulta.Open(); !p_Consulta.Eof(); p_Consulta.Next()) {
+        TExecucaoBackup e;
+        e.Terminal = campo("TERMINAL").toString();
+        e.MacAddress = campo("MACADRESS").toString();
+        e.Computador = campo("COMPUTADOR").toString();
+        e.Banco = campo("BANCO").toString();
+        e.CaminhoBanco = campo("CAMINHO_BANCO").toString();
+        e.NumBackup = campo("NUM_BACKUP").toString();
+        e.Inicio = campo("INICIO").toDateTime();
+        e.Fim = campo("FIM").toDateTime();
+        e.Sucesso = campo("RESULTADO").toString() == kSucesso;
+        e.Verificado = campo("VERIFICADO").toString() == u"S";
+        if (!campo("TABELAS").isNull())
+            e.Tabelas = campo("TABELAS").toInt();
+        if (!campo("REGISTROS").isNull())
+            e.Registros = campo("REGISTROS").toLongLong();
+        e.Tamanho = campo("TAMANHO").toLongLong();
+        e.Arquivo = campo("ARQUIVO").toString();
+        e.Destino = campo("DESTINO").toString();
+        e.Mensagem = campo("MENSAGEM").toString();
+        execucoes.push_back(std::move(e));
+    }
+    return execucoes;
+}
+
+const QString kCamposExecucao = QStringLiteral("FIM, RESULTADO, VERIFICADO, TERMINAL, MENSAGEM");
+} // namespace
+
+const QString& THistoricoBackup::NomeTabela() {
+    return kTabela;
+}
+
+bool THistoricoBackup::Existe(TSQLConnection& p_Conexao) {
+    return ExisteTabela(p_Conexao, kTabela);
+}
+
+void THistoricoBackup::GaranteTabela(TSQLConnection& p_Conexao) {
+    ::GaranteTabela(p_Conexao, kTabela, kCriaTabela);
+}
+
+void THistoricoBackup::Registra(TSQLConnection& p_Conexao, const TExecucaoBackup& p_Execucao) {
+    GaranteTabela(p_Conexao);
+    insere(p_Conexao, p_Execucao);
 }
 
 QDateTime THistoricoBackup::UltimoVerificado(TSQLConnection& p_Conexao, const QString& p_Banco) {
@@ -125,46 +160,22 @@ qint64 THistoricoBackup::TamanhoUltimo(TSQLConnection& p_Conexao, const QString&
 
 std::vector<TExecucaoBackup> THistoricoBackup::Sucessos(TSQLConnection& p_Conexao,
                                                         const QString& p_Banco) {
-    std::vector<TExecucaoBackup> sucessos;
-    for (TExecucaoBackup& e : Todas(p_Conexao))
-        if (e.Banco == p_Banco && e.Sucesso)
-            sucessos.push_back(std::move(e));
-    std::reverse(sucessos.begin(), sucessos.end());
-    return sucessos;
+    if (!Existe(p_Conexao))
+        return {};
+    TSQLQuery consulta(p_Conexao, QStringLiteral("SELECT * FROM UC_BACKUP_HISTORICO WHERE BANCO = "
+                                                 ":BANCO AND RESULTADO = :RESULTADO ORDER BY "
+                                                 "ID_HISTORICO DESC"));
+    consulta.ParamByName(QStringLiteral("BANCO"), p_Banco);
+    consulta.ParamByName(QStringLiteral("RESULTADO"), kSucesso);
+    return leExecucoes(consulta);
 }
 
 std::vector<TExecucaoBackup> THistoricoBackup::Todas(TSQLConnection& p_Conexao) {
-    std::vector<TExecucaoBackup> execucoes;
     if (!Existe(p_Conexao))
-        return execucoes;
+        return {};
     TSQLQuery consulta(p_Conexao, QStringLiteral("SELECT * FROM UC_BACKUP_HISTORICO ORDER BY "
                                                  "ID_HISTORICO"));
-    const auto campo = [&](const char* p_Nome) {
-        return consulta.FieldByName(QString::fromLatin1(p_Nome));
-    };
-    for (consulta.Open(); !consulta.Eof(); consulta.Next()) {
-        TExecucaoBackup e;
-        e.Terminal = campo("TERMINAL").toString();
-        e.MacAddress = campo("MACADRESS").toString();
-        e.Computador = campo("COMPUTADOR").toString();
-        e.Banco = campo("BANCO").toString();
-        e.CaminhoBanco = campo("CAMINHO_BANCO").toString();
-        e.NumBackup = campo("NUM_BACKUP").toString();
-        e.Inicio = campo("INICIO").toDateTime();
-        e.Fim = campo("FIM").toDateTime();
-        e.Sucesso = campo("RESULTADO").toString() == kSucesso;
-        e.Verificado = campo("VERIFICADO").toString() == u"S";
-        if (!campo("TABELAS").isNull())
-            e.Tabelas = campo("TABELAS").toInt();
-        if (!campo("REGISTROS").isNull())
-            e.Registros = campo("REGISTROS").toLongLong();
-        e.Tamanho = campo("TAMANHO").toLongLong();
-        e.Arquivo = campo("ARQUIVO").toString();
-        e.Destino = campo("DESTINO").toString();
-        e.Mensagem = campo("MENSAGEM").toString();
-        execucoes.push_back(std::move(e));
-    }
-    return execucoes;
+    return leExecucoes(consulta);
 }
 
 int THistoricoBackup::Completa(TSQLConnection& p_Conexao,
@@ -175,13 +186,14 @@ int THistoricoBackup::Completa(TSQLConnection& p_Conexao,
                            AoSegundo(e.Fim).toString(Qt::ISODate)}
             .join(QChar(0));
     };
+    GaranteTabela(p_Conexao);
     QSet<QString> presentes;
     for (const TExecucaoBackup& e : Todas(p_Conexao))
         presentes.insert(chave(e));
     int inseridas = 0;
     for (const TExecucaoBackup& e : p_Execucoes)
         if (!presentes.contains(chave(e))) {
-            Registra(p_Conexao, e);
+            insere(p_Conexao, e);
             ++inseridas;
         }
     return inseridas;

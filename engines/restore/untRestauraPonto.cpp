@@ -2,6 +2,7 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/database/untFbCliente.h"
+#include "base/database/untOpcoesServico.h"
 #include "base/platform/untArquivoSistema.h"
 #include "engines/backup/untEspacoBackup.h"
 #include "engines/restore/untConferenciaCadeia.h"
@@ -77,10 +78,7 @@ void restauraCompleto(const TParametrosRestauracao& p_Parametros, const QString&
     int iniciadas = 0;
     p_Relator.Progresso(tabelas && *tabelas > 0 ? 0 : -1);
     fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
-    servico.inicia(isc_action_svc_restore, {{isc_spb_bkp_file, p_Parametros.Ponto.Arquivo},
-                                            {isc_spb_dbname, p_Trabalho},
-                                            {isc_spb_verbose, std::monostate{}},
-                                            {isc_spb_options, unsigned(isc_spb_res_create)}});
+    servico.inicia(fb::OpcoesRestauracao{p_Parametros.Ponto.Arquivo, p_Trabalho, true}.Bloco());
     QString linha;
     while (servico.proximaLinha(linha)) {
         p_Relator.Linha(linha.trimmed());

@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 namespace {
-constexpr int kEsperaMs = 15000;
 
 QByteArray leArquivo(const QString& p_Caminho) {
     QFile arquivo(p_Caminho);
