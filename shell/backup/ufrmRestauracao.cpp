@@ -75,8 +75,8 @@ TPaginaRestauracao::TPaginaRestauracao(std::function<void(bool)> p_Trabalhando, 
     FLstPontos = new QTreeWidget;
     FLstPontos->setObjectName(QStringLiteral("LstPontosRestauracao"));
     FLstPontos->setHeaderLabels({QStringLiteral("Data"), QStringLiteral("Tipo"),
-                                 QStringLiteral("Tamanho"), QStringLiteral("Verificação"),
-                                 QStringLiteral("Arquivo")});
+                                 QStringLiteral("Local"), QStringLiteral("Tamanho"),
+                                 QStringLiteral("Verificação"), QStringLiteral("Arquivo")});
     FLstPontos->setRootIsDecorated(false);
     FLstPontos->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     FEdtPasta = new QLineEdit;
@@ -159,10 +159,13 @@ void TPaginaRestauracao::mostraPontos() {
         auto* item = new QTreeWidgetItem(
             FLstPontos,
             {ponto.Momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), ponto.TextoTipo(),
-             TamanhoLegivel(ponto.Tamanho),
+             ponto.TextoLocal(), TamanhoLegivel(ponto.Tamanho),
              (ponto.Verificado ? QStringLiteral("✔ ") : QString()) + ponto.TextoVerificacao(),
-             ponto.Arquivo});
+             QFileInfo(ponto.Arquivo).fileName()});
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+        // Where the row is too narrow for the path, the pointer resting on it tells the files.
+        for (int coluna = 0; coluna < FLstPontos->columnCount(); ++coluna)
+            item->setToolTip(coluna, ponto.Arquivos.join(u'\n'));
         if (ponto.Verificado) {
             QFont negrito = item->font(0);
             negrito.setBold(true);
@@ -218,6 +221,8 @@ void TPaginaRestauracao::BtnRestaurarClick() {
     const TParametrosRestauracao parametros = FSuite->Restauracao(ponto, destino);
     FRestaurado.clear();
     FMmRestauracao->clear();
+    // The gauge of the last run, full or failed, is not this one's.
+    progresso(0);
     linha(QStringLiteral("Restaurando %1 em %2").arg(ponto.Arquivo, destino));
     inicia([this, parametros] {
         TRelatorPagina relator(
