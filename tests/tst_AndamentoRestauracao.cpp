@@ -49,45 +49,49 @@ private slots:
         QTest::addColumn<std::optional<qint64>>("registros");
         QTest::addColumn<std::optional<int>>("tabelas");
         QTest::addColumn<QStringList>("linhas");
-        QTest::addColumn<qint64>("copiados"); // of 100 bytes of a chain's files, 0: no copies
+        // Bytes of a chain of 100: of its files copied, then of the database the server wrote.
+        QTest::addColumn<QList<qint64>>("copiados");
+        QTest::addColumn<QList<qint64>>("escritos");
         QTest::addColumn<QList<int>>("esperados");
         // The rows restored against the verification's; building T1's index, which holds
         // five in six of the rows, is five in six of the indexes' share; counting T1 (first by
         // name) is the same share of the count's.
         QTest::newRow("registros da verificação")
-            << std::optional<qint64>(30000) << std::optional<int>(2) << kLinhas << qint64(0)
-            << QList<int>{0, 13, 40, 66, 80, 82, 92, 97, 99};
+            << std::optional<qint64>(30000) << std::optional<int>(2) << kLinhas << QList<qint64>()
+            << QList<qint64>() << QList<int>{0, 13, 40, 66, 80, 82, 92, 97, 99};
         // A verification that counted fewer rows than there are never passes the load's share.
         QTest::newRow("verificação com menos registros")
-            << std::optional<qint64>(10000) << std::optional<int>(2) << kLinhas << qint64(0)
-            << QList<int>{0, 40, 80, 82, 92, 97, 99};
+            << std::optional<qint64>(10000) << std::optional<int>(2) << kLinhas << QList<qint64>()
+            << QList<qint64>() << QList<int>{0, 40, 80, 82, 92, 97, 99};
         QTest::newRow("só as tabelas da verificação")
-            << std::optional<qint64>() << std::optional<int>(2) << kLinhas << qint64(0)
-            << QList<int>{0, 40, 80, 82, 92, 97, 99};
+            << std::optional<qint64>() << std::optional<int>(2) << kLinhas << QList<qint64>()
+            << QList<qint64>() << QList<int>{0, 40, 80, 82, 92, 97, 99};
         QTest::newRow("fora do histórico")
-            << std::optional<qint64>() << std::optional<int>() << kLinhas << qint64(0)
-            << QList<int>{-1, 80, 82, 92, 97, 99};
+            << std::optional<qint64>() << std::optional<int>() << kLinhas << QList<qint64>()
+            << QList<qint64>() << QList<int>{-1, 80, 82, 92, 97, 99};
         // No lines, so no rows seen: the tables weigh alike in the count.
         QTest::newRow("cadeia lida em seu lugar")
-            << std::optional<qint64>() << std::optional<int>() << QStringList() << qint64(0)
-            << QList<int>{-1, 92, 95, 99};
+            << std::optional<qint64>() << std::optional<int>() << QStringList() << QList<qint64>()
+            << QList<qint64>{0, 30, 30, 90} << QList<int>{-1, 0, 24, 72, 92, 95, 99};
         QTest::newRow("cadeia de cópias")
-            << std::optional<qint64>() << std::optional<int>() << QStringList() << qint64(100)
-            << QList<int>{-1, 40, 80, 92, 95, 99};
+            << std::optional<qint64>() << std::optional<int>() << QStringList()
+            << QList<qint64>{50, 100} << QList<qint64>{0, 50, 100}
+            << QList<int>{-1, 20, 40, 60, 80, 92, 95, 99};
     }
     void gauge() {
         QFETCH(std::optional<qint64>, registros);
         QFETCH(std::optional<int>, tabelas);
         QFETCH(QStringList, linhas);
-        QFETCH(qint64, copiados);
+        QFETCH(QList<qint64>, copiados);
+        QFETCH(QList<qint64>, escritos);
         QFETCH(QList<int>, esperados);
         RelatorTeste relator;
         TAndamentoRestauracao andamento(relator, registros, tabelas);
         andamento.Inicia();
-        if (copiados > 0) {
-            andamento.Copia(copiados / 2, 100);
-            andamento.Copia(copiados, 100);
-        }
+        for (qint64 bytes : copiados)
+            andamento.Copia(bytes, 100);
+        for (qint64 bytes : escritos)
+            andamento.Escrita(bytes, 100);
         for (const QString& linha : linhas)
             andamento.Linha(linha);
         const QStringList contadas{QStringLiteral("T1"), QStringLiteral("T2")};

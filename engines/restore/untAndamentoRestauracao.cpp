@@ -7,6 +7,8 @@ namespace {
 // The shares of the gauge, as a restore of a database of one large table spends its time:
 // loading the rows, building the indexes, counting the rows again. 100 belongs to the end.
 constexpr int kFimCarga = 80;
+// Of the load's share, where a chain's files are copied first.
+constexpr int kFimCopias = 40;
 constexpr int kFimIndices = 92;
 constexpr int kFimContagem = 99;
 
@@ -73,8 +75,14 @@ void TAndamentoRestauracao::Linha(const QString& p_Linha) {
 }
 
 void TAndamentoRestauracao::Copia(qint64 p_Copiados, qint64 p_Total) {
+    FCopiou = true;
     if (p_Total > 0)
-        informa(0, kFimCarga, double(p_Copiados) / double(p_Total));
+        informa(0, kFimCopias, double(p_Copiados) / double(p_Total));
+}
+
+void TAndamentoRestauracao::Escrita(qint64 p_Escritos, qint64 p_Total) {
+    if (p_Total > 0)
+        informa(FCopiou ? kFimCopias : 0, kFimCarga, double(p_Escritos) / double(p_Total));
 }
 
 void TAndamentoRestauracao::Contagem(const QStringList& p_Tabelas, qsizetype p_Contadas) {

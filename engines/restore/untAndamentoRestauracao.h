@@ -11,8 +11,9 @@
 // backup's restore is measured by the service's verbose lines: the rows restored against the rows
 // its verification counted (else the tables begun against its tables), then the deferred indexes
 // each weighted by the rows of its table, as building an index costs about what loading its rows
-// did. A chain's restore tells no lines: only copies of its files move the gauge there. The count
-// of the restored tables ends the run, each table weighted by the rows seen restored into it.
+// did. A chain's restore tells no lines: the bytes of its copies and of the database written move
+// the gauge there. The count of the restored tables ends the run, each table weighted by the rows
+// seen restored into it.
 class TAndamentoRestauracao {
 public:
     TAndamentoRestauracao(TRelatorRestauracao& p_Relator, std::optional<qint64> p_Registros,
@@ -24,6 +25,8 @@ public:
     void Linha(const QString& p_Linha);
     // p_Copiados of p_Total bytes of a chain's files copied before the service reads them.
     void Copia(qint64 p_Copiados, qint64 p_Total);
+    // p_Escritos bytes of the database the service writes from a chain of p_Total bytes.
+    void Escrita(qint64 p_Escritos, qint64 p_Total);
     // p_Contadas of p_Tabelas counted in the restored database.
     void Contagem(const QStringList& p_Tabelas, qsizetype p_Contadas);
 
@@ -38,6 +41,7 @@ private:
     std::optional<qint64> FRegistros;
     std::optional<int> FTabelas;
     int FPercentual = -2; // nothing told yet
+    bool FCopiou = false; // the chain's files, before the service wrote from them
 
     QString FTabela; // the table being loaded
     qint64 FLinhasTabela = 0;

@@ -1,6 +1,7 @@
 #include "engines/restore/untRestauraPonto.h"
 
 #include "base/app/untLib_Funcoes.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untFbCliente.h"
 #include "base/database/untOpcoesServico.h"
 #include "base/platform/untArquivoSistema.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <atomic>
 #include <exception>
 #include <ibase.h>
 #include <optional>
@@ -22,6 +24,8 @@ namespace {
 const QString kSufixoTrabalho = QStringLiteral(".restaurando");
 const QString kSufixoCopias = QStringLiteral(".cadeia");
 constexpr qint64 kBloco = 8 * 1024 * 1024;
+// Short: the end of the server's restore is seen only at the next look.
+constexpr int kPausaEscritaMs = 20;
 // Where a full backup's database size was never seen: gbak leaves out the free space and the
 // indexes, so the database is commonly twice its backup.
 constexpr double kRazaoPadrao = 2.0;
@@ -125,16 +129,29 @@ void registraNoLog(const QString& p_Texto) {
     }
 }
 
+// The service tells nothing while it writes the database: the gauge follows the file it grows,
+// whose end is about the chain's files together, read here between short pauses while a worker
+// waits for the service.
 void servidorRestauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
-                            const QStringList& p_Arquivos, TRelatorRestauracao& p_Relator) {
+                            const QStringList& p_Arquivos, TRelatorRestauracao& p_Relator,
+                            TAndamentoRestauracao& p_Andamento) {
     std::vector<fb::ItemServico> itens{{isc_spb_dbname, p_Trabalho}};
     for (const QString& arquivo : p_Arquivos)
         itens.push_back({isc_spb_nbk_file, arquivo});
-    fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
-    servico.inicia(isc_action_svc_nrest, itens);
-    QString linha;
-    while (servico.proximaLinha(linha))
-        p_Relator.Linha(linha.trimmed());
+    std::atomic<bool> terminou{false};
+    Tarefa::TEmAndamento<void> servidor([&] {
+        const auto fim = qScopeGuard([&] { terminou = true; });
+        fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
+        servico.inicia(isc_action_svc_nrest, itens);
+        QString linha;
+        while (servico.proximaLinha(linha))
+            p_Relator.Linha(linha.trimmed());
+    });
+    while (!terminou) {
+        Tarefa::Pausa(kPausaEscritaMs);
+        p_Andamento.Escrita(QFileInfo(p_Trabalho).size(), p_Parametros.Ponto.Tamanho);
+    }
+    servidor.Resultado();
 }
 
 // For a server that cannot open the chain where it is (another user's files, a folder only
@@ -162,7 +179,7 @@ QStringList restauraDeCopias(const TParametrosRestauracao& p_Parametros, const Q
         resumos << QString::fromLatin1(copiaArquivo(
             arquivo, copias.last(), copiados, p_Parametros.Ponto.Tamanho, p_Relator, p_Andamento));
     }
-    servidorRestauraCadeia(p_Parametros, p_Trabalho, copias, p_Relator);
+    servidorRestauraCadeia(p_Parametros, p_Trabalho, copias, p_Relator, p_Andamento);
     return resumos;
 }
 
@@ -177,7 +194,8 @@ QStringList restauraNoLugarOuDeCopias(const TParametrosRestauracao& p_Parametros
         QStringLiteral("Restaurando a cadeia até o nível %1 dos seus próprios arquivos...")
             .arg(nivel));
     try {
-        servidorRestauraCadeia(p_Parametros, p_Trabalho, p_Parametros.Ponto.Arquivos, p_Relator);
+        servidorRestauraCadeia(p_Parametros, p_Trabalho, p_Parametros.Ponto.Arquivos, p_Relator,
+                               p_Andamento);
         registraNoLog(
             QStringLiteral("RESTAURAÇÃO DA CADEIA ATÉ O NÍVEL %1 LENDO OS ARQUIVOS EM SEU "
                            "LUGAR: %2")
