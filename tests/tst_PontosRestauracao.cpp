@@ -42,7 +42,7 @@ private slots:
                            QStringLiteral("incremental/") + nivel0,
                            QStringLiteral("incremental/OLD/") + nivel0Anterior}
             << QStringList{QStringLiteral("Destino"), QStringLiteral("Pasta do servidor"),
-                           QStringLiteral("Pasta UPDATE"), QStringLiteral("Cadeia do dia"),
+                           QStringLiteral("Antes da atualização"), QStringLiteral("Cadeia do dia"),
                            QStringLiteral("Cadeia anterior (OLD)")};
         QTest::newRow("servidor no destino")
             << true << QStringList{QStringLiteral("destino/MIRAX_SEG.FBK")}

@@ -301,6 +301,8 @@ private slots:
             QVERIFY2(r.Mensagem.contains(QStringLiteral("Banco restaurado: ")),
                      qPrintable(r.Mensagem));
             QVERIFY2(relator.linhas.size() > 10, "as linhas do serviço não vieram");
+            QVERIFY2(std::is_sorted(relator.progressos.begin(), relator.progressos.end()),
+                     qPrintable(QDebug::toString(relator.progressos)));
             QCOMPARE(relator.progressos.last(), 100);
             QCOMPARE(RestauracaoTeste::md5(arquivo), md5);
             QCOMPARE(restosDe(alvo), QStringList{QStringLiteral("RESTAURADO.FDB")});
@@ -361,6 +363,9 @@ private slots:
             QVERIFY2(r.Estado == TResultadoRestauracao::TEstado::Restaurado,
                      qPrintable(r.Mensagem));
             QCOMPARE(resumoDe(alvo), resumos[nivel]);
+            QVERIFY2(std::is_sorted(relator.progressos.begin(), relator.progressos.end()),
+                     qPrintable(QDebug::toString(relator.progressos)));
+            QCOMPARE(relator.progressos.last(), 100);
             QCOMPARE(restosDe(alvo), QStringList{QFileInfo(alvo).fileName()});
             const bool copiada =
                 std::any_of(ilegiveis.begin(), ilegiveis.end(), [&](int n) { return n <= nivel; });
@@ -744,13 +749,19 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             const QTreeWidgetItem* item = lista->topLevelItem(i);
             for (const QString& igual : {QStringLiteral("Data"), QStringLiteral("Tipo"),
+                                         QStringLiteral("Verificação"), QStringLiteral("Registros"),
                                          QStringLiteral("Tamanho"), QStringLiteral("Arquivo")})
                 QCOMPARE(item->text(coluna(*lista, igual)),
                          lista->topLevelItem(0)->text(coluna(*lista, igual)));
-            QVERIFY(item->text(coluna(*lista, QStringLiteral("Verificação")))
-                        .startsWith(QStringLiteral("✔ verificado")));
+            QCOMPARE(item->text(coluna(*lista, QStringLiteral("Verificação"))),
+                     QStringLiteral("✔ verificado"));
+            QVERIFY(!item->text(coluna(*lista, QStringLiteral("Registros"))).isEmpty());
             locais << item->text(coluna(*lista, QStringLiteral("Local")));
-            dicas << item->toolTip(coluna(*lista, QStringLiteral("Data")));
+            const QStringList dica =
+                item->toolTip(coluna(*lista, QStringLiteral("Data"))).split(u'\n');
+            QCOMPARE(dica.size(), 2);
+            QVERIFY2(dica[1].startsWith(QStringLiteral("verificado: ")), qPrintable(dica[1]));
+            dicas << dica[0];
         }
         QCOMPARE(locais,
                  (QStringList{QStringLiteral("Destino"), QStringLiteral("Pasta do servidor")}));

@@ -140,7 +140,7 @@ QString TPontoRestauracao::TextoLocal() const {
     case TLocalPonto::PastaServidor:
         return QStringLiteral("Pasta do servidor");
     case TLocalPonto::PastaUpdate:
-        return QStringLiteral("Pasta UPDATE");
+        return QStringLiteral("Antes da atualização");
     case TLocalPonto::CadeiaDoDia:
         return QStringLiteral("Cadeia do dia");
     case TLocalPonto::CadeiaAnterior:
@@ -150,15 +150,23 @@ QString TPontoRestauracao::TextoLocal() const {
 }
 
 QString TPontoRestauracao::TextoVerificacao() const {
+    const QString contagem = TextoContagem();
+    return contagem.isEmpty() ? TextoSituacao() : TextoSituacao() + QStringLiteral(": ") + contagem;
+}
+
+QString TPontoRestauracao::TextoSituacao() const {
     if (Tipo == TTipoPonto::Incremental)
         return QStringLiteral("cadeia de %1")
             .arg(contagem(Nivel + 1, QStringLiteral("arquivo"), QStringLiteral("arquivos")));
     if (!NoHistorico)
         return QStringLiteral("fora do histórico");
-    if (!Verificado)
-        return QStringLiteral("não verificado");
-    return QStringLiteral("verificado: ") +
-           contagem(Tabelas.value_or(0), QStringLiteral("tabela"), QStringLiteral("tabelas")) +
+    return Verificado ? QStringLiteral("verificado") : QStringLiteral("não verificado");
+}
+
+QString TPontoRestauracao::TextoContagem() const {
+    if (Tipo == TTipoPonto::Incremental || !Verificado)
+        return QString();
+    return contagem(Tabelas.value_or(0), QStringLiteral("tabela"), QStringLiteral("tabelas")) +
            QStringLiteral(", ") +
            contagem(Registros.value_or(0), QStringLiteral("registro"), QStringLiteral("registros"));
 }

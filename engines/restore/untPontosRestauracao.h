@@ -36,10 +36,15 @@ struct TPontoRestauracao {
 
     // "Backup completo", "Backup antes da atualização", "Incremental nível 2".
     QString TextoTipo() const;
-    // "Destino", "Pasta do servidor", "Pasta UPDATE", "Cadeia do dia", "Cadeia anterior (OLD)".
+    // "Destino", "Pasta do servidor", "Antes da atualização", "Cadeia do dia",
+    // "Cadeia anterior (OLD)".
     QString TextoLocal() const;
     // "verificado: 12 tabelas, 3.000 registros", "não verificado", "fora do histórico".
     QString TextoVerificacao() const;
+    // Its two parts: "verificado", "não verificado", "fora do histórico", "cadeia de 3 arquivos";
+    // "12 tabelas, 3.000 registros" for a verified one, empty otherwise.
+    QString TextoSituacao() const;
+    QString TextoContagem() const;
 };
 
 // Where the program writes the backups of one database.
