@@ -803,7 +803,8 @@ private slots:
         QVERIFY(QFile::resize(copia, QFileInfo(copia).size() / 2));
         lista->setCurrentItem(lista->topLevelItem(1));
         pagina.BtnRestaurarClick();
-        QTRY_VERIFY_WITH_TIMEOUT(!pagina.Trabalhando(), 120000);
+        // The list is given back with the outcome, after the worker's last report.
+        QTRY_VERIFY_WITH_TIMEOUT(!pagina.Trabalhando() && lista->isEnabled(), 120000);
         QVERIFY(!colocar->isEnabled());
         QCOMPARE(barra->value(), 0);
         QCOMPARE(barra->maximum(), 100);

@@ -238,8 +238,6 @@ void TPaginaRestauracao::BtnRestaurarClick() {
     const TParametrosRestauracao parametros = FSuite->Restauracao(ponto, destino);
     FRestaurado.clear();
     FMmRestauracao->clear();
-    // The gauge of the last run, full or failed, is not this one's.
-    progresso(0);
     linha(QStringLiteral("Restaurando %1 em %2").arg(ponto.Arquivo, destino));
     inicia([this, parametros] {
         TRelatorPagina relator(
