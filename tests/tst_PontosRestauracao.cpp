@@ -1,8 +1,7 @@
 #include "engines/backup/untRegrasIncremental.h"
 #include "engines/restore/untPontosRestauracao.h"
+#include "tests/support/untArquivoTeste.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,13 +10,6 @@
 
 namespace {
 const QDate kDia(2026, 12, 21);
-
-void cria(const QString& p_Arquivo) {
-    QDir().mkpath(QFileInfo(p_Arquivo).absolutePath());
-    QFile arquivo(p_Arquivo);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write("backup") != 6)
-        QFAIL(qPrintable(p_Arquivo));
-}
 } // namespace
 
 class TstPontosRestauracao : public QObject {
@@ -54,7 +46,7 @@ private slots:
         QFETCH(QStringList, locais);
         QTemporaryDir raiz;
         for (const QString& arquivo : arquivos)
-            cria(raiz.filePath(arquivo));
+            escreve(raiz.filePath(arquivo), "backup");
         TOrigemPontos origem;
         origem.PastasDestino = {raiz.filePath(QStringLiteral("destino"))};
         origem.PastaServidor = raiz.filePath(servidorNoDestino ? QStringLiteral("destino")
