@@ -150,8 +150,8 @@ QString TPontoRestauracao::TextoLocal() const {
 }
 
 QString TPontoRestauracao::TextoVerificacao() const {
-    const QString contagem = TextoContagem();
-    return contagem.isEmpty() ? TextoSituacao() : TextoSituacao() + QStringLiteral(": ") + contagem;
+    const QString numeros = TextoContagem();
+    return numeros.isEmpty() ? TextoSituacao() : TextoSituacao() + QStringLiteral(": ") + numeros;
 }
 
 QString TPontoRestauracao::TextoSituacao() const {
