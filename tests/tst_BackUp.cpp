@@ -12,7 +12,7 @@
 #include "engines/backup/untBackupSobreposto.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untEspacoBackup.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untHistoricoBackup.h"
 #include "engines/backup/untRestauracaoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
@@ -182,7 +182,7 @@ private slots:
 
         QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
-        QVERIFY(!EstadoBackup::FazendoBackup());
+        QVERIFY(!ambiente.exclusao().FazendoBackup());
         QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
         QVERIFY2(eventos > 0, "a execução interativa não atendeu a janela");
         restauraIgual(pasta + QStringLiteral("MIRAX_DOM.FBK"), principal, kUsuarios);
@@ -459,7 +459,7 @@ private slots:
         QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
         QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("USUARIO_DOM.FBK")));
         QCOMPARE(temporariosEm(destino), QStringList());
-        QVERIFY(!EstadoBackup::FazendoBackup());
+        QVERIFY(!ambiente.exclusao().FazendoBackup());
     }
 
     // The server refuses: with a wrong password the attachment, with a folder it cannot write
@@ -530,20 +530,20 @@ private slots:
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_3")).isEmpty());
         QVERIFY(QDir(destino).isEmpty());
         QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("USUARIO_DOM.FBK")));
-        QVERIFY(!EstadoBackup::FazendoBackup());
+        QVERIFY(!ambiente.exclusao().FazendoBackup());
     }
 
     void execucaoEmAndamentoSoRegistraNoLog() {
         AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
         configuraEmail();
         const QString destino = ambiente.novoDestino() + QStringLiteral("/novo");
-        EstadoBackup::DefineFazendoBackup(true);
+        ambiente.exclusao().DefineFazendoBackup(true);
         GravadorMensagens gravador;
         TMemoLista memo;
         memo.Adiciona(QStringLiteral("relatório anterior"));
         TRegistroMotorBackup::Motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
-        QVERIFY(EstadoBackup::FazendoBackup());
-        EstadoBackup::DefineFazendoBackup(false);
+        QVERIFY(ambiente.exclusao().FazendoBackup());
+        ambiente.exclusao().DefineFazendoBackup(false);
         QCOMPARE(memo.Linhas(), QStringList{"relatório anterior"});
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(!QFileInfo::exists(destino));
