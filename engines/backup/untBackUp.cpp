@@ -824,19 +824,11 @@ TResultadoBackup TBackUp::Executa(const TPedidoBackup& p_Pedido, TExclusaoBackup
     return TExecucaoCompleta(p_Pedido, p_Contexto).Executa(p_Exclusao);
 }
 
-namespace {
-std::unique_ptr<TContextoExecucao> contextoDe(bool p_Oculto, TMemoProgresso* p_Memo) {
-    if (p_Oculto)
-        return std::make_unique<TContextoSilencioso>(p_Memo);
-    return std::make_unique<TContextoInterativo>(p_Memo);
-}
-} // namespace
-
 TResultadoBackup TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
                                          const QString& p_NumBackup,
                                          TMemoProgresso* p_MmRelatorio) {
     const TPedidoBackup pedido = Pedido(p_DiretorioDestino, p_NumBackup);
-    const std::unique_ptr<TContextoExecucao> contexto = contextoDe(p_Oculto, p_MmRelatorio);
+    const std::unique_ptr<TContextoExecucao> contexto = ContextoDe(!p_Oculto, p_MmRelatorio);
     TResultadoBackup resultado =
         Tarefa::Aguarda([&] { return Executa(pedido, FExclusao, *contexto); });
     Registra(resultado);
@@ -850,7 +842,7 @@ TResultadoBackup TBackUp::BackupBanco(const QString& p_Banco, const TPastasBacku
                                       const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio,
                                       bool p_Oculto) const {
     const TPedidoBackup pedido = Pedido(p_Pastas.Destino.Nome(), p_NumBackup);
-    const std::unique_ptr<TContextoExecucao> contexto = contextoDe(p_Oculto, p_MmRelatorio);
+    const std::unique_ptr<TContextoExecucao> contexto = ContextoDe(!p_Oculto, p_MmRelatorio);
     return Tarefa::Aguarda([&] {
         TExecucaoCompleta execucao(pedido, *contexto);
         const TAberturaConexao principal(execucao.Principal());
