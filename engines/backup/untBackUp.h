@@ -130,10 +130,10 @@ public:
     void Registra(const TResultadoBackup& p_Resultado);
 
     // One full run of p_Pedido, on the calling thread, with connections of its own, holding
-    // p_Exclusao's FazendoBackup (none when another run holds it). A silent
-    // context shows no report and no message boxes except the one for a destination folder that
-    // cannot be created. The destination and the suite folder are mapped to their local form
-    // here, once for the whole run.
+    // p_Exclusao's FazendoBackup (none when another run holds it). A silent context shows no
+    // report and no message boxes except the one for a destination folder that cannot be
+    // created. The destination and the suite folder are mapped to their local form here, once
+    // for the whole run.
     static TResultadoBackup Executa(const TPedidoBackup& p_Pedido, TExclusaoBackups& p_Exclusao,
                                     TContextoExecucao& p_Contexto);
     // The same for slot p_NumBackup into p_DiretorioDestino, run on a worker while this thread
