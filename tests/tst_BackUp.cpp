@@ -2,7 +2,6 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Rede.h"
 #include "base/app/untMemoProgresso.h"
-#include "base/app/untRelogio.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untMapeamentoCaminhos.h"
@@ -26,7 +25,6 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 using namespace ExecucaoBackupTeste;
 
@@ -49,23 +47,10 @@ qint64 livreEm(const QString& p_Pasta) {
 const QString kModulos = QStringLiteral("SELECT * FROM MODULO ORDER BY IDMODULO");
 } // namespace
 
-class TstBackUp : public QObject {
+class TstBackUp : public ExecucaoBackupTeste::Teste {
     Q_OBJECT
 
-    std::unique_ptr<ContaSuporteTeste> FSmtp;
-
-    void configuraEmail() const { FSmtp->configura(kDestinatario); }
-
 private slots:
-    void initTestCase() { FSmtp = std::make_unique<ContaSuporteTeste>(); }
-
-    void init() {
-        FSmtp->limpa();
-        Relogio::define(kDomingo);
-    }
-
-    void cleanup() { Relogio::define(QDateTime()); }
-
     // A whole interactive run of a NORVEL suite: both databases are backed up, copied,
     // restorable, recorded and reported; last Sunday's files are replaced. On the server itself
     // the restore runs at the same time as the backup, fed from the file as the server writes

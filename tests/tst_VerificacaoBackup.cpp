@@ -1,7 +1,6 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Rede.h"
 #include "base/app/untMemoProgresso.h"
-#include "base/app/untRelogio.h"
 #include "base/platform/untIniFile.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
@@ -21,7 +20,6 @@
 #include <QTest>
 #include <csignal>
 #include <functional>
-#include <memory>
 #include <sys/wait.h>
 
 using namespace ExecucaoBackupTeste;
@@ -69,23 +67,10 @@ private:
 
 // The restore that proves a full backup: what it finds in a damaged backup or copy, the
 // terminal's switch, where the stream feeds it, and what a killed run leaves.
-class TstVerificacaoBackup : public QObject {
+class TstVerificacaoBackup : public ExecucaoBackupTeste::Teste {
     Q_OBJECT
 
-    std::unique_ptr<ContaSuporteTeste> FSmtp;
-
-    void configuraEmail() const { FSmtp->configura(kDestinatario); }
-
 private slots:
-    void initTestCase() { FSmtp = std::make_unique<ContaSuporteTeste>(); }
-
-    void init() {
-        FSmtp->limpa();
-        Relogio::define(kDomingo);
-    }
-
-    void cleanup() { Relogio::define(QDateTime()); }
-
     // A backup damaged after the server wrote it, or a copy that differs from the server's file,
     // does not count: the failure is reported (the text the callers alert, a box in an
     // interactive run, the error mail, the log, the history), the slot stays due, last week's

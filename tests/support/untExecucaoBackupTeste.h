@@ -1,14 +1,17 @@
 #pragma once
 
 #include "base/app/untLib_Rede.h"
+#include "base/app/untRelogio.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <memory>
 
 // What the tests of whole runs of the full backup share: the moment they run at, the report
 // mail's recipient and signature, and what a run may leave behind.
@@ -41,4 +44,25 @@ inline void restauraIgual(const QString& p_Arquivo, const QString& p_Original,
     RestauracaoTeste::removeRestaurado(restaurado);
     QCOMPARE(obtido, esperado);
 }
+
+// The fixture of those tests: the support account receives the report mails, empty at the
+// start of each test, and the program's clock stands on the Sunday meanwhile.
+class Teste : public QObject {
+    Q_OBJECT
+
+protected:
+    void configuraEmail() const { FSmtp->configura(kDestinatario); }
+
+    std::unique_ptr<ContaSuporteTeste> FSmtp;
+
+private slots:
+    void initTestCase() { FSmtp = std::make_unique<ContaSuporteTeste>(); }
+
+    void init() {
+        FSmtp->limpa();
+        Relogio::define(kDomingo);
+    }
+
+    void cleanup() { Relogio::define(QDateTime()); }
+};
 } // namespace ExecucaoBackupTeste
