@@ -92,10 +92,11 @@ private slots:
     }
 
     void instalaImplantaRodaRemove() {
-        // libcurl is loaded on first use, out of sight of the scan of the program's libraries.
+        // Loaded on first use, out of sight of the scan of the program's libraries.
         const Saida dependencias = executa(QStringLiteral("dpkg-deb"),
                                            {QStringLiteral("-f"), FDeb, QStringLiteral("Depends")});
-        QVERIFY2(dependencias.texto.contains("libcurl4"), dependencias.texto.constData());
+        for (const char* pacote : {"libcurl4", "libzip4", "libssl3"})
+            QVERIFY2(dependencias.texto.contains(pacote), dependencias.texto.constData());
         const Saida instalacao = executa(QStringLiteral("dpkg"), {QStringLiteral("-i"), FDeb});
         QVERIFY2(instalacao.codigo == 0, instalacao.texto.constData());
         const QStringList arquivos = arquivosDoPacote();
