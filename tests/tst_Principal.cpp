@@ -3,7 +3,8 @@
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untFirebird.h"
 #include "base/platform/untIniFile.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/app/untNucleoDiduvu.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/update/untClienteFtp.h"
 #include "shell/app/ufrmAlerta.h"
 #include "shell/app/ufrmPrincipal.h"
@@ -47,9 +48,10 @@ const QStringList kBotoesBloqueaveis = {
 
 enum class Backup { Nenhum, Completo, Incremental };
 
-void defineBackup(Backup b) {
-    EstadoBackup::DefineFazendoBackup(b == Backup::Completo);
-    EstadoBackup::DefineBackupIncrementalEmExecucao(b == Backup::Incremental);
+void defineBackup(TFrmPrincipal& p_Janela, Backup b) {
+    TExclusaoBackups& exclusao = p_Janela.Nucleo().Exclusao();
+    exclusao.DefineFazendoBackup(b == Backup::Completo);
+    exclusao.DefineBackupIncrementalEmExecucao(b == Backup::Incremental);
 }
 
 QString alertaDe(Backup b) {
@@ -176,7 +178,6 @@ private slots:
     }
 
     void cleanup() {
-        defineBackup(Backup::Nenhum);
         DefinePastaAplicacao(QString());
         SeamShell::remove();
         for (QWidget* janela : QApplication::topLevelWidgets())
@@ -364,7 +365,7 @@ private slots:
         QFETCH(Backup, backup);
         const auto janela = janelaIniciada();
         GravadorMensagens gravador;
-        defineBackup(backup);
+        defineBackup(*janela, backup);
 
         QTest::mouseClick(filho<QAbstractButton>(*janela, botao), Qt::LeftButton);
 
@@ -474,7 +475,7 @@ private slots:
         janela->BtBtnBackupClick();
         janela->BtBtnMinimizarClick();
         GravadorMensagens gravador;
-        defineBackup(backup);
+        defineBackup(*janela, backup);
 
         auto* icone = filho<QSystemTrayIcon>(*janela, "IconeBandeja");
         for (auto motivo :
@@ -513,7 +514,7 @@ private slots:
         QFETCH(Backup, backup);
         const auto janela = janelaIniciada();
         GravadorMensagens gravador;
-        defineBackup(backup);
+        defineBackup(*janela, backup);
         QAction* sair = itemBandeja(*janela, "Sair1");
 
         const bool encerrou = encerraOPrograma([sair] { sair->trigger(); });
@@ -639,7 +640,7 @@ private slots:
         SeamShell::instala([&](const QUrl& u) { abertos << u; });
         const auto janela = janelaIniciada();
         GravadorMensagens gravador;
-        defineBackup(Backup::Completo); // links do not wait for backups
+        defineBackup(*janela, Backup::Completo); // links do not wait for backups
 
         QTest::mouseClick(filho<QWidget>(*janela, controle), Qt::LeftButton);
 
