@@ -2,7 +2,7 @@
 
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
-#include "base/app/untTarefa.h"
+#include "base/database/untAnexoProprio.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untSinais.h"
 #include "engines/backup/untAgendaBackup.h"
@@ -99,13 +99,11 @@ bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario, bool p_DonoDaPasta) {
 // On a worker with a connection of its own: waiting for another terminal's turn at the folder
 // and unpacking the new program take seconds.
 bool TNucleoDiduvu::VerificaVersaoPrograma() {
-    const QStringList parametros = TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params;
     const QString programa = NomeArquivoPrograma();
-    return Tarefa::Aguarda([&] {
-        TSQLConnection conexao;
-        conexao.Params = parametros;
-        return TAtualizaDiduvu(conexao).VerificaAtualizacao(programa);
-    });
+    return NumAnexoProprio(TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params,
+                           [&](TSQLConnection& p_Conexao) {
+                               return TAtualizaDiduvu(p_Conexao).VerificaAtualizacao(programa);
+                           });
 }
 
 bool TNucleoDiduvu::IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes) {

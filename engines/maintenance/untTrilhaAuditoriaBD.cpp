@@ -5,6 +5,7 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untRelogio.h"
 #include "base/app/untTarefa.h"
+#include "base/database/untAnexoProprio.h"
 #include "base/database/untConexao.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untTransacoesBancoDados.h"
@@ -377,14 +378,12 @@ bool TTrilhaAuditoriaBD::DesativaTrilhaAuditoria(TPainelTrilha& p_Painel,
 TResultadoTrilha AplicaTrilhaAuditoria(bool p_Ativar, const QStringList& p_Parametros,
                                        TPainelTrilha& p_Painel,
                                        const TContextoExecucao& p_Contexto) {
-    return Tarefa::Aguarda([&] {
-        TSQLConnection conexao;
-        conexao.Params = p_Parametros;
+    return NumAnexoProprio(p_Parametros, [&](TSQLConnection& p_Conexao) {
         TPainelNaJanela painel(p_Painel);
         TResultadoTrilha resultado;
         std::optional<TTrilhaAuditoriaBD> trilha;
         try {
-            trilha.emplace(conexao);
+            trilha.emplace(p_Conexao);
             resultado.sucesso = p_Ativar ? trilha->AtivaTrilhaAuditoria(painel, p_Contexto)
                                          : trilha->DesativaTrilhaAuditoria(painel, p_Contexto);
         } catch (const std::exception& e) {
