@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
     TDMLocal_Server servidor;
     if (!servidor.CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
         return 1;
-    TBackUp motor;
-    const TRegistroMotorBackup registro(motor);
+    const TMotorBackupRegistrado motor;
     TRegistroMotorBackup::Motor().PastaServidor = pasta;
     TRegistroMotorBackup::Motor().Servidor = QStringLiteral("127.0.0.1");
     TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR = QStringLiteral("L");

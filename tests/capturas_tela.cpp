@@ -123,8 +123,7 @@ QWidget* pagina(QWidget* p_Conteudo) {
 QWidget* paginaBackup() {
     // The page shows the slots of the engine the program registers; this one lives as long as
     // the program.
-    static TBackUp motor;
-    static const TRegistroMotorBackup registro(motor);
+    static const TMotorBackupRegistrado motor;
     TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
     TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP =
         QStringLiteral("/mnt/backup/MIRAX");

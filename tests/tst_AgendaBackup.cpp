@@ -79,8 +79,7 @@ class TstAgendaBackup : public QObject {
 
     // The engine whose slots the tests define where no suite is set up; a suite's own replaces
     // it meanwhile.
-    TBackUp FMotor;
-    TRegistroMotorBackup FRegistro{FMotor};
+    TMotorBackupRegistrado FMotor;
 
 private slots:
     void cleanup() {

@@ -102,8 +102,7 @@ class TstPaginasBackup : public QObject {
     Q_OBJECT
 
     // The engine the pages read where no suite is set up; a suite's own replaces it meanwhile.
-    TBackUp FMotor;
-    TRegistroMotorBackup FRegistro{FMotor};
+    TMotorBackupRegistrado FMotor;
 
 private slots:
     void cleanup() {

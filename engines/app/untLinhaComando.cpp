@@ -78,20 +78,15 @@ std::vector<TEstadoSlot> slotsDoTerminal(const TBackUp& p_Motor) {
 // end the program), then the suite's database is opened and this terminal's backup settings
 // loaded into the engine, as the start-up does; p_DonoDaPasta when the folder's lock is held.
 // Raises with the reason. The engine is registered while the command runs.
-struct TMotorComando {
-    TBackUp Motor;
-    TRegistroMotorBackup Registro{Motor};
-};
-
-std::unique_ptr<TMotorComando> preparaMotor(bool p_DonoDaPasta) {
+std::unique_ptr<TMotorBackupRegistrado> preparaMotor(bool p_DonoDaPasta) {
     if (TipoSistemaDaPasta(PastaAplicacao()).isEmpty())
         throw std::runtime_error("a pasta " + PastaAplicacao().toStdString() +
                                  " não é a pasta de um sistema MIRAX");
-    auto motor = std::make_unique<TMotorComando>();
+    auto motor = std::make_unique<TMotorBackupRegistrado>();
     if (!TNucleoDiduvu().AbreBancos(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao()),
                                     p_DonoDaPasta))
         throw std::runtime_error("não foi possível conectar ao banco do sistema");
-    CarregaConfiguracaoBackupGravada(motor->Motor);
+    CarregaConfiguracaoBackupGravada(motor->Motor());
     return motor;
 }
 
@@ -217,9 +212,9 @@ int ExecutaEstado(int argc, char* argv[], bool p_Json) {
         estado.LimiteHoras = TConfiguracaoImplantacao::Atual().HorasLimiteBackupVerificado;
         TDMLocal_Server servidor;
         TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TMotorComando> comando = preparaMotor(false);
-        estado.FazBackup = comando->Motor.Configuracao.Habilitado;
-        estado.Slots = slotsDoTerminal(comando->Motor);
+        const std::unique_ptr<TMotorBackupRegistrado> comando = preparaMotor(false);
+        estado.FazBackup = comando->Motor().Configuracao.Habilitado;
+        estado.Slots = slotsDoTerminal(comando->Motor());
         TSQLConnection& conexao = servidor.SQLCon_Local_Server;
         EstadoSuite::LeBanco(conexao, RetornaMacAddress(), estado);
         estado.AtualizacaoPrograma = atualizacaoPrograma(conexao);
@@ -286,8 +281,8 @@ int ExecutaBackupAgora(int argc, char* argv[], const QString& p_Slot) {
     try {
         TDMLocal_Server servidor;
         TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TMotorComando> comando = preparaMotor(true);
-        return executaSlot(comando->Motor, slotEscolhido(comando->Motor, p_Slot));
+        const std::unique_ptr<TMotorBackupRegistrado> comando = preparaMotor(true);
+        return executaSlot(comando->Motor(), slotEscolhido(comando->Motor(), p_Slot));
     } catch (const std::exception& e) {
         MensagemSistema(QStringLiteral("O backup não foi feito: ") + QString::fromUtf8(e.what()),
                         IconeSistema::Erro);
@@ -352,7 +347,7 @@ template <typename F> int naSuite(bool p_Trava, F&& p_Trabalho) {
     try {
         TDMLocal_Server servidor;
         TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TMotorComando> comando = preparaMotor(p_Trava);
+        const std::unique_ptr<TMotorBackupRegistrado> comando = preparaMotor(p_Trava);
         TSQLConnection& conexao = servidor.SQLCon_Local_Server;
         const TSuiteRestauracao suite = TSuiteRestauracao::Le(conexao);
         return p_Trabalho(suite, conexao);

@@ -50,6 +50,11 @@ TBackUp* TRegistroMotorBackup::MotorOuNulo() {
     return gMotorBackup;
 }
 
+TMotorBackupRegistrado::TMotorBackupRegistrado()
+    : FMotor(std::make_unique<TBackUp>()), FRegistro(*FMotor) {}
+
+TMotorBackupRegistrado::~TMotorBackupRegistrado() = default;
+
 TNucleoDiduvu::TNucleoDiduvu(QObject* p_Pai) : QObject(p_Pai) {
     FEsperaServidor = new TEsperaServidor(
         [] { return ProcessoAtivo(TConfiguracaoImplantacao::Atual().NomeProcessoFirebird); }, this);
@@ -108,13 +113,13 @@ bool TNucleoDiduvu::VerificaVersaoPrograma() {
 
 bool TNucleoDiduvu::IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes) {
     if (!FMotorBackup) {
-        FMotorBackup = std::make_unique<TBackUp>();
-        FMotorBackup->ExigePastaDoSistema();
-        FRegistroBackup = std::make_unique<TRegistroMotorBackup>(*FMotorBackup);
+        FMotorBackup = std::make_unique<TMotorBackupRegistrado>();
+        FMotorBackup->Motor().ExigePastaDoSistema();
     }
-    if (!IniciaBackupCompleto(FTimerBackup, *FMotorBackup, p_CarregaConfiguracoes))
+    TBackUp& motor = FMotorBackup->Motor();
+    if (!IniciaBackupCompleto(FTimerBackup, motor, p_CarregaConfiguracoes))
         return false;
-    IniciaAlertaBackupSite(FTimerAlertaBackup, FMotorBackup->ArquivoIni);
+    IniciaAlertaBackupSite(FTimerAlertaBackup, motor.ArquivoIni);
     return true;
 }
 
@@ -138,5 +143,6 @@ bool TNucleoDiduvu::IncrementalHabilitado() const {
 
 void TNucleoDiduvu::TimerBackupTimer() {
     if (FMotorBackup)
-        ::TimerBackupTimer(*FTimerBackup, *FMotorBackup, JanelaVisivel(), IncrementalMarcado());
+        ::TimerBackupTimer(*FTimerBackup, FMotorBackup->Motor(), JanelaVisivel(),
+                           IncrementalMarcado());
 }

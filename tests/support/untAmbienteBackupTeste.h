@@ -32,7 +32,7 @@ public:
     AmbienteBackupTeste& operator=(const AmbienteBackupTeste&) = delete;
 
     const PastaSuiteTeste& suite() const { return FSuite; }
-    TBackUp& motor() const { return *FMotor; }
+    TBackUp& motor() const { return FMotor->Motor(); }
     // This terminal's slot 1 at p_Hora ("hh:mm:ss"), active, into p_Destino, from the Linux
     // server's suite folder as the database records it (UC_BACKUP and PARAMETRO_SISTEMA row 8),
     // for the installed program to load.
@@ -58,8 +58,7 @@ private:
     PastaSuiteTeste FSuite;
     TDMLocal_Server FServidor;
     TDMLocal_Server_Usuario FUsuario;
-    std::unique_ptr<TBackUp> FMotor;
-    std::unique_ptr<TRegistroMotorBackup> FRegistro;
+    std::unique_ptr<TMotorBackupRegistrado> FMotor;
 };
 
 // The support account of the report e-mails on a local SMTP server (STARTTLS, AUTH LOGIN),
