@@ -90,6 +90,16 @@ std::unique_ptr<TMotorBackupRegistrado> preparaMotor(bool p_DonoDaPasta) {
     return motor;
 }
 
+// What a command works with: both data modules and the engine, made in this order and ended in
+// the reverse one.
+struct TSuiteComando {
+    explicit TSuiteComando(bool p_DonoDaPasta) : Motor(preparaMotor(p_DonoDaPasta)) {}
+
+    TDMLocal_Server Servidor;
+    TDMLocal_Server_Usuario ServidorUsuario;
+    const std::unique_ptr<TMotorBackupRegistrado> Motor;
+};
+
 QString atualizacaoPrograma(TSQLConnection& p_Conexao) {
     const QString gravada =
         TAtualizaDiduvu::RetornaVersaoModulo(p_Conexao, TNucleoDiduvu::NomeArquivoPrograma());
@@ -210,12 +220,10 @@ int ExecutaEstado(int argc, char* argv[], bool p_Json) {
     estado.VersaoPrograma = VersaoProgramaEmExecucao();
     try {
         estado.LimiteHoras = TConfiguracaoImplantacao::Atual().HorasLimiteBackupVerificado;
-        TDMLocal_Server servidor;
-        TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TMotorBackupRegistrado> comando = preparaMotor(false);
-        estado.FazBackup = comando->Motor().Configuracao.Habilitado;
-        estado.Slots = slotsDoTerminal(comando->Motor());
-        TSQLConnection& conexao = servidor.SQLCon_Local_Server;
+        TSuiteComando comando(false);
+        estado.FazBackup = comando.Motor->Motor().Configuracao.Habilitado;
+        estado.Slots = slotsDoTerminal(comando.Motor->Motor());
+        TSQLConnection& conexao = comando.Servidor.SQLCon_Local_Server;
         EstadoSuite::LeBanco(conexao, RetornaMacAddress(), estado);
         estado.AtualizacaoPrograma = atualizacaoPrograma(conexao);
     } catch (const std::exception& e) {
@@ -279,10 +287,9 @@ int ExecutaBackupAgora(int argc, char* argv[], const QString& p_Slot) {
     if (!ImplantacaoCarregada())
         return kSaidaFalha;
     try {
-        TDMLocal_Server servidor;
-        TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TMotorBackupRegistrado> comando = preparaMotor(true);
-        return executaSlot(comando->Motor(), slotEscolhido(comando->Motor(), p_Slot));
+        const TSuiteComando comando(true);
+        TBackUp& motor = comando.Motor->Motor();
+        return executaSlot(motor, slotEscolhido(motor, p_Slot));
     } catch (const std::exception& e) {
         MensagemSistema(QStringLiteral("O backup não foi feito: ") + QString::fromUtf8(e.what()),
                         IconeSistema::Erro);
@@ -345,10 +352,8 @@ template <typename F> int naSuite(bool p_Trava, F&& p_Trabalho) {
     if (!ImplantacaoCarregada())
         return kSaidaFalha;
     try {
-        TDMLocal_Server servidor;
-        TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TMotorBackupRegistrado> comando = preparaMotor(p_Trava);
-        TSQLConnection& conexao = servidor.SQLCon_Local_Server;
+        TSuiteComando comando(p_Trava);
+        TSQLConnection& conexao = comando.Servidor.SQLCon_Local_Server;
         const TSuiteRestauracao suite = TSuiteRestauracao::Le(conexao);
         return p_Trabalho(suite, conexao);
     } catch (const std::exception& e) {
