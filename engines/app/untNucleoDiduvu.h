@@ -33,7 +33,7 @@ private:
 };
 
 // A full backup engine that is the registered one for as long as it lives: made and ended with
-// its registration, for the host and for a command-line run.
+// its registration, for whoever holds one (the host, a command-line run, a test).
 class TMotorBackupRegistrado {
 public:
     TMotorBackupRegistrado();
