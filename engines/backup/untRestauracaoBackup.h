@@ -38,9 +38,11 @@ struct TRestauracaoTeste {
     AlimentaRestauracao Alimenta;
 };
 
-// SYSDBA on the database p_Banco of the server p_Host, in UTF8.
+// SYSDBA on the database p_Banco of the server p_Host, in p_Charset: UTF8 unless told, as table
+// names may hold any character the metadata does.
 fb::ParametrosConexao ParametrosSysdba(const QString& p_Host, const QString& p_Banco,
-                                       const QString& p_Senha);
+                                       const QString& p_Senha,
+                                       const QString& p_Charset = QStringLiteral("UTF8"));
 
 // Opens a database a restore has just made, requires it online (a restore that stopped early
 // leaves it in maintenance) and counts the rows of every user table.
