@@ -13,6 +13,7 @@
 #include "engines/app/untProgramaSemJanela.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEspacoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untInicioBackup.h"
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
 #include "engines/restore/untSuiteRestauracao.h"
@@ -78,11 +79,12 @@ std::vector<TEstadoSlot> slotsDoTerminal(const TBackUp& p_Motor) {
 // end the program), then the suite's database is opened and this terminal's backup settings
 // loaded into the engine, as the start-up does; p_DonoDaPasta when the folder's lock is held.
 // Raises with the reason. The engine is registered while the command runs.
-std::unique_ptr<TMotorBackupRegistrado> preparaMotor(bool p_DonoDaPasta) {
+std::unique_ptr<TMotorBackupRegistrado> preparaMotor(bool p_DonoDaPasta,
+                                                     TExclusaoBackups& p_Exclusao) {
     if (TipoSistemaDaPasta(PastaAplicacao()).isEmpty())
         throw std::runtime_error("a pasta " + PastaAplicacao().toStdString() +
                                  " não é a pasta de um sistema MIRAX");
-    auto motor = std::make_unique<TMotorBackupRegistrado>();
+    auto motor = std::make_unique<TMotorBackupRegistrado>(p_Exclusao);
     if (!TNucleoDiduvu().AbreBancos(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao()),
                                     p_DonoDaPasta))
         throw std::runtime_error("não foi possível conectar ao banco do sistema");
@@ -93,10 +95,11 @@ std::unique_ptr<TMotorBackupRegistrado> preparaMotor(bool p_DonoDaPasta) {
 // What a command works with: both data modules and the engine, made in this order and ended in
 // the reverse one.
 struct TSuiteComando {
-    explicit TSuiteComando(bool p_DonoDaPasta) : Motor(preparaMotor(p_DonoDaPasta)) {}
+    explicit TSuiteComando(bool p_DonoDaPasta) : Motor(preparaMotor(p_DonoDaPasta, Exclusao)) {}
 
     TDMLocal_Server Servidor;
     TDMLocal_Server_Usuario ServidorUsuario;
+    TExclusaoBackups Exclusao;
     const std::unique_ptr<TMotorBackupRegistrado> Motor;
 };
 

@@ -50,8 +50,8 @@ TBackUp* TRegistroMotorBackup::MotorOuNulo() {
     return gMotorBackup;
 }
 
-TMotorBackupRegistrado::TMotorBackupRegistrado()
-    : FMotor(std::make_unique<TBackUp>()), FRegistro(*FMotor) {}
+TMotorBackupRegistrado::TMotorBackupRegistrado(TExclusaoBackups& p_Exclusao)
+    : FMotor(std::make_unique<TBackUp>(p_Exclusao)), FRegistro(*FMotor) {}
 
 TMotorBackupRegistrado::~TMotorBackupRegistrado() = default;
 
@@ -113,13 +113,13 @@ bool TNucleoDiduvu::VerificaVersaoPrograma() {
 
 bool TNucleoDiduvu::IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes) {
     if (!FMotorBackup) {
-        FMotorBackup = std::make_unique<TMotorBackupRegistrado>();
+        FMotorBackup = std::make_unique<TMotorBackupRegistrado>(FExclusao);
         FMotorBackup->Motor().ExigePastaDoSistema();
     }
     TBackUp& motor = FMotorBackup->Motor();
     if (!IniciaBackupCompleto(FTimerBackup, motor, p_CarregaConfiguracoes))
         return false;
-    IniciaAlertaBackupSite(FTimerAlertaBackup, motor.ArquivoIni);
+    IniciaAlertaBackupSite(FTimerAlertaBackup, motor.ArquivoIni, FExclusao);
     return true;
 }
 
@@ -131,8 +131,8 @@ void TNucleoDiduvu::IniciaMonitorConexoes() {
 }
 
 TNBackUpIncremental& TNucleoDiduvu::IniciaIncremental(TConfigIncremental p_Config) {
-    FIncremental = std::make_unique<TNBackUpIncremental>(std::move(p_Config),
-                                                         TEstadoIncremental{.Habilitado = true});
+    FIncremental = std::make_unique<TNBackUpIncremental>(
+        std::move(p_Config), TEstadoIncremental{.Habilitado = true}, FExclusao);
     FIncremental->AoMudarEstado = [this] { emit IncrementalMudouEstado(); };
     return *FIncremental;
 }

@@ -8,7 +8,7 @@
 #include "base/update/untVersao.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "shell/app/ufrmConfiguracoes.h"
 #include "shell/app/untAcaoClickMensagem.h"
 #include "shell/app/untBandeja.h"
@@ -293,12 +293,13 @@ void TFrmPrincipal::MostraPelaBandeja() {
 }
 
 bool TFrmPrincipal::BackupEmExecucao() {
-    if (EstadoBackup::FazendoBackup()) {
+    const TExclusaoBackups& exclusao = FNucleo->Exclusao();
+    if (exclusao.FazendoBackup()) {
         MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."),
                      kTempoAlertaBackup);
         return false;
     }
-    if (EstadoBackup::BackupIncrementalEmExecucao()) {
+    if (exclusao.BackupIncrementalEmExecucao()) {
         MostraAlerta(QStringLiteral("Backup Incremental está em execução. Aguarde..."),
                      kTempoAlertaBackup);
         return false;
@@ -362,7 +363,7 @@ TPaginaBackup* TFrmPrincipal::criaPaginaBackup() {
         new TPaginaBackup({[this] { return BackupEmExecucao(); },
                            [this] { return FPaginaConfiguracoes->IncrementalMarcado(); },
                            {BtBtnVoltar, BtBtnMinimizar}},
-                          TbShtBackup),
+                          FNucleo->Exclusao(), TbShtBackup),
         TbShtBackup);
 }
 
@@ -386,7 +387,7 @@ TPaginasConexoes* TFrmPrincipal::criaPaginasConexoes() {
     return new TPaginasConexoes({[this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); },
                                  [this](QWidget* p_Pagina) { MostraPagina(p_Pagina); },
                                  [this] { return gv_MonitorandoConexaoPerdida; }, TimerUpdate},
-                                TbShtUsuariosConectados, TbShtConexoesBD);
+                                FNucleo->Exclusao(), TbShtUsuariosConectados, TbShtConexoesBD);
 }
 
 TPaginaRestauracao* TFrmPrincipal::criaPaginaRestauracao() {
@@ -453,7 +454,7 @@ TFluxoAtualizacao* TFrmPrincipal::criaAtualizacoes() {
     ligacoes.LblTipoTeste = FMenu->LblTipoTeste();
     ligacoes.AtualizacaoLocal = FMenu->AtualizacaoLocal();
     ligacoes.AtualizarPelaInternet = FMenu->AtualizarPelaInternet();
-    return new TFluxoAtualizacao(std::move(ligacoes), conteudo, this);
+    return new TFluxoAtualizacao(std::move(ligacoes), FNucleo->Exclusao(), conteudo, this);
 }
 
 void TFrmPrincipal::BtBtnAtualizacoesClick() {
