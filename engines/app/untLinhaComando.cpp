@@ -311,9 +311,10 @@ public:
 };
 
 QString linhaDoPonto(const TPontoRestauracao& p_Ponto) {
-    return QStringLiteral("%1  %2  %3  %4  %5\n")
+    return QStringLiteral("%1  %2  %3  %4  %5  %6\n")
         .arg(p_Ponto.Momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), p_Ponto.TextoTipo(),
-             TamanhoLegivel(p_Ponto.Tamanho), p_Ponto.TextoVerificacao(), p_Ponto.Arquivo);
+             TamanhoLegivel(p_Ponto.Tamanho), p_Ponto.TextoVerificacao(), p_Ponto.TextoLocal(),
+             p_Ponto.Arquivo);
 }
 
 // The technician's password, never from the arguments.

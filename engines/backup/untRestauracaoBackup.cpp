@@ -94,10 +94,17 @@ QStringList tabelasDoUsuario(fb::Anexo& p_Anexo, fb::Transacao& p_Transacao) {
     return tabelas;
 }
 
-void contaRegistros(fb::Anexo& p_Anexo, TVerificacaoBackup& p_Verificacao) {
+void contaRegistros(fb::Anexo& p_Anexo, TVerificacaoBackup& p_Verificacao,
+                    const AoContarTabelas& p_AoContar) {
     fb::Transacao transacao(p_Anexo);
     exigeOnline(p_Anexo, transacao);
     const QStringList tabelas = tabelasDoUsuario(p_Anexo, transacao);
+    qsizetype contadas = 0;
+    const auto conta = [&] {
+        if (p_AoContar)
+            p_AoContar(tabelas, contadas);
+    };
+    conta();
     for (const QString& tabela : tabelas) {
         try {
             p_Verificacao.Registros +=
@@ -108,6 +115,8 @@ void contaRegistros(fb::Anexo& p_Anexo, TVerificacaoBackup& p_Verificacao) {
                 QStringLiteral("a contagem dos registros da tabela %1 falhou.\r\n").arg(tabela) +
                 e.mensagem());
         }
+        ++contadas;
+        conta();
     }
     p_Verificacao.Tabelas = static_cast<int>(tabelas.size());
     transacao.commit();
@@ -140,7 +149,8 @@ QString TVerificacaoBackup::Resumo() const {
            contagem(Registros, QStringLiteral("registro"), QStringLiteral("registros"));
 }
 
-TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco) {
+TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco,
+                                        const AoContarTabelas& p_AoContar) {
     std::unique_ptr<fb::Anexo> anexo;
     try {
         anexo = std::make_unique<fb::Anexo>(p_Banco);
@@ -149,7 +159,7 @@ TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco) {
     }
     TVerificacaoBackup verificacao;
     try {
-        contaRegistros(*anexo, verificacao);
+        contaRegistros(*anexo, verificacao, p_AoContar);
         verificacao.Ok = true;
         return verificacao;
     } catch (const TFalhaVerificacao& e) {
