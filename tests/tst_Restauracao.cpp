@@ -436,10 +436,8 @@ private slots:
             QVERIFY(QFile::remove(
                 pasta + u'/' + RegrasIncremental::NomeArquivo(QStringLiteral("MIRAX"), 1, kDia)));
         } else if (falha == u"disco cheio") {
-            montagem = std::make_unique<MontagemTmpfs>(raiz.filePath(QStringLiteral("cheio")),
-                                                       QStringLiteral("4m"));
-            if (!montagem->montada())
-                QSKIP("mount não é permitido aqui");
+            MONTA_TMPFS_OU_PULA(montagem, raiz.filePath(QStringLiteral("cheio")),
+                                QStringLiteral("4m"));
             alvo = raiz.filePath(QStringLiteral("cheio/RESTAURADO.FDB"));
         } else if (falha == u"cancelada") {
             cancelaNaLinha = 3;
@@ -519,10 +517,9 @@ private slots:
         QVERIFY(ponto);
         const qint64 kiB = 1024;
         const qint64 tamanho = EspacoComMargem(ponto->Tamanho) + ponto->Tamanho / 2;
-        MontagemTmpfs montagem(fixo.raiz.filePath(QStringLiteral("justo")),
-                               QString::number((tamanho + kiB - 1) / kiB) + u'k');
-        if (!montagem.montada())
-            QSKIP("mount não é permitido aqui");
+        std::unique_ptr<MontagemTmpfs> montagem;
+        MONTA_TMPFS_OU_PULA(montagem, fixo.raiz.filePath(QStringLiteral("justo")),
+                            QString::number((tamanho + kiB - 1) / kiB) + u'k');
         const QString alvo = fixo.raiz.filePath(QStringLiteral("justo/RESTAURADO.FDB"));
         RelatorTeste relator;
         const TResultadoRestauracao r = RestauraPonto(parametros(*ponto, alvo), relator);

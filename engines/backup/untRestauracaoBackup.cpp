@@ -131,13 +131,12 @@ TVerificacaoBackup falhou(const QString& p_Falha) {
 } // namespace
 
 fb::ParametrosConexao ParametrosSysdba(const QString& p_Host, const QString& p_Banco,
-                                       const QString& p_Senha) {
+                                       const QString& p_Senha, const QString& p_Charset) {
     fb::ParametrosConexao p;
     p.banco = p_Host + u':' + p_Banco;
     p.usuario = QStringLiteral("SYSDBA");
     p.senha = p_Senha;
-    // Table names may hold any character the metadata does.
-    p.charset = QStringLiteral("UTF8");
+    p.charset = p_Charset;
     return p;
 }
 

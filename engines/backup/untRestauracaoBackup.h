@@ -39,9 +39,11 @@ struct TRestauracaoTeste {
     AlimentaRestauracao Alimenta;
 };
 
-// SYSDBA on the database p_Banco of the server p_Host, in UTF8.
+// SYSDBA on the database p_Banco of the server p_Host, in p_Charset: UTF8 unless told, as table
+// names may hold any character the metadata does.
 fb::ParametrosConexao ParametrosSysdba(const QString& p_Host, const QString& p_Banco,
-                                       const QString& p_Senha);
+                                       const QString& p_Senha,
+                                       const QString& p_Charset = QStringLiteral("UTF8"));
 
 // The user tables to count, and how many of them are counted: told before the first and after
 // each one.
