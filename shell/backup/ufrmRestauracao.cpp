@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -143,14 +142,14 @@ TPaginaRestauracao::TPaginaRestauracao(std::function<void(bool)> p_Trabalhando, 
     coluna->addWidget(FMmRestauracao, 2);
 }
 
+// A restore stops at the cancel; a put in place under way is waited for, never left half-done.
 TPaginaRestauracao::~TPaginaRestauracao() {
     FCancelar = true;
-    if (FTrabalho)
-        FTrabalho->wait();
+    FTrabalho.reset();
 }
 
 bool TPaginaRestauracao::Trabalhando() const {
-    return FTrabalho && FTrabalho->isRunning();
+    return FTrabalho != nullptr;
 }
 
 void TPaginaRestauracao::Abre() {
@@ -218,12 +217,15 @@ void TPaginaRestauracao::habilita(bool p_Livre) {
         FTrabalhando(p_Livre);
 }
 
-void TPaginaRestauracao::inicia(std::function<void()> p_Trabalho) {
+void TPaginaRestauracao::inicia(std::function<void()> p_Trabalho,
+                                std::function<void()> p_AoTerminar) {
     FCancelar = false;
     habilita(false);
-    FTrabalho = QThread::create(std::move(p_Trabalho));
-    connect(FTrabalho, &QThread::finished, FTrabalho, &QObject::deleteLater);
-    FTrabalho->start();
+    FTrabalho = std::make_unique<Tarefa::TEmAndamento<void>>(
+        std::move(p_Trabalho), this, [this, aoTerminar = std::move(p_AoTerminar)] {
+            FTrabalho.reset();
+            aoTerminar();
+        });
 }
 
 void TPaginaRestauracao::BtnRestaurarClick() {
@@ -239,15 +241,15 @@ void TPaginaRestauracao::BtnRestaurarClick() {
     FRestaurado.clear();
     FMmRestauracao->clear();
     linha(QStringLiteral("Restaurando %1 em %2").arg(ponto.Arquivo, destino));
-    inicia([this, parametros] {
-        TRelatorPagina relator(
-            this, [this](const QString& p_Linha) { linha(p_Linha); },
-            [this](int p_Percentual) { progresso(p_Percentual); }, FCancelar);
-        const TResultadoRestauracao r = RestauraPonto(parametros, relator);
-        QMetaObject::invokeMethod(
-            this, [this, r, destino = parametros.Destino] { aoRestaurar(r, destino); },
-            Qt::QueuedConnection);
-    });
+    auto resultado = std::make_shared<TResultadoRestauracao>();
+    inicia(
+        [this, parametros, resultado] {
+            TRelatorPagina relator(
+                this, [this](const QString& p_Linha) { linha(p_Linha); },
+                [this](int p_Percentual) { progresso(p_Percentual); }, FCancelar);
+            *resultado = RestauraPonto(parametros, relator);
+        },
+        [this, resultado, destino = parametros.Destino] { aoRestaurar(*resultado, destino); });
 }
 
 void TPaginaRestauracao::aoRestaurar(const TResultadoRestauracao& p_Resultado,
@@ -285,14 +287,15 @@ void TPaginaRestauracao::BtnColocarNoLugarClick() {
     linha(QStringLiteral("Colocando %1 no lugar de %2").arg(FRestaurado, FSuite->BancoAtual()));
     // The restore's 100 is not this work's; its steps take no measure.
     progresso(-1);
-    inicia([this, parametros] {
-        TRelatorPagina relator(
-            this, [this](const QString& p_Linha) { linha(p_Linha); },
-            [this](int p_Percentual) { progresso(p_Percentual); }, FCancelar);
-        const TResultadoColocacao r = ColocaNoLugar(parametros, relator);
-        QMetaObject::invokeMethod(
-            this, [this, parametros, r] { aoColocar(parametros, r); }, Qt::QueuedConnection);
-    });
+    auto resultado = std::make_shared<TResultadoColocacao>();
+    inicia(
+        [this, parametros, resultado] {
+            TRelatorPagina relator(
+                this, [this](const QString& p_Linha) { linha(p_Linha); },
+                [this](int p_Percentual) { progresso(p_Percentual); }, FCancelar);
+            *resultado = ColocaNoLugar(parametros, relator);
+        },
+        [this, parametros, resultado] { aoColocar(parametros, *resultado); });
 }
 
 void TPaginaRestauracao::aoColocar(const TParametrosColocacao& p_Parametros,

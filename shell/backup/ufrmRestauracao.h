@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/app/untTarefa.h"
 #include "engines/restore/untSuiteRestauracao.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -14,14 +14,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class QTreeWidget;
 
 // Content of the page "Restaurar": the restore points of the main database (newest first,
 // verified ones marked, filtered by kind), the folder of the new file, "Restaurar em novo
 // arquivo" and, once a restore was counted, "Colocar no lugar do banco atual" behind the
 // technician's password of the day. The work runs on a worker thread with attachments of its
-// own; its lines and gauge reach the page through queued calls, so the window never waits.
+// own; its lines and gauge reach the page through queued calls, so the window never waits, and
+// its end comes back on the page's thread.
 class TPaginaRestauracao : public QWidget {
     Q_OBJECT
 public:
@@ -47,13 +47,14 @@ private:
     void aoRestaurar(const TResultadoRestauracao& p_Resultado, const QString& p_Destino);
     void aoColocar(const TParametrosColocacao& p_Parametros,
                    const TResultadoColocacao& p_Resultado);
-    void inicia(std::function<void()> p_Trabalho);
+    // p_Trabalho on a worker, then p_AoTerminar here.
+    void inicia(std::function<void()> p_Trabalho, std::function<void()> p_AoTerminar);
 
     std::function<void(bool)> FTrabalhando;
     std::optional<TSuiteRestauracao> FSuite;
     QString FRestaurado; // the last new file counted
     std::atomic<bool> FCancelar{false};
-    QPointer<QThread> FTrabalho;
+    std::unique_ptr<Tarefa::TEmAndamento<void>> FTrabalho;
     QComboBox* FCmbFiltro;
     QTreeWidget* FLstPontos;
     QLineEdit* FEdtPasta;
