@@ -31,10 +31,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace {
-int mede(const char* p_Nome, bool (*p_Trabalho)(const QStringList&), const QStringList& p_Args) {
+int mede(const char* p_Nome, const std::function<bool(const QStringList&)>& p_Trabalho,
+         const QStringList& p_Args) {
     QElapsedTimer tempo;
     tempo.start();
     if (!p_Trabalho(p_Args)) {
@@ -50,23 +52,22 @@ bool copia(const QStringList& p_Args) {
            TCopiaConferida::Resultado::Copiada;
 }
 
-bool backup(const QStringList& p_Args) {
-    const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-        p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
+bool backup(TBackUp& p_Motor, const QStringList& p_Args) {
+    const TResultadoBackup resultado =
+        p_Motor.ExecutarBackup(p_Args[0], true, QStringLiteral("AVULSO"), nullptr);
     for (const QString& verificacao : std::as_const(resultado.Verificacoes))
         std::fprintf(stderr, "%s\n", qPrintable(verificacao));
     return resultado.Mensagem == QLatin1String("Backup finalizado com sucesso!");
 }
 constexpr qint64 kLacunaMaximaMs = 50;
 
-int lacunaDoAgendado(const QString& p_Destino) {
-    TConfigBackup::Horario& horario = TRegistroMotorBackup::Motor().Configuracao.Slot(1);
+int lacunaDoAgendado(TBackUp& p_Motor, const QString& p_Destino) {
+    TConfigBackup::Horario& horario = p_Motor.Configuracao.Slot(1);
     horario.HORARIO = QStringLiteral("00:00");
     horario.ATIVO = true;
     horario.PASTA_BACKUP = p_Destino;
     QTimer timerBackup;
-    TRodadaBackup* rodada =
-        TimerBackupTimer(timerBackup, TRegistroMotorBackup::Motor(), false, false);
+    TRodadaBackup* rodada = TimerBackupTimer(timerBackup, p_Motor, false, false);
     if (!rodada) {
         std::fprintf(stderr, "o horário não foi devido\n");
         return 1;
@@ -114,27 +115,27 @@ int main(int argc, char** argv) {
     if (!servidor.CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
         return 1;
     TExclusaoBackups exclusao;
-    const TMotorBackupRegistrado motor(exclusao);
-    TRegistroMotorBackup::Motor().PastaServidor = pasta;
-    TRegistroMotorBackup::Motor().Servidor = QStringLiteral("127.0.0.1");
-    TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
-    TRegistroMotorBackup::Motor().Configuracao.UNID_PASTA_LINUX =
-        pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
-    TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao =
-        args[0] != QLatin1String("backup-sem-verificacao");
-    TRegistroMotorBackup::Motor().Configuracao.RestauracaoSobreposta =
-        args[0] != QLatin1String("backup-arquivo");
-    TRegistroMotorBackup::Motor().BarraPasta = QStringLiteral("/");
-    if (!TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao) {
+    TBackUp motor(exclusao);
+    const auto backupDoMotor = [&motor](const QStringList& p_Args) {
+        return backup(motor, p_Args);
+    };
+    motor.PastaServidor = pasta;
+    motor.Servidor = QStringLiteral("127.0.0.1");
+    motor.Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+    motor.Configuracao.UNID_PASTA_LINUX = pasta.mid(1, pasta.indexOf(QLatin1String("/MIRAX/")) - 1);
+    motor.Configuracao.VerificarRestauracao = args[0] != QLatin1String("backup-sem-verificacao");
+    motor.Configuracao.RestauracaoSobreposta = args[0] != QLatin1String("backup-arquivo");
+    motor.BarraPasta = QStringLiteral("/");
+    if (!motor.Configuracao.VerificarRestauracao) {
         // The first copy matches: only the pauses before and after it are waited.
-        const TPausasCopiaBackup& pausas = TRegistroMotorBackup::Motor().Pausas;
+        const TPausasCopiaBackup& pausas = motor.Pausas;
         std::printf("pausas_ms=%d ", pausas.AntesDaCopia + pausas.DepoisDaCopia);
-        return mede("programa_sem_verificacao", backup, {args[2]});
+        return mede("programa_sem_verificacao", backupDoMotor, {args[2]});
     }
-    TRegistroMotorBackup::Motor().Pausas = {0, 0, 0};
+    motor.Pausas = {0, 0, 0};
     if (args[0] == QLatin1String("agendado"))
-        return lacunaDoAgendado(args[2]);
+        return lacunaDoAgendado(motor, args[2]);
     if (args[0] == QLatin1String("backup-arquivo"))
-        return mede("programa_backup_arquivo", backup, {args[2]});
-    return mede("programa_backup", backup, {args[2]});
+        return mede("programa_backup_arquivo", backupDoMotor, {args[2]});
+    return mede("programa_backup", backupDoMotor, {args[2]});
 }

@@ -122,19 +122,19 @@ QWidget* pagina(QWidget* p_Conteudo) {
 }
 
 QWidget* paginaBackup() {
-    // The page shows the slots of the engine the program registers; this one lives as long as
-    // the program.
+    // The page shows the slots of the engine the host hands it; this one lives as long as the
+    // program.
     static TExclusaoBackups exclusao;
-    static const TMotorBackupRegistrado motor(exclusao);
-    TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
-    TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP =
-        QStringLiteral("/mnt/backup/MIRAX");
-    TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
-    TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP =
+    static TBackUp motor(exclusao);
+    motor.Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+    motor.Configuracao.Slot(1).PASTA_BACKUP = QStringLiteral("/mnt/backup/MIRAX");
+    motor.Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
+    motor.Configuracao.Slot(2).PASTA_BACKUP =
         QStringLiteral("/media/suporte/PENDRIVE/BACKUP_MIRAX");
-    TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
-    TRegistroMotorBackup::Motor().Configuracao.Slot(3).PASTA_BACKUP.clear();
-    auto* p = new TPaginaBackup({[] { return true; }, [] { return false; }, {}}, exclusao);
+    motor.Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
+    motor.Configuracao.Slot(3).PASTA_BACKUP.clear();
+    auto* p = new TPaginaBackup(
+        {[] { return true; }, [] { return false; }, {}, [] { return &motor; }}, exclusao);
     p->Prepara();
     p->findChild<TDirEdit*>(QStringLiteral("DirBackupAvulso"))
         ->SetText(QStringLiteral("/home/suporte/Backups avulsos"));

@@ -25,23 +25,18 @@ QDateTime em(const QString& p_Hora, const QDate& p_Dia = kHoje) {
     return QDateTime(p_Dia, QTime::fromString(p_Hora, QStringLiteral("hh:mm:ss.zzz")));
 }
 
-void defineHorario(int p_Numero, const QString& p_Hora, bool p_Ativo, const QString& p_Pasta,
-                   const QDateTime& p_Ultimo = QDateTime()) {
-    TConfigBackup::Horario& h = TRegistroMotorBackup::Motor().Configuracao.Slot(p_Numero);
+void defineHorario(TBackUp& p_Motor, int p_Numero, const QString& p_Hora, bool p_Ativo,
+                   const QString& p_Pasta, const QDateTime& p_Ultimo = QDateTime()) {
+    TConfigBackup::Horario& h = p_Motor.Configuracao.Slot(p_Numero);
     h.HORARIO = p_Hora;
     h.ATIVO = p_Ativo;
     h.PASTA_BACKUP = p_Pasta;
     h.ULTIMO_BACKUP = p_Ultimo;
 }
 
-// The running flags of the registered engine, which the scheduler reads and sets.
-TExclusaoBackups& exclusao() {
-    return TRegistroMotorBackup::Motor().Exclusao();
-}
-
-void limpaHorarios() {
+void limpaHorarios(TBackUp& p_Motor) {
     for (int n = 1; n <= 3; ++n)
-        defineHorario(n, QString(), false, QString());
+        defineHorario(p_Motor, n, QString(), false, QString());
 }
 
 // The backup files a run left in a destination.
@@ -62,9 +57,9 @@ QString emExecucao(const QString& p_Hora) {
 }
 
 // One tick and the round of backups it started, to its end.
-void tick(QTimer& p_Timer, bool p_JanelaVisivel, bool p_IncrementalMarcado) {
-    TRodadaBackup* rodada = TimerBackupTimer(p_Timer, TRegistroMotorBackup::Motor(),
-                                             p_JanelaVisivel, p_IncrementalMarcado);
+void tick(TBackUp& p_Motor, QTimer& p_Timer, bool p_JanelaVisivel, bool p_IncrementalMarcado) {
+    TRodadaBackup* rodada =
+        TimerBackupTimer(p_Timer, p_Motor, p_JanelaVisivel, p_IncrementalMarcado);
     if (!rodada)
         return;
     QSignalSpy fim(rodada, &TRodadaBackup::Terminada);
@@ -82,15 +77,15 @@ QStringList alertas(const GravadorMensagens& p_Gravador) {
 class TstAgendaBackup : public QObject {
     Q_OBJECT
 
-    // The engine whose slots the tests define where no suite is set up; a suite's own replaces
-    // it meanwhile.
+    // The engine whose slots the tests define where no suite is set up; a test with a suite uses
+    // the suite's own.
     TExclusaoBackups FExclusao;
-    TMotorBackupRegistrado FMotor{FExclusao};
+    TBackUp FMotor{FExclusao};
 
 private slots:
     void cleanup() {
         Relogio::define(QDateTime());
-        limpaHorarios();
+        limpaHorarios(FMotor);
         FExclusao.DefineFazendoBackup(false);
         FExclusao.DefineBackupIncrementalEmExecucao(false);
         FExclusao.DefineBackupCompletoEmExecucao(false);
@@ -219,7 +214,7 @@ private slots:
         QFETCH(int, segundo);
         QFETCH(bool, visivel);
         QFETCH(QList<int>, porJanela);
-        defineHorario(2, QStringLiteral("08:00"), true, QStringLiteral("/backup"),
+        defineHorario(FMotor, 2, QStringLiteral("08:00"), true, QStringLiteral("/backup"),
                       em("08:00:00.000", kHoje.addDays(-1)));
         QTimer timer;
         timer.setInterval(AgendaBackup::kIntervaloNormal);
@@ -228,7 +223,7 @@ private slots:
         for (int minuto = 0; minuto < 90; ++minuto) {
             Relogio::define(QDateTime(kHoje, QTime(6, 30, segundo)).addSecs(60 * minuto));
             gravador.limpa();
-            tick(timer, visivel, false);
+            tick(FMotor, timer, visivel, false);
             for (const QString& texto : alertas(gravador)) {
                 QCOMPARE(texto, QStringLiteral("O BACKUP das 08:00 começará em breve.\r\n"
                                                "Não desligue o computador."));
@@ -242,15 +237,15 @@ private slots:
             }
         }
         QCOMPARE(contados, porJanela);
-        QVERIFY(!exclusao().BackupCompletoEmExecucao());
+        QVERIFY(!FMotor.Exclusao().BackupCompletoEmExecucao());
     }
 
     void alertaDeAvisoDuraDezSegundos() {
-        defineHorario(3, QStringLiteral("18:30"), true, QStringLiteral("/backup"));
+        defineHorario(FMotor, 3, QStringLiteral("18:30"), true, QStringLiteral("/backup"));
         Relogio::define(em("17:30:00.000"));
         QTimer timer;
         GravadorMensagens gravador;
-        tick(timer, true, false);
+        tick(FMotor, timer, true, false);
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
         QCOMPARE(gravador.mensagens().front().tempoExibicao, 10000);
         QCOMPARE(gravador.mensagens().front().texto,
@@ -259,11 +254,11 @@ private slots:
     }
 
     void horarioInativoNaoAvisa() {
-        defineHorario(1, QStringLiteral("08:00"), false, QStringLiteral("/backup"));
+        defineHorario(FMotor, 1, QStringLiteral("08:00"), false, QStringLiteral("/backup"));
         Relogio::define(em("07:00:00.000"));
         QTimer timer;
         GravadorMensagens gravador;
-        tick(timer, false, false);
+        tick(FMotor, timer, false, false);
         QVERIFY(gravador.mensagens().empty());
     }
 
@@ -296,15 +291,15 @@ private slots:
         QFETCH(int, antes);
         QFETCH(int, depois);
         QFETCH(bool, avisa);
-        defineHorario(1, QStringLiteral("08:00"), true, QStringLiteral("/backup"));
+        defineHorario(FMotor, 1, QStringLiteral("08:00"), true, QStringLiteral("/backup"));
         Relogio::define(em("07:30:00.000"));
-        exclusao().DefineBackupIncrementalEmExecucao(incremental);
-        exclusao().DefineFazendoBackup(completo);
+        FMotor.Exclusao().DefineBackupIncrementalEmExecucao(incremental);
+        FMotor.Exclusao().DefineFazendoBackup(completo);
         QTimer timer;
         timer.setInterval(antes);
         timer.start();
         GravadorMensagens gravador;
-        tick(timer, false, marcado);
+        tick(FMotor, timer, false, marcado);
         QCOMPARE(timer.interval(), depois);
         QVERIFY(timer.isActive());
         QCOMPARE(!gravador.mensagens().empty(), avisa);
@@ -315,14 +310,14 @@ private slots:
     void horarioDevidoRodaUmaVezPorDia() {
         AmbienteBackupTeste ambiente;
         const QString destino = ambiente.novoDestino();
-        defineHorario(1, QStringLiteral("08:00"), true, destino);
+        defineHorario(ambiente.motor(), 1, QStringLiteral("08:00"), true, destino);
         QTimer timer;
         timer.setInterval(AgendaBackup::kIntervaloNormal);
         GravadorMensagens gravador;
 
         // Started late: the first tick catches up with the morning's slot.
         Relogio::define(em("10:00:00.000"));
-        tick(timer, false, false);
+        tick(ambiente.motor(), timer, false, false);
         QCOMPARE(alertas(gravador), QStringList({emExecucao("08:00"), kSucesso}));
         QCOMPARE(gravador.mensagens().at(0).tempoExibicao, 10000);
         QCOMPARE(gravador.mensagens().at(1).tempoExibicao, 60000);
@@ -330,8 +325,8 @@ private slots:
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
                  QStringLiteral("2024/12/16 10:00:00"));
         QVERIFY(ambiente.log().contains(QStringLiteral("INICIAR BACKUP COMPLETO")));
-        QVERIFY(!exclusao().BackupCompletoEmExecucao());
-        QVERIFY(!exclusao().FazendoBackup());
+        QVERIFY(!ambiente.motor().Exclusao().BackupCompletoEmExecucao());
+        QVERIFY(!ambiente.motor().Exclusao().FazendoBackup());
 
         // Not again that day.
         for (const QString& f : arquivos(destino))
@@ -339,14 +334,14 @@ private slots:
         gravador.limpa();
         for (const char* hora : {"10:01:00.000", "23:59:59.000"}) {
             Relogio::define(em(QString::fromLatin1(hora)));
-            tick(timer, false, false);
+            tick(ambiente.motor(), timer, false, false);
         }
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(arquivos(destino).isEmpty());
 
         // The next day at its time.
         Relogio::define(em("08:00:00.000", kHoje.addDays(1)));
-        tick(timer, false, false);
+        tick(ambiente.motor(), timer, false, false);
         QCOMPARE(alertas(gravador), QStringList({emExecucao("08:00"), kSucesso}));
         QCOMPARE(arquivos(destino), arquivosDoDia(kHoje.addDays(1)));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
@@ -356,21 +351,21 @@ private slots:
     void janelaAbertaEspera() {
         AmbienteBackupTeste ambiente;
         const QString destino = ambiente.novoDestino();
-        defineHorario(2, QStringLiteral("08:00"), true, destino,
+        defineHorario(ambiente.motor(), 2, QStringLiteral("08:00"), true, destino,
                       em("08:00:05.000", kHoje.addDays(-1)));
         QTimer timer;
         GravadorMensagens gravador;
         Relogio::define(em("08:00:00.000"));
-        tick(timer, true, false);
+        tick(ambiente.motor(), timer, true, false);
         Relogio::define(em("11:30:00.000"));
-        tick(timer, true, false);
+        tick(ambiente.motor(), timer, true, false);
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(arquivos(destino).isEmpty());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")).isEmpty());
 
         // Back in the tray: the next tick runs it.
         Relogio::define(em("11:31:00.000"));
-        tick(timer, false, false);
+        tick(ambiente.motor(), timer, false, false);
         QCOMPARE(alertas(gravador), QStringList({emExecucao("08:00"), kSucesso}));
         QCOMPARE(arquivos(destino), arquivosDoDia(kHoje));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")),
@@ -385,22 +380,24 @@ private slots:
         AmbienteBackupTeste ambiente;
         const QString destino1 = ambiente.novoDestino();
         const QString destino3 = ambiente.novoDestino();
-        defineHorario(1, QStringLiteral("06:00"), true, destino1);
-        defineHorario(2, QStringLiteral("07:00"), false, ambiente.novoDestino());
-        defineHorario(3, QStringLiteral("09:45"), true, destino3);
+        defineHorario(ambiente.motor(), 1, QStringLiteral("06:00"), true, destino1);
+        defineHorario(ambiente.motor(), 2, QStringLiteral("07:00"), false, ambiente.novoDestino());
+        defineHorario(ambiente.motor(), 3, QStringLiteral("09:45"), true, destino3);
         QStringList vistos;
         SeamMensagens::instala([&](const MensagemExibida& m) {
-            vistos << m.texto + (exclusao().BackupCompletoEmExecucao() ? " [em execução]" : "");
+            vistos << m.texto + (ambiente.motor().Exclusao().BackupCompletoEmExecucao()
+                                     ? " [em execução]"
+                                     : "");
             return 1;
         });
         const auto remove = qScopeGuard([] { SeamMensagens::remove(); });
         Relogio::define(em("10:00:00.000"));
         QTimer timer;
-        tick(timer, false, false);
+        tick(ambiente.motor(), timer, false, false);
         const QString marca = QStringLiteral(" [em execução]");
         QCOMPARE(vistos, QStringList({emExecucao("06:00") + marca, kSucesso + marca,
                                       emExecucao("09:45") + marca, kSucesso + marca}));
-        QVERIFY(!exclusao().BackupCompletoEmExecucao());
+        QVERIFY(!ambiente.motor().Exclusao().BackupCompletoEmExecucao());
         QCOMPARE(arquivos(destino1), arquivosDoDia(kHoje));
         QCOMPARE(arquivos(destino3), arquivosDoDia(kHoje));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
@@ -416,22 +413,23 @@ private slots:
     void horarioQueFalhaTentaDeNovo() {
         AmbienteBackupTeste ambiente;
         QCOMPARE(
-            TRegistroMotorBackup::Motor()
+            ambiente.motor()
                 .ExecutarBackup(ambiente.novoDestino(), true, QStringLiteral("AVULSO"), nullptr)
                 .Mensagem,
             kSucesso);
-        defineHorario(1, QStringLiteral("08:00"), true, QStringLiteral("/proc/sem/destino"));
+        defineHorario(ambiente.motor(), 1, QStringLiteral("08:00"), true,
+                      QStringLiteral("/proc/sem/destino"));
         GravadorMensagens gravador;
         QTimer timer;
         for (const char* hora : {"08:00:00.000", "08:01:00.000"}) {
             Relogio::define(em(QString::fromLatin1(hora)));
-            tick(timer, false, false);
+            tick(ambiente.motor(), timer, false, false);
             QCOMPARE(gravador.mensagens().size(), std::size_t(2));
             QCOMPARE(gravador.mensagens().at(0).texto, emExecucao("08:00"));
             QCOMPARE(gravador.mensagens().at(1).tipo, MensagemExibida::Tipo::Dialogo);
             QVERIFY(gravador.mensagens().at(1).texto.contains(
                 QStringLiteral("A pasta de destino do Backup não foi encontrada.")));
-            QVERIFY(!exclusao().BackupCompletoEmExecucao());
+            QVERIFY(!ambiente.motor().Exclusao().BackupCompletoEmExecucao());
             gravador.limpa();
         }
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
@@ -444,7 +442,7 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         ambiente.preencheDados(600000);
         const QString destino = ambiente.novoDestino();
-        defineHorario(1, QStringLiteral("08:00"), true, destino);
+        defineHorario(ambiente.motor(), 1, QStringLiteral("08:00"), true, destino);
         Relogio::define(em("10:00:00.000"));
         TFrmPrincipal janela;
         janela.gv_SistemaJaIniciado = true;
@@ -482,8 +480,8 @@ private slots:
 
     void erroDoBackupSaiDoTickSemOFlag() {
         AmbienteBackupTeste ambiente;
-        defineHorario(1, QStringLiteral("08:00"), true, ambiente.novoDestino());
-        defineHorario(2, QStringLiteral("08:30"), true, ambiente.novoDestino());
+        defineHorario(ambiente.motor(), 1, QStringLiteral("08:00"), true, ambiente.novoDestino());
+        defineHorario(ambiente.motor(), 2, QStringLiteral("08:30"), true, ambiente.novoDestino());
         QStringList& parametros = TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params;
         for (QString& p : parametros)
             if (p.startsWith(QLatin1String("Database="), Qt::CaseInsensitive))
@@ -491,11 +489,11 @@ private slots:
         GravadorMensagens gravador;
         Relogio::define(em("09:00:00.000"));
         QTimer timer;
-        tick(timer, false, false);
+        tick(ambiente.motor(), timer, false, false);
         // The error reaches the box of an error nobody caught.
         QCOMPARE(gravador.doTipo(MensagemExibida::Tipo::ErroPadrao).size(), std::size_t(1));
-        QVERIFY(!exclusao().BackupCompletoEmExecucao());
-        QVERIFY(!exclusao().FazendoBackup());
+        QVERIFY(!ambiente.motor().Exclusao().BackupCompletoEmExecucao());
+        QVERIFY(!ambiente.motor().Exclusao().FazendoBackup());
         // The error left the tick before slot 2.
         QCOMPARE(alertas(gravador), QStringList{emExecucao("08:00")});
     }

@@ -126,7 +126,7 @@ private slots:
         QFETCH(bool, devido);
         QFETCH(QString, ultimoVerificado);
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        FSmtp->configura(QStringLiteral("ti@cliente.com.br"));
+        FSmtp->configura(ambiente.motor(), QStringLiteral("ti@cliente.com.br"));
         defineTerminalAtualizacao(ambiente, atualizador ? RetornaNomeComputadorComMacAddress()
                                                         : QStringLiteral("outro : TERMINAL"));
         for (const Execucao& e : execucoes)
@@ -172,7 +172,7 @@ private slots:
     // backup exists, again when it grows old; the limit is the deployment's.
     void umaVezPorDia() {
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        FSmtp->configura(QStringLiteral("ti@cliente.com.br"));
+        FSmtp->configura(ambiente.motor(), QStringLiteral("ti@cliente.com.br"));
         defineTerminalAtualizacao(ambiente, RetornaNomeComputadorComMacAddress());
         GravadorMensagens gravador;
         const auto avisos = [&] { return FSmtp->mensagens().size(); };
@@ -224,7 +224,7 @@ private slots:
     // While a full backup runs the check waits for a later call.
     void esperaOBackupEmAndamento() {
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        FSmtp->configura(QStringLiteral("ti@cliente.com.br"));
+        FSmtp->configura(ambiente.motor(), QStringLiteral("ti@cliente.com.br"));
         defineTerminalAtualizacao(ambiente, RetornaNomeComputadorComMacAddress());
         GravadorMensagens gravador;
         TAlertaBackupSite alerta(conexao(), ambiente.motor().ArquivoIni, ambiente.exclusao());

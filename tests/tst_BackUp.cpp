@@ -65,9 +65,9 @@ private slots:
     void execucaoCompletaNorvel() {
         QFETCH(bool, sobreposta);
         AmbienteBackupTeste ambiente;
-        TRegistroMotorBackup::Motor().Configuracao.RestauracaoSobreposta = sobreposta;
+        ambiente.motor().Configuracao.RestauracaoSobreposta = sobreposta;
         ambiente.preencheDados(3000);
-        configuraEmail();
+        configuraEmail(ambiente.motor());
         const QString destino = ambiente.novoDestino();
         const QString pasta = ambiente.suite().pasta();
         for (const QString& nome :
@@ -88,8 +88,8 @@ private slots:
         connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
         relogio.start(1);
 
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, false, QStringLiteral("2"), &memo);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("2"), &memo);
 
         QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_2")),
                  FormataDataHoraBanco(kDomingo));
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(2).ULTIMO_BACKUP, kDomingo);
+        QCOMPARE(ambiente.motor().Configuracao.Slot(2).ULTIMO_BACKUP, kDomingo);
         const QString servidorUsuario = pasta + QStringLiteral("USUARIO_DOM.FBK");
         QCOMPARE(resultado.ArquivoBackup, servidorUsuario);
 
@@ -182,8 +182,8 @@ private slots:
         QTimer relogio;
         connect(&relogio, &QTimer::timeout, [&] { ++eventos; });
         relogio.start(0);
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, true, QStringLiteral("AVULSO"), nullptr);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
         QVERIFY(eventos > 0);
         QVERIFY(gravador.mensagens().empty());
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
@@ -197,7 +197,7 @@ private slots:
                      .valor(QStringLiteral("SELECT PASTA_BACKUP_AVULSO FROM UC_BACKUP"))
                      .toString(),
                  destino);
-        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QVERIFY(!ambiente.motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
     }
 
     // A run starts from an attachment of its own: one the server has ended since the connection
@@ -215,8 +215,8 @@ private slots:
         ambiente.suite().principal().executa(
             QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(anexo));
         const QString destino = ambiente.novoDestino();
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, true, QStringLiteral("1"), nullptr);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
                  FormataDataHoraBanco(kDomingo));
@@ -229,8 +229,8 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         const QString destino = ambiente.novoDestino() + QStringLiteral("/o'k") +
                                 SeparadorScript() + QStringLiteral(" bkp");
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, true, QStringLiteral("AVULSO"), nullptr);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, true, QStringLiteral("AVULSO"), nullptr);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QVERIFY(QFileInfo(destino + QStringLiteral("/ZUQA_DOM.FBK")).size() > 0);
         QCOMPARE(ambiente.suite()
@@ -256,7 +256,7 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
         const QString pasta = ambiente.suite().pasta();
         const QString compartilhada = QStringLiteral("\\\\SRV\\MIRAX\\NORVEL\\");
-        TRegistroMotorBackup::Motor().PastaServidor = compartilhada;
+        ambiente.motor().PastaServidor = compartilhada;
         if (montada) {
             TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
             c.MapeamentoCaminhos = QStringLiteral("\\\\SRV\\MIRAX=") +
@@ -266,8 +266,8 @@ private slots:
         const QString destino = ambiente.novoDestino();
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         if (montada) {
             QVERIFY2(gravador.mensagens().empty(), qPrintable(gravador.textos().join('\n')));
             QCOMPARE(resultado.ArquivoBackup, pasta + QStringLiteral("MIRAX_DOM.FBK"));
@@ -305,13 +305,13 @@ private slots:
         QFETCH(bool, oculto);
         QFETCH(bool, citaConfiguracao);
         AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
-        configuraEmail();
+        configuraEmail(ambiente.motor());
         const QString arquivo = ambiente.novoDestino() + QStringLiteral("/arquivo");
         escreve(arquivo, "x");
         destino.replace(QStringLiteral("<arquivo>"), arquivo);
         GravadorMensagens gravador;
         TMemoLista memo;
-        TRegistroMotorBackup::Motor().ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
+        ambiente.motor().ExecutarBackup(destino, oculto, QStringLiteral("1"), &memo);
         QCOMPARE(memo.Linhas(), (QStringList{"Erro na execução do Backup do banco MIRAX!",
                                              "A pasta de Backup não existe."}));
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
@@ -337,8 +337,8 @@ private slots:
         TConfiguracaoImplantacao::Define(c);
         TMemoLista memo;
         GravadorMensagens gravador;
-        TRegistroMotorBackup::Motor().ExecutarBackup(QStringLiteral("\\\\NAS\\BACKUP\\Diario"),
-                                                     false, QStringLiteral("1"), &memo);
+        ambiente.motor().ExecutarBackup(QStringLiteral("\\\\NAS\\BACKUP\\Diario"), false,
+                                        QStringLiteral("1"), &memo);
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(
             memo.Linhas().contains(QStringLiteral("Para: \\\\NAS\\BACKUP\\Diario\\MIRAX_DOM.FBK")));
@@ -349,8 +349,8 @@ private slots:
     // The copy fails twice: no mail of any kind, no closing text, the slot stays due.
     void copiaQueFalhaDuasVezes() {
         AmbienteBackupTeste ambiente;
-        configuraEmail();
-        TRegistroMotorBackup::Motor().Pausas = {0, 300, 0};
+        configuraEmail(ambiente.motor());
+        ambiente.motor().Pausas = {0, 300, 0};
         const QString destino = ambiente.novoDestino();
         // A folder where each copy writes its file, so that both attempts fail.
         QVERIFY(QDir().mkpath(destino + QStringLiteral("/MIRAX_DOM.FBK.tmp")));
@@ -358,8 +358,8 @@ private slots:
         TMemoLista memo;
         QElapsedTimer tempo;
         tempo.start();
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QVERIFY(tempo.elapsed() >= 300);
         QVERIFY(resultado.Mensagem.isEmpty());
         QCOMPARE(memo.Linhas().mid(memo.Linhas().size() - 2),
@@ -367,7 +367,7 @@ private slots:
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(FSmtp->mensagens().empty());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QVERIFY(!ambiente.motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
         QVERIFY(!QFile::exists(ambiente.suite().pasta() + QStringLiteral("USUARIO_DOM.FBK")));
         QCOMPARE(temporariosEm(destino), QStringList());
         QVERIFY(!ambiente.exclusao().FazendoBackup());
@@ -388,7 +388,7 @@ private slots:
         QFETCH(QString, recusa);
         QFETCH(bool, oculto);
         AmbienteBackupTeste ambiente;
-        configuraEmail();
+        configuraEmail(ambiente.motor());
         const QString destino = ambiente.novoDestino();
         const QString banco = ambiente.suite().principal().caminho();
         QString corpo;
@@ -400,13 +400,12 @@ private slots:
             corpo = QStringLiteral("Não foi possível executar o backup.\rHost: 127.0.0.1\\") +
                     banco + QStringLiteral("\rDestino: ") + destino;
         } else {
-            TRegistroMotorBackup::Motor().Configuracao.UNID_PASTA_LINUX =
-                QStringLiteral("nao/existe");
+            ambiente.motor().Configuracao.UNID_PASTA_LINUX = QStringLiteral("nao/existe");
         }
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, oculto, QStringLiteral("3"), &memo);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, oculto, QStringLiteral("3"), &memo);
 
         const auto mensagens = FSmtp->mensagens();
         QCOMPARE(mensagens.size(), std::size_t(1));
@@ -446,13 +445,13 @@ private slots:
 
     void execucaoEmAndamentoSoRegistraNoLog() {
         AmbienteBackupTeste ambiente(QStringLiteral("NORVEL"), false);
-        configuraEmail();
+        configuraEmail(ambiente.motor());
         const QString destino = ambiente.novoDestino() + QStringLiteral("/novo");
         ambiente.exclusao().DefineFazendoBackup(true);
         GravadorMensagens gravador;
         TMemoLista memo;
         memo.Adiciona(QStringLiteral("relatório anterior"));
-        TRegistroMotorBackup::Motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
+        ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QVERIFY(ambiente.exclusao().FazendoBackup());
         ambiente.exclusao().DefineFazendoBackup(false);
         QCOMPARE(memo.Linhas(), QStringList{"relatório anterior"});
@@ -485,8 +484,8 @@ private slots:
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
         TBackUp::CopiaPastasSeparadas(
-            TPastasBackup::Mapeia(destino, TRegistroMotorBackup::Motor().PastaServidor),
-            QStringLiteral("E"), &memo, ultimoCodigo, false);
+            TPastasBackup::Mapeia(destino, ambiente.motor().PastaServidor), QStringLiteral("E"),
+            &memo, ultimoCodigo, false);
         const QString base = destino + QStringLiteral("/Documentos/Tabelionato/ESCRITURA");
         QCOMPARE(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot), blocos);
         for (const QString& bloco : blocos) {
@@ -506,8 +505,8 @@ private slots:
                                      "'PASTA_TABELIONATO', 'SEPARADAS', 'S')"));
         banco.executa(QStringLiteral("SET GENERATOR CODESCRITURA_GEN TO 10000"));
         banco.executa(QStringLiteral("SET GENERATOR CODPROCURACAO_GEN TO 3"));
-        TRegistroMotorBackup::Motor().UC_BackupCTR().CarregaDadosBackup(RetornaMacAddress(),
-                                                                        RetornaNomeComputador());
+        ambiente.motor().UC_BackupCTR().CarregaDadosBackup(RetornaMacAddress(),
+                                                           RetornaNomeComputador());
         const QString pasta = ambiente.suite().pasta();
         escreve(pasta + QStringLiteral("Modelos/modelo.rtf"), "m");
         escreve(pasta + QStringLiteral("Documentos/Tabelionato/ESCRITURA/E0010001/e.rtf"), "e");
@@ -516,8 +515,8 @@ private slots:
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
         GravadorMensagens gravador;
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QVERIFY(gravador.mensagens().empty());
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         for (const char* copia :
@@ -555,7 +554,7 @@ private slots:
         QFETCH(qint64, historico);
         QFETCH(QString, necessario);
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        configuraEmail();
+        configuraEmail(ambiente.motor());
         const QString destino = ambiente.novoDestino() + QStringLiteral("/pequeno");
         std::unique_ptr<MontagemTmpfs> montagem;
         MONTA_TMPFS_OU_PULA(montagem, destino, tamanho);
@@ -576,8 +575,8 @@ private slots:
         const qint64 livre = livreEm(destino);
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
 
         if (necessario.isEmpty()) {
             QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));

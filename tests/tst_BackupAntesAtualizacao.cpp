@@ -57,8 +57,8 @@ private slots:
 
     void cleanup() {
         defineManter(3);
-        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = true;
-        ConfiguraBackupLinux(TRegistroMotorBackup::Motor(), FAmbiente->suite().pasta());
+        FAmbiente->motor().Configuracao.VerificarRestauracao = true;
+        ConfiguraBackupLinux(FAmbiente->motor(), FAmbiente->suite().pasta());
     }
 
     void cleanupTestCase() { FAmbiente.reset(); }
@@ -108,14 +108,14 @@ private slots:
         for (int i = 0; i < existentes.size(); ++i)
             escreve(pasta + existentes[i], int(existentes.size()) - i);
         defineManter(manter);
-        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = verificar;
+        FAmbiente->motor().Configuracao.VerificarRestauracao = verificar;
         if (falha)
-            TRegistroMotorBackup::Motor().PastaServidor.clear();
+            FAmbiente->motor().PastaServidor.clear();
         FAmbiente->limpaLog();
         GravadorMensagens gravador;
         TListaLogAtualizacao log;
 
-        const QString backup = BackupAntesDaAtualizacao(versao, pasta, log);
+        const QString backup = BackupAntesDaAtualizacao(FAmbiente->motor(), versao, pasta, log);
 
         QCOMPARE(backup.isEmpty(), falha);
         QCOMPARE(gravador.textos().join(u'|').contains(
@@ -165,7 +165,8 @@ private slots:
         GravadorMensagens gravador;
         TListaLogAtualizacao log;
 
-        QVERIFY(BackupAntesDaAtualizacao(QStringLiteral("1.4.27"), pasta, log).isEmpty());
+        QVERIFY(BackupAntesDaAtualizacao(FAmbiente->motor(), QStringLiteral("1.4.27"), pasta, log)
+                    .isEmpty());
 
         const QString texto = gravador.textos().join(u'|');
         QVERIFY2(texto.contains(QStringLiteral("Espaço insuficiente em ") + pasta) &&

@@ -36,9 +36,9 @@ const QString kLinhaSemHorarios =
     QStringLiteral("NULL, '00:00:00', 'N', '', NULL, '00:00:00', 'N', '', NULL, '00:00:00', 'N', "
                    "'', NULL, '', NULL");
 
-void limpaConfiguracao() {
-    TRegistroMotorBackup::Motor().Configuracao = TConfigBackup();
-    TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR.clear();
+void limpaConfiguracao(TBackUp& p_Motor) {
+    p_Motor.Configuracao = TConfigBackup();
+    p_Motor.Configuracao.TIPO_SERVIDOR.clear();
 }
 } // namespace
 
@@ -50,7 +50,7 @@ class TstBackupCTR : public QObject {
     const BancoTeste& banco() const { return FAmbiente->suite().principal(); }
     QVariant valor(const QString& p_SQL) const { return banco().valor(p_SQL); }
     QString ini(const QString& p_Chave) const {
-        return TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
+        return TIniFile(FAmbiente->motor().ArquivoIni)
             .ReadString(QStringLiteral("BACKUP"), p_Chave, QStringLiteral("<ausente>"));
     }
 
@@ -64,9 +64,9 @@ private slots:
         banco().executa(QStringLiteral("DELETE FROM UC_BACKUP"));
         banco().executa(QStringLiteral("DELETE FROM CONFIGURACAO"));
         banco().executa(QStringLiteral("SET GENERATOR ID_UCBACKUP_GEN TO 0"));
-        QFile::remove(TRegistroMotorBackup::Motor().ArquivoIni);
+        QFile::remove(FAmbiente->motor().ArquivoIni);
         FAmbiente->limpaLog();
-        limpaConfiguracao();
+        limpaConfiguracao(FAmbiente->motor());
     }
 
     // Which row a terminal loads: its MAC address first, its computer name second.
@@ -97,8 +97,8 @@ private slots:
         QFETCH(int, idEsperado);
         QFETCH(QStringList, linhasLog);
         banco().executa(linhaBackup(7, macLinha, nomeLinha, kLinhaCompleta));
-        TRegistroMotorBackup::Motor().UC_BackupCTR().CarregaDadosBackup(kMac, kNome);
-        const TRegistroUCBackup& r = TRegistroMotorBackup::Motor().UC_BackupCTR().Registro();
+        FAmbiente->motor().UC_BackupCTR().CarregaDadosBackup(kMac, kNome);
+        const TRegistroUCBackup& r = FAmbiente->motor().UC_BackupCTR().Registro();
         QCOMPARE(r.ID_UCBACKUP, idEsperado);
         if (idEsperado == 0) {
             QVERIFY(r.MACADRESS.isEmpty());
@@ -126,36 +126,29 @@ private slots:
 
     void carregaConfiguracaoDaLinha() {
         banco().executa(linhaBackup(3, kMac, kNome, kLinhaCompleta));
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
-        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Habilitado);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO,
-                 QStringLiteral("08:30"));
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO,
-                 QStringLiteral("12:00"));
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO,
-                 QStringLiteral("18:45"));
-        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO &&
-                !TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO &&
-                TRegistroMotorBackup::Motor().Configuracao.Slot(3).ATIVO);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP,
-                 QStringLiteral("/bkp/um"));
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.UNID_PASTA_LINUX,
-                 QStringLiteral("dados"));
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(3).ULTIMO_BACKUP,
+        FAmbiente->motor().CarregaConfigBackup(kMac, kNome);
+        QVERIFY(FAmbiente->motor().Configuracao.Habilitado);
+        QCOMPARE(FAmbiente->motor().Configuracao.Slot(1).HORARIO, QStringLiteral("08:30"));
+        QCOMPARE(FAmbiente->motor().Configuracao.Slot(2).HORARIO, QStringLiteral("12:00"));
+        QCOMPARE(FAmbiente->motor().Configuracao.Slot(3).HORARIO, QStringLiteral("18:45"));
+        QVERIFY(FAmbiente->motor().Configuracao.Slot(1).ATIVO &&
+                !FAmbiente->motor().Configuracao.Slot(2).ATIVO &&
+                FAmbiente->motor().Configuracao.Slot(3).ATIVO);
+        QCOMPARE(FAmbiente->motor().Configuracao.Slot(1).PASTA_BACKUP, QStringLiteral("/bkp/um"));
+        QCOMPARE(FAmbiente->motor().Configuracao.UNID_PASTA_LINUX, QStringLiteral("dados"));
+        QCOMPARE(FAmbiente->motor().Configuracao.Slot(3).ULTIMO_BACKUP,
                  QDateTime(QDate(2024, 1, 29), QTime(18, 46)));
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.EMAILBACKUP,
-                 QStringLiteral("ti@exemplo.com.br"));
+        QCOMPARE(FAmbiente->motor().Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
+        QCOMPARE(FAmbiente->motor().Configuracao.EMAILBACKUP, QStringLiteral("ti@exemplo.com.br"));
     }
 
     // A row whose slots are all unset still reads as enabled: its times read "00:00".
     void linhaSemHorariosContinuaHabilitada() {
         banco().executa(linhaBackup(3, kMac, kNome, kLinhaSemHorarios));
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
-        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Habilitado);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO,
-                 QStringLiteral("00:00"));
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR, QStringLiteral("W"));
+        FAmbiente->motor().CarregaConfigBackup(kMac, kNome);
+        QVERIFY(FAmbiente->motor().Configuracao.Habilitado);
+        QCOMPARE(FAmbiente->motor().Configuracao.Slot(2).HORARIO, QStringLiteral("00:00"));
+        QCOMPARE(FAmbiente->motor().Configuracao.TIPO_SERVIDOR, QStringLiteral("W"));
     }
 
     // Without a row the INI copy gives the settings, and only when its first time is filled.
@@ -171,7 +164,7 @@ private slots:
         QFETCH(QString, horario1);
         QFETCH(bool, habilitado);
         if (horario1 != QLatin1String("<sem arquivo>")) {
-            TIniFile arquivo(TRegistroMotorBackup::Motor().ArquivoIni);
+            TIniFile arquivo(FAmbiente->motor().ArquivoIni);
             const QString s = QStringLiteral("BACKUP");
             arquivo.WriteString(s, QStringLiteral("HORARIO_1"), horario1);
             arquivo.WriteString(s, QStringLiteral("ATIVO_1"), QStringLiteral("N"));
@@ -181,49 +174,44 @@ private slots:
             arquivo.WriteString(s, QStringLiteral("PASTA_BACKUP_2"), QStringLiteral("/dois"));
             arquivo.WriteString(s, QStringLiteral("TIPO_SERVIDOR"), QStringLiteral("L"));
         }
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Habilitado, habilitado);
+        FAmbiente->motor().CarregaConfigBackup(kMac, kNome);
+        QCOMPARE(FAmbiente->motor().Configuracao.Habilitado, habilitado);
         if (habilitado) {
-            QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO,
-                     QStringLiteral("08:30"));
-            QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO);
-            QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO);
-            QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP,
-                     QStringLiteral("/dois"));
-            QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
+            QCOMPARE(FAmbiente->motor().Configuracao.Slot(1).HORARIO, QStringLiteral("08:30"));
+            QVERIFY(!FAmbiente->motor().Configuracao.Slot(1).ATIVO);
+            QVERIFY(FAmbiente->motor().Configuracao.Slot(2).ATIVO);
+            QCOMPARE(FAmbiente->motor().Configuracao.Slot(2).PASTA_BACKUP, QStringLiteral("/dois"));
+            QCOMPARE(FAmbiente->motor().Configuracao.TIPO_SERVIDOR, QStringLiteral("L"));
         } else {
-            QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO &&
-                    !TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO &&
-                    !TRegistroMotorBackup::Motor().Configuracao.Slot(3).ATIVO);
-            QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP.isEmpty());
+            QVERIFY(!FAmbiente->motor().Configuracao.Slot(1).ATIVO &&
+                    !FAmbiente->motor().Configuracao.Slot(2).ATIVO &&
+                    !FAmbiente->motor().Configuracao.Slot(3).ATIVO);
+            QVERIFY(FAmbiente->motor().Configuracao.Slot(2).PASTA_BACKUP.isEmpty());
         }
     }
 
     // A new terminal gets a key from the generator; the INI copy follows a successful write.
     void gravaLinhaNovaECopiaIni() {
         banco().executa(QStringLiteral("SET GENERATOR ID_UCBACKUP_GEN TO 41"));
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
-        TRegistroMotorBackup::Motor().Configuracao.Habilitado = true;
-        TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
-        TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO = true;
-        TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP =
-            QStringLiteral(" /bkp/d'Ávila ");
-        TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO = QStringLiteral("  :  ");
-        TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO = true;
-        TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP =
-            QStringLiteral("/bkp/dois");
-        TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO = QStringLiteral("25:99");
-        TRegistroMotorBackup::Motor().Configuracao.Slot(3).ATIVO = true;
-        TRegistroMotorBackup::Motor().Configuracao.UNID_PASTA_LINUX = QStringLiteral(" dados ");
-        TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
-        TRegistroMotorBackup::Motor().Configuracao.EMAILBACKUP =
-            QStringLiteral(" ti@exemplo.com.br ");
-        TRegistroMotorBackup::Motor().GravaConfigBackup(kMac, QStringLiteral("O'BRIEN"));
+        FAmbiente->motor().CarregaConfigBackup(kMac, kNome);
+        FAmbiente->motor().Configuracao.Habilitado = true;
+        FAmbiente->motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+        FAmbiente->motor().Configuracao.Slot(1).ATIVO = true;
+        FAmbiente->motor().Configuracao.Slot(1).PASTA_BACKUP = QStringLiteral(" /bkp/d'Ávila ");
+        FAmbiente->motor().Configuracao.Slot(2).HORARIO = QStringLiteral("  :  ");
+        FAmbiente->motor().Configuracao.Slot(2).ATIVO = true;
+        FAmbiente->motor().Configuracao.Slot(2).PASTA_BACKUP = QStringLiteral("/bkp/dois");
+        FAmbiente->motor().Configuracao.Slot(3).HORARIO = QStringLiteral("25:99");
+        FAmbiente->motor().Configuracao.Slot(3).ATIVO = true;
+        FAmbiente->motor().Configuracao.UNID_PASTA_LINUX = QStringLiteral(" dados ");
+        FAmbiente->motor().Configuracao.TIPO_SERVIDOR = QStringLiteral("L");
+        FAmbiente->motor().Configuracao.EMAILBACKUP = QStringLiteral(" ti@exemplo.com.br ");
+        FAmbiente->motor().GravaConfigBackup(kMac, QStringLiteral("O'BRIEN"));
 
-        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Habilitado);
-        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(2).ATIVO);
-        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO.isEmpty());
-        QCOMPARE(TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().ID_UCBACKUP, 42);
+        QVERIFY(FAmbiente->motor().Configuracao.Habilitado);
+        QVERIFY(!FAmbiente->motor().Configuracao.Slot(2).ATIVO);
+        QVERIFY(FAmbiente->motor().Configuracao.Slot(2).HORARIO.isEmpty());
+        QCOMPARE(FAmbiente->motor().UC_BackupCTR().Registro().ID_UCBACKUP, 42);
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
         QCOMPARE(valor("SELECT COMPUTADOR FROM UC_BACKUP WHERE ID_UCBACKUP = 42").toString(),
                  QStringLiteral("O'BRIEN"));
@@ -243,8 +231,7 @@ private slots:
         QCOMPARE(ini("PASTA_BACKUP_1"), QStringLiteral("/bkp/d'Ávila"));
         QCOMPARE(ini("UNID_PASTA_LINUX"), QStringLiteral("dados"));
         QCOMPARE(ini("ULTIMO_BACKUP_1"), QStringLiteral("<ausente>"));
-        QCOMPARE(TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
-                     .ReadSection(QStringLiteral("BACKUP")),
+        QCOMPARE(TIniFile(FAmbiente->motor().ArquivoIni).ReadSection(QStringLiteral("BACKUP")),
                  (QStringList{"ID_BACKUP", "MACADRESS", "COMPUTADOR", "UNID_PASTA_LINUX",
                               "HORARIO_1", "ATIVO_1", "PASTA_BACKUP_1", "HORARIO_2", "ATIVO_2",
                               "PASTA_BACKUP_2", "HORARIO_3", "ATIVO_3", "PASTA_BACKUP_3",
@@ -278,8 +265,8 @@ private slots:
         QFETCH(QString, computador);
         QFETCH(QString, pasta);
         QFETCH(QString, email);
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(mac, computador);
-        TConfigBackup& config = TRegistroMotorBackup::Motor().Configuracao;
+        FAmbiente->motor().CarregaConfigBackup(mac, computador);
+        TConfigBackup& config = FAmbiente->motor().Configuracao;
         config.Habilitado = true;
         config.Slot(1).HORARIO = QStringLiteral("08:00");
         config.Slot(1).ATIVO = true;
@@ -287,7 +274,7 @@ private slots:
         config.UNID_PASTA_LINUX = computador;
         config.TIPO_SERVIDOR = QStringLiteral("L");
         config.EMAILBACKUP = email;
-        TRegistroMotorBackup::Motor().GravaConfigBackup(mac, computador);
+        FAmbiente->motor().GravaConfigBackup(mac, computador);
         QVERIFY2(FAmbiente->log().contains("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = OK"),
                  qPrintable(FAmbiente->log()));
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
@@ -299,25 +286,24 @@ private slots:
         QCOMPARE(ini("COMPUTADOR"), computador);
         QCOMPARE(ini("PASTA_BACKUP_1"), pasta);
 
-        limpaConfiguracao();
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(mac, QStringLiteral("OUTRO"));
-        QCOMPARE(TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().COMPUTADOR, computador);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP, pasta);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.EMAILBACKUP, email);
-        limpaConfiguracao();
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(QStringLiteral("FF-FF-FF-FF-FF-FF"),
-                                                          computador);
-        QCOMPARE(TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().MACADRESS, mac);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP, pasta);
+        limpaConfiguracao(FAmbiente->motor());
+        FAmbiente->motor().CarregaConfigBackup(mac, QStringLiteral("OUTRO"));
+        QCOMPARE(FAmbiente->motor().UC_BackupCTR().Registro().COMPUTADOR, computador);
+        QCOMPARE(FAmbiente->motor().Configuracao.Slot(1).PASTA_BACKUP, pasta);
+        QCOMPARE(FAmbiente->motor().Configuracao.EMAILBACKUP, email);
+        limpaConfiguracao(FAmbiente->motor());
+        FAmbiente->motor().CarregaConfigBackup(QStringLiteral("FF-FF-FF-FF-FF-FF"), computador);
+        QCOMPARE(FAmbiente->motor().UC_BackupCTR().Registro().MACADRESS, mac);
+        QCOMPARE(FAmbiente->motor().Configuracao.Slot(1).PASTA_BACKUP, pasta);
     }
 
     // Disabling clears every slot; the card change writes the new MAC into the same row.
     void desabilitarMantemChaveETrocaMac() {
         banco().executa(linhaBackup(9, QStringLiteral("AA-AA-AA-AA-AA-AA"), kNome, kLinhaCompleta));
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
-        TRegistroMotorBackup::Motor().Configuracao.Habilitado = false;
-        TRegistroMotorBackup::Motor().GravaConfigBackup(kMac, kNome);
-        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Habilitado);
+        FAmbiente->motor().CarregaConfigBackup(kMac, kNome);
+        FAmbiente->motor().Configuracao.Habilitado = false;
+        FAmbiente->motor().GravaConfigBackup(kMac, kNome);
+        QVERIFY(!FAmbiente->motor().Configuracao.Habilitado);
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 1);
         QCOMPARE(valor("SELECT MACADRESS FROM UC_BACKUP WHERE ID_UCBACKUP = 9").toString(), kMac);
         QCOMPARE(valor("SELECT ATIVO_1 || ATIVO_2 || ATIVO_3 FROM UC_BACKUP").toString(),
@@ -349,30 +335,30 @@ private slots:
         QFETCH(QString, noRegistro);
         QFETCH(QString, esperado);
         banco().executa(linhaBackup(5, kMac, kNome, kLinhaCompleta));
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
-        TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().Slot(1).ULTIMO_BACKUP =
+        FAmbiente->motor().CarregaConfigBackup(kMac, kNome);
+        FAmbiente->motor().UC_BackupCTR().Registro().Slot(1).ULTIMO_BACKUP =
             QDateTime::fromString(noRegistro, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         banco().executa(QStringLiteral("UPDATE UC_BACKUP SET ULTIMO_BACKUP_1 = ") +
                         (guardado.isEmpty() ? QStringLiteral("NULL") : TextoSQL(guardado)));
-        TRegistroMotorBackup::Motor().GravaConfigBackup(kMac, kNome);
+        FAmbiente->motor().GravaConfigBackup(kMac, kNome);
         QCOMPARE(FAmbiente->ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")), esperado);
     }
 
     // A write the database refuses leaves the INI copy as it was and answers false.
     void gravacaoRecusadaNaoTocaIni() {
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(kMac, kNome);
-        TRegistroMotorBackup::Motor().Configuracao.Habilitado = true;
-        TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
-        TRegistroMotorBackup::Motor().Configuracao.Slot(1).ATIVO = true;
-        TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP = QString(60, u'x');
-        TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().MACADRESS = kMac;
-        QVERIFY(!QFile::exists(TRegistroMotorBackup::Motor().ArquivoIni));
-        TRegistroMotorBackup::Motor().GravaConfigBackup(kMac, kNome);
-        QVERIFY(!QFile::exists(TRegistroMotorBackup::Motor().ArquivoIni));
+        FAmbiente->motor().CarregaConfigBackup(kMac, kNome);
+        FAmbiente->motor().Configuracao.Habilitado = true;
+        FAmbiente->motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+        FAmbiente->motor().Configuracao.Slot(1).ATIVO = true;
+        FAmbiente->motor().Configuracao.Slot(1).PASTA_BACKUP = QString(60, u'x');
+        FAmbiente->motor().UC_BackupCTR().Registro().MACADRESS = kMac;
+        QVERIFY(!QFile::exists(FAmbiente->motor().ArquivoIni));
+        FAmbiente->motor().GravaConfigBackup(kMac, kNome);
+        QVERIFY(!QFile::exists(FAmbiente->motor().ArquivoIni));
         QCOMPARE(valor("SELECT COUNT(*) FROM UC_BACKUP").toInt(), 0);
         QVERIFY(FAmbiente->log().contains("GRAVAR INFORMAÇÕES BACKUP: RESULTADO = Erro ao executar "
                                           "Script"));
-        QVERIFY(!TRegistroMotorBackup::Motor().UC_BackupCTR().GravaDadosBackup());
+        QVERIFY(!FAmbiente->motor().UC_BackupCTR().GravaDadosBackup());
     }
 
     void pastasSeparadas_data() {
@@ -393,8 +379,8 @@ private slots:
             banco().executa(QStringLiteral("INSERT INTO CONFIGURACAO VALUES ('#CONFIG_SISTEMA#', "
                                            "'PASTA_TABELIONATO', 'SEPARADAS', ") +
                             TextoSQL(conteudo) + u')');
-        TRegistroMotorBackup::Motor().UC_BackupCTR().CarregaDadosBackup(kMac, kNome);
-        QCOMPARE(TRegistroMotorBackup::Motor().UC_BackupCTR().Registro().PastasSeparadas, esperado);
+        FAmbiente->motor().UC_BackupCTR().CarregaDadosBackup(kMac, kNome);
+        QCOMPARE(FAmbiente->motor().UC_BackupCTR().Registro().PastasSeparadas, esperado);
     }
 
     // Start-up: the timer runs exactly when this terminal makes full backups; a loading that
@@ -424,8 +410,8 @@ private slots:
                                       }),
                  carregou);
         QCOMPARE(timer->isActive(), comLinha && carregou);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Habilitado, comLinha);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO,
+        QCOMPARE(FAmbiente->motor().Configuracao.Habilitado, comLinha);
+        QCOMPARE(FAmbiente->motor().Configuracao.Slot(1).HORARIO,
                  comLinha ? QStringLiteral("08:30") : QString());
     }
 

@@ -312,7 +312,7 @@ private slots:
         QFETCH(bool, esteTerminal);
         Suite s;
         s.defineLinha(6, linha6);
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.p.CarregaTerminalAtualizacoes();
         QCOMPARE(pg.c<QLineEdit>(QStringLiteral("EdtNomeServidorAtualizacoes"))->text(), campo);
         TTI_CheckBox* caixa = pg.caixa("ChkBxFazerAtualizacoes");
@@ -378,7 +378,7 @@ private slots:
                                       barraIni);
         TIniFile(s.pasta() + QStringLiteral("MIRAX_CLIENTE.INI"))
             .WriteString(QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), servidor);
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         GravadorMensagens gravador;
 
         QVERIFY(pg.p.CarregaConfiguracoesBackup());
@@ -388,7 +388,7 @@ private slots:
         auto* barraLinux = pg.c<TTI_ComboSelecao>(QStringLiteral("TI_ComboSelecao_BarraLinux"));
         QCOMPARE(barraLinux->GetSigla(), barra);
         QCOMPARE(barraLinux->isEnabled(), radio == 1);
-        QCOMPARE(TRegistroMotorBackup::Motor().BarraPasta, barra);
+        QCOMPARE(s.motor().BarraPasta, barra);
         QCOMPARE(pg.c<QComboBox>(QStringLiteral("CmbBxUnidadeServidor"))->currentText(), drive);
         QCOMPARE(pg.c<QLineEdit>(QStringLiteral("EdtPastaLinux"))->text(), pastaLinux);
         QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_Backup1"))->Text(), "08:00");
@@ -400,8 +400,8 @@ private slots:
         QCOMPARE(pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_Backup3"))->Text(), "  :  ");
         QCOMPARE(pg.c<TTI_TextEdit>(QStringLiteral("TI_TextEdit_EmailBackup"))->text(),
                  "backup@empresa.com.br");
-        QCOMPARE(TRegistroMotorBackup::Motor().Servidor, servidor);
-        QCOMPARE(TRegistroMotorBackup::Motor().PastaServidor,
+        QCOMPARE(s.motor().Servidor, servidor);
+        QCOMPARE(s.motor().PastaServidor,
                  pastaServidor == QLatin1String("<pasta>") ? s.pasta() : pastaServidor);
         QVERIFY(gravador.mensagens().empty());
         QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());

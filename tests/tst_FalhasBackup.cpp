@@ -47,7 +47,9 @@ class TstFalhasBackup : public QObject {
 
     std::unique_ptr<ContaSuporteTeste> FSmtp;
 
-    void configuraEmail() const { FSmtp->configura(QStringLiteral("ti@cliente.com.br")); }
+    void configuraEmail(TBackUp& p_Motor) const {
+        FSmtp->configura(p_Motor, QStringLiteral("ti@cliente.com.br"));
+    }
 
     static bool sucesso(const TResultadoBackup& p_Resultado) {
         return p_Resultado.Mensagem == QLatin1String("Backup finalizado com sucesso!");
@@ -92,9 +94,9 @@ private slots:
         QFETCH(bool, sobreposta);
         QVERIFY(servidorAtende());
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        TRegistroMotorBackup::Motor().Configuracao.RestauracaoSobreposta = sobreposta;
+        ambiente.motor().Configuracao.RestauracaoSobreposta = sobreposta;
         ambiente.preencheDados(800000);
-        configuraEmail();
+        configuraEmail(ambiente.motor());
         const QString destino = ambiente.novoDestino();
         const QString noDestino = destino + u'/' + kArquivo;
         const QString noServidor = ambiente.suite().pasta() + kArquivo;
@@ -104,8 +106,8 @@ private slots:
         QElapsedTimer duracao;
         duracao.start();
         TMemoLista memo;
-        const TResultadoBackup primeiro = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup primeiro =
+            ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         const qint64 tempoBackup = duracao.elapsed();
         QVERIFY(sucesso(primeiro));
         FSmtp->limpa();
@@ -135,8 +137,7 @@ private slots:
             bool erroAoChamador = false;
             TResultadoBackup morto;
             try {
-                morto = TRegistroMotorBackup::Motor().ExecutarBackup(destino, false,
-                                                                     QStringLiteral("1"), &memo);
+                morto = ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
             } catch (const std::exception&) {
                 erroAoChamador = true;
             }
@@ -162,8 +163,8 @@ private slots:
             QVERIFY(servidorAtende());
             QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")), ultimo);
 
-            const TResultadoBackup seguinte = TRegistroMotorBackup::Motor().ExecutarBackup(
-                destino, true, QStringLiteral("1"), nullptr);
+            const TResultadoBackup seguinte =
+                ambiente.motor().ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
             QVERIFY2(sucesso(seguinte), qPrintable(ambiente.log().right(2000)));
             QCOMPARE(temporariosEm(ambiente.suite().pasta()), QStringList());
             restauraIgual(noDestino, original);
@@ -185,7 +186,7 @@ private slots:
         // Room enough for last week's file and the margin the run asks for before it starts
         // (64 MiB and a tenth), not for the new backup of about 80 MiB.
         ambiente.preencheDados(1500000);
-        configuraEmail();
+        configuraEmail(ambiente.motor());
         const QString destino = ambiente.novoDestino() + QStringLiteral("/montado");
         std::unique_ptr<MontagemTmpfs> montagem;
         MONTA_TMPFS_OU_PULA(montagem, destino, QStringLiteral("70m"));
@@ -200,8 +201,8 @@ private slots:
             QSKIP("remount não é permitido aqui");
         GravadorMensagens gravador;
         TMemoLista memo;
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QVERIFY(QFileInfo(ambiente.suite().pasta() + kArquivo).size() > 70 * 1024 * 1024);
         QVERIFY(!sucesso(resultado));
         QVERIFY(

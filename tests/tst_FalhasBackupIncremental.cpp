@@ -66,7 +66,7 @@ private slots:
         QVERIFY(QuedaServidorTeste::servidorAtende());
         AmbienteIncrementalTeste ambiente;
         ambiente.insere(0, 3000000);
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
         const QString noServidor = ambiente.noServidor(nome(0));

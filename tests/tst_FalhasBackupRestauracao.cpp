@@ -52,9 +52,9 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         // The restore of the finished file; the overlapped one dies with the backup's stream
         // (tst_FalhasBackup).
-        TRegistroMotorBackup::Motor().Configuracao.RestauracaoSobreposta = false;
+        ambiente.motor().Configuracao.RestauracaoSobreposta = false;
         ambiente.preencheDados(800000);
-        FSmtp->configura(QStringLiteral("ti@cliente.com.br"));
+        FSmtp->configura(ambiente.motor(), QStringLiteral("ti@cliente.com.br"));
         const QString destino = ambiente.novoDestino();
         const QString noDestino = destino + u'/' + kArquivo;
         const QString noServidor = ambiente.suite().pasta() + kArquivo;
@@ -82,8 +82,7 @@ private slots:
         bool erroAoChamador = false;
         TResultadoBackup morto;
         try {
-            morto = TRegistroMotorBackup::Motor().ExecutarBackup(destino, true, QStringLiteral("1"),
-                                                                 nullptr);
+            morto = ambiente.motor().ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
         } catch (const std::exception&) {
             erroAoChamador = true;
         }
@@ -106,8 +105,8 @@ private slots:
 
         QVERIFY(QuedaServidorTeste::servidorAtende());
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        const TResultadoBackup seguinte = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, true, QStringLiteral("1"), nullptr);
+        const TResultadoBackup seguinte =
+            ambiente.motor().ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
         QVERIFY2(sucesso(seguinte), qPrintable(ambiente.log().right(2000)));
         QCOMPARE(ambiente.bancosDeVerificacao(), QStringList());
         QVERIFY(RestauracaoTeste::md5(noDestino) != semanaPassada);

@@ -154,7 +154,7 @@ private slots:
             s.defineLinha(6, kTerminalA);
         if (fbsvcmgr)
             s.criaFbsvcmgr();
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
         pg.p.show();
         pg.p.activateWindow();
@@ -239,7 +239,7 @@ private slots:
         QFETCH(QString, barraGravada);
         QFETCH(QString, tipo);
         Suite s;
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
         pg.c<TRadioGroup>(QStringLiteral("RdGrpTipoServidor"))->SetItemIndex(radio);
         pg.c<TAbaBackup>(QStringLiteral("TbShtConfigBackup"))->RdGrpTipoServidorClick();
@@ -276,9 +276,9 @@ private slots:
         QCOMPARE(s.chave(QStringLiteral("BACKUP"), QStringLiteral("UNID_PASTA_LINUX")), unidade);
         QCOMPARE(s.chave(QStringLiteral("BACKUP_INCREMENTAL"), QStringLiteral("UNID_PASTA")),
                  unidade);
-        QCOMPARE(TRegistroMotorBackup::Motor().BarraPasta, barraGravada);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR, tipo);
-        QVERIFY(TRegistroMotorBackup::Motor().Configuracao.Habilitado);
+        QCOMPARE(s.motor().BarraPasta, barraGravada);
+        QCOMPARE(s.motor().Configuracao.TIPO_SERVIDOR, tipo);
+        QVERIFY(s.motor().Configuracao.Habilitado);
         QCOMPARE(pg.retornos, 1);
         QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
     }
@@ -286,7 +286,7 @@ private slots:
     // Times are not checked for a terminal that makes no full backups; its slots are cleared.
     void backupDesabilitadoNaoValidaHorarios() {
         Suite s;
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
         pg.caixa("TI_CheckBox_HabilitarConfigBackup")->setChecked(false);
         pg.horario(1, QStringLiteral("10:00"), true, QStringLiteral("/b/1"));
@@ -305,7 +305,7 @@ private slots:
     // Terminal A holds the role; B takes it over; A sees B's name the next time it opens.
     void papelDeAtualizadorPassaDeAParaB() {
         Suite s;
-        Pagina a(kTerminalA);
+        Pagina a(kTerminalA, &s.motor());
         a.carrega();
         a.caixa("ChkBxFazerAtualizacoes")->setChecked(true);
         GravadorMensagens gravador;
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(s.linha(6).toString(), kTerminalA);
         QCOMPARE(s.chave(QStringLiteral("GERAL"), QStringLiteral("SERVIDOR_ATUALIZACOES")), "-1");
 
-        Pagina b(kTerminalB);
+        Pagina b(kTerminalB, &s.motor());
         b.carrega();
         QCOMPARE(b.c<QLineEdit>(QStringLiteral("EdtNomeServidorAtualizacoes"))->text(), kTerminalA);
         QVERIFY(b.caixa("ChkBxFazerAtualizacoes")->isEnabled());
@@ -362,7 +362,7 @@ private slots:
         s.defineLinha(6, linha6);
         TIniFile(s.ini()).WriteString(QStringLiteral("INDEXAR"), QStringLiteral("FREQUENCIA"),
                                       QStringLiteral("N"));
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
         if (tornaAtualizador)
             pg.caixa("ChkBxFazerAtualizacoes")->setChecked(true);
@@ -381,7 +381,7 @@ private slots:
     void incrementalLigaEDesliga() {
         Suite s;
         s.criaFbsvcmgr();
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
         QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
         QVERIFY(!pg.c<QWidget>(QStringLiteral("GrpBxBkpIncremental"))->isEnabled());
@@ -404,7 +404,7 @@ private slots:
         QVERIFY(!pg.nucleo.Incremental());
 
         // After a restart the terminal finds itself designated, with its settings.
-        Pagina depois(kTerminalA);
+        Pagina depois(kTerminalA, &s.motor());
         depois.carrega();
         QVERIFY(depois.caixa("TI_CheckBox_BackupIncremental")->isChecked());
         QCOMPARE(depois.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text(),
@@ -448,7 +448,7 @@ private slots:
                         QStringLiteral("INCREMENTAL_COMPUTADOR"), kTerminalA);
         ini.WriteString(QStringLiteral("BACKUP_INCREMENTAL"), QStringLiteral("DESTINO_BACKUP"),
                         QStringLiteral("/mnt/incremental"));
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
         QVERIFY(!pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
         QVERIFY(pg.c<QLineEdit>(QStringLiteral("EdtNomeTerminalBkpIncremental"))->text().isEmpty());
@@ -471,7 +471,7 @@ private slots:
         s.defineLinha(12, eu);
         TIniFile(s.ini()).WriteString(QStringLiteral("BACKUP_INCREMENTAL"),
                                       QStringLiteral("DESTINO_BACKUP"), s.ambiente.novoDestino());
-        Pagina pg(eu);
+        Pagina pg(eu, &s.motor());
         pg.carrega();
         QVERIFY(pg.caixa("TI_CheckBox_BackupIncremental")->isChecked());
         if (desmarcada)
@@ -511,7 +511,7 @@ private slots:
         if (ausente)
             s.banco().executa(
                 QStringLiteral("DELETE FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = %1").arg(linha));
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
         pg.caixa("ChkBxFazerAtualizacoes")->setChecked(true);
         pg.caixa("ChkBxFTPModoPassivo")->setChecked(true);
@@ -519,7 +519,7 @@ private slots:
         pg.caixa("TI_CheckBox_HabilitarConfigBackup")->setChecked(true);
         pg.horario(1, QStringLiteral("06:00"), true, QStringLiteral("/backup/novo"));
         const Suite::Estado antes = s.estado();
-        const TConfigBackup configAntes = TRegistroMotorBackup::Motor().Configuracao;
+        const TConfigBackup configAntes = s.motor().Configuracao;
         GravadorMensagens gravador;
         {
             std::unique_ptr<LinhaPresa> presa;
@@ -531,8 +531,7 @@ private slots:
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
         QCOMPARE(gravador.mensagens().front().tipo, MensagemExibida::Tipo::ErroPadrao);
         QCOMPARE(pg.retornos, 1);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP,
-                 configAntes.Slot(1).PASTA_BACKUP);
+        QCOMPARE(s.motor().Configuracao.Slot(1).PASTA_BACKUP, configAntes.Slot(1).PASTA_BACKUP);
         QVERIFY(!TDMLocal_Server::Instancia()->SQLCon_Local_Server.Connected());
     }
 
@@ -540,9 +539,9 @@ private slots:
     // keeps what is stored.
     void ucBackupRecusadoSemSucesso() {
         Suite s;
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
-        const QString antes = TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP;
+        const QString antes = s.motor().Configuracao.Slot(1).PASTA_BACKUP;
         const QByteArray backupAntes = RestauracaoTeste::resumoTabela(
             s.banco().textoConexao(), QStringLiteral("SELECT * FROM UC_BACKUP"));
         const QString copiaAntes =
@@ -559,7 +558,7 @@ private slots:
                                                 QStringLiteral("SELECT * FROM UC_BACKUP")),
                  backupAntes);
         QCOMPARE(s.chave(QStringLiteral("BACKUP"), QStringLiteral("PASTA_BACKUP_1")), copiaAntes);
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP, antes);
+        QCOMPARE(s.motor().Configuracao.Slot(1).PASTA_BACKUP, antes);
         QCOMPARE(pg.retornos, 1);
     }
 
@@ -630,7 +629,7 @@ private slots:
         if (atualizador)
             s.defineLinha(6, kTerminalA);
         QVERIFY(!QFile::exists(s.ini()));
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
         QCOMPARE(pg.abaVisivel("cxTabSheetIndexar"), atualizador);
         GravadorMensagens gravador;
@@ -658,7 +657,7 @@ private slots:
         QFETCH(QStringList, esperado);
         Suite s;
         s.defineLinha(6, kTerminalA);
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         pg.carrega();
         pg.c<TTI_HoraEdit>(QStringLiteral("TI_HoraEdit_HoraIndexar"))
             ->SetText(QStringLiteral("22:00"));
@@ -691,7 +690,7 @@ private slots:
         QFETCH(int, resposta);
         QFETCH(QStringList, textos);
         Suite s;
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         auto* botao = pg.c<QPushButton>(QStringLiteral("BtnIndexarAgora"));
         GravadorMensagens gravador;
         gravador.enfileira(resposta);
@@ -713,7 +712,7 @@ private slots:
             s.banco().executa(QStringLiteral("INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, "
                                              "PARAMETRO) VALUES ('%1', 'I', 'P')")
                                   .arg(QLatin1String(maquina)));
-        Pagina pg(kTerminalA);
+        Pagina pg(kTerminalA, &s.motor());
         auto* botao = pg.c<QPushButton>(QStringLiteral("BtnIndexarAgora"));
         GravadorMensagens gravador;
         gravador.enfileira(6);

@@ -125,8 +125,9 @@ class TstNBackupIncremental : public QObject {
     std::vector<ServidorSmtpTeste::Mensagem> mensagens() const { return FSmtp->mensagens(); }
 
     // One run at p_Momento that ends well: its alerts, its one mail, the interval back.
-    void rodaComSucesso(TNBackUpIncremental& p_Motor, const QDateTime& p_Momento,
-                        GravadorMensagens& p_Gravador, const QString& p_Arquivo) {
+    void rodaComSucesso(TNBackUpIncremental& p_Motor, const TExclusaoBackups& p_Exclusao,
+                        const QDateTime& p_Momento, GravadorMensagens& p_Gravador,
+                        const QString& p_Arquivo) {
         FSmtp->limpa();
         p_Gravador.limpa();
         AmbienteIncrementalTeste::tick(p_Motor, p_Momento);
@@ -143,8 +144,8 @@ class TstNBackupIncremental : public QObject {
         QCOMPARE(timer.interval(), p_Motor.Config().Ajustes.INTERVALO);
         QVERIFY(timer.isActive());
         QVERIFY(!p_Motor.Estado().IntervaloAjustado);
-        // The suite's engines share the flags of the one registered.
-        QVERIFY(!TRegistroMotorBackup::Motor().Exclusao().BackupIncrementalEmExecucao());
+        // The suite's engines share the full backup engine's flags.
+        QVERIFY(!p_Exclusao.BackupIncrementalEmExecucao());
     }
 
 private slots:
@@ -159,7 +160,7 @@ private slots:
     // administrator's password reaches the tool only through its environment.
     void cadeiaDoDia() {
         AmbienteIncrementalTeste ambiente;
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         QTemporaryDir registros;
         const QString chamadas = registros.filePath(QStringLiteral("chamadas"));
         ambiente.instalaFbsvcmgr(
@@ -179,7 +180,7 @@ private slots:
         QTimer timerBackup;
         timerBackup.setInterval(5);
         connect(&timerBackup, &QTimer::timeout, this,
-                [&] { TimerBackupTimer(timerBackup, TRegistroMotorBackup::Motor(), false, true); });
+                [&] { TimerBackupTimer(timerBackup, ambiente.backup().motor(), false, true); });
         timerBackup.start();
 
         const QString destino = ambiente.destino();
@@ -187,13 +188,14 @@ private slots:
         std::vector<QByteArray> resumos;
         for (int nivel = 0; nivel < horas.size(); ++nivel) {
             ambiente.insere(nivel * 100, nivel * 100 + 100);
-            rodaComSucesso(*motor, em(horas[nivel]), gravador, ambiente.noDestino(nome(nivel)));
+            rodaComSucesso(*motor, ambiente.backup().exclusao(), em(horas[nivel]), gravador,
+                           ambiente.noDestino(nome(nivel)));
             if (QTest::currentTestFailed())
                 return;
             resumos.push_back(ambiente.resumo());
         }
         QCOMPARE(timerBackup.interval(), AgendaBackup::kIntervaloIncremental);
-        TimerBackupTimer(timerBackup, TRegistroMotorBackup::Motor(), false, true);
+        TimerBackupTimer(timerBackup, ambiente.backup().motor(), false, true);
         QCOMPARE(timerBackup.interval(), AgendaBackup::kIntervaloNormal);
         timerBackup.stop();
 
@@ -227,8 +229,8 @@ private slots:
 
         // The next day of the server: yesterday's chain in OLD, a new level 0.
         const QDate amanha = kDia.addDays(1);
-        rodaComSucesso(*motor, em(QStringLiteral("08:00:00"), amanha), gravador,
-                       ambiente.noDestino(nome(0, amanha)));
+        rodaComSucesso(*motor, ambiente.backup().exclusao(), em(QStringLiteral("08:00:00"), amanha),
+                       gravador, ambiente.noDestino(nome(0, amanha)));
         const QString old = destino + QStringLiteral("/OLD");
         QCOMPARE(arquivosEm(old), (QStringList{nome(0), nome(1), nome(2)}));
         QCOMPARE(arquivosEm(destino), QStringList{nome(0, amanha)});
@@ -289,7 +291,7 @@ private slots:
         }
         AmbienteIncrementalTeste ambiente(QStringLiteral("NORVEL"), destino);
         destino = ambiente.destino();
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
         const auto defineBanco = [&motor](const QString& p_Banco) {
@@ -300,7 +302,8 @@ private slots:
         const QStringList horas{"08:00:00", "08:30:00", "09:00:00"};
         for (int nivel = 0; nivel < horas.size(); ++nivel) {
             ambiente.insere(nivel * 100, nivel * 100 + 100);
-            rodaComSucesso(*motor, em(horas[nivel]), gravador, ambiente.noDestino(nome(nivel)));
+            rodaComSucesso(*motor, ambiente.backup().exclusao(), em(horas[nivel]), gravador,
+                           ambiente.noDestino(nome(nivel)));
             if (QTest::currentTestFailed())
                 return;
         }
@@ -478,7 +481,8 @@ private slots:
         const QDateTime proximo = momento.addSecs(1800);
         const bool novoDia = tipo == TFalha::RotacaoFalha || tipo == TFalha::SemEspacoNovoDia;
         const int nivel = tipo == TFalha::NivelDoMeioAusente || novoDia ? 0 : 3;
-        rodaComSucesso(*motor, proximo, gravador, ambiente.noDestino(nome(nivel, proximo.date())));
+        rodaComSucesso(*motor, ambiente.backup().exclusao(), proximo, gravador,
+                       ambiente.noDestino(nome(nivel, proximo.date())));
         QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(destino, proximo.date())),
                  ambiente.resumo());
         if (novoDia) {
@@ -496,7 +500,7 @@ private slots:
         std::unique_ptr<MontagemTmpfs> pequeno;
         MONTA_TMPFS_OU_PULA(pequeno, destino, QStringLiteral("96m"));
         AmbienteIncrementalTeste ambiente(QStringLiteral("NORVEL"), destino);
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
         ambiente.insere(0, 100);
@@ -516,15 +520,15 @@ private slots:
         QCOMPARE(ArquivosIncremental::ArquivosNbk(ambiente.pasta()), QStringList());
 
         QVERIFY(QFile::remove(cheio));
-        rodaComSucesso(*motor, em(QStringLiteral("08:30:00")), gravador,
-                       ambiente.noDestino(nome(0)));
+        rodaComSucesso(*motor, ambiente.backup().exclusao(), em(QStringLiteral("08:30:00")),
+                       gravador, ambiente.noDestino(nome(0)));
         QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(destino)), ambiente.resumo());
     }
 
     // A database someone left in the physical backup state is brought back and reported.
     void estadoDeBackupParado() {
         AmbienteIncrementalTeste ambiente;
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
         ambiente.insere(0, 50);
@@ -550,7 +554,7 @@ private slots:
     // makes level 0, setting them aside in OLD as every "*.nbk" it finds.
     void arquivosAlheiosNoDestino() {
         AmbienteIncrementalTeste ambiente;
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
         const QStringList alheios{QStringLiteral("MIRAXPR2_0_2026_12_21.nbk"),
@@ -558,8 +562,8 @@ private slots:
         for (const QString& alheio : alheios)
             escreve(ambiente.noDestino(alheio), "de outro sistema");
         ambiente.insere(0, 100);
-        rodaComSucesso(*motor, em(QStringLiteral("08:00:00")), gravador,
-                       ambiente.noDestino(nome(0)));
+        rodaComSucesso(*motor, ambiente.backup().exclusao(), em(QStringLiteral("08:00:00")),
+                       gravador, ambiente.noDestino(nome(0)));
         QCOMPARE(arquivosEm(ambiente.destino()), QStringList{nome(0)});
         QCOMPARE(arquivosEm(ambiente.destino() + QStringLiteral("/OLD")), alheios);
         QCOMPARE(RestauracaoTeste::resumoDaCadeia(cadeia(ambiente.destino())), ambiente.resumo());
@@ -579,7 +583,7 @@ private slots:
         QFETCH(QString, campo);
         QFETCH(QString, copia);
         AmbienteIncrementalTeste ambiente;
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
         QVERIFY(motor->EhTerminalIncremental());
@@ -619,7 +623,7 @@ private slots:
     void execucaoForaDaJanela() {
         QFETCH(bool, encerrado);
         AmbienteIncrementalTeste ambiente;
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         QTemporaryDir registros;
         const QString liberado = registros.filePath(QStringLiteral("liberado"));
         // Held until the test lets it go on, for two minutes at most.
@@ -669,7 +673,7 @@ private slots:
     void tickDuranteBackupCompleto() {
         QFETCH(bool, agendado);
         AmbienteIncrementalTeste ambiente;
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         GravadorMensagens gravador;
         // As if a run had put the interval back already.
         const auto motor = ambiente.cria(kEmail, {.Habilitado = true, .IntervaloAjustado = false});
@@ -688,8 +692,8 @@ private slots:
         QVERIFY(motor->Estado().IntervaloAjustado);
         QVERIFY(gravador.mensagens().empty());
         QCOMPARE(arquivosEm(ambiente.destino()), QStringList());
-        rodaComSucesso(*motor, em(QStringLiteral("10:05:00")), gravador,
-                       ambiente.noDestino(nome(0)));
+        rodaComSucesso(*motor, ambiente.backup().exclusao(), em(QStringLiteral("10:05:00")),
+                       gravador, ambiente.noDestino(nome(0)));
     }
 
     // Both limits of the working hours belong to it; outside, a tick does nothing at all.
@@ -707,11 +711,12 @@ private slots:
         QFETCH(QString, hora);
         QFETCH(bool, executa);
         AmbienteIncrementalTeste ambiente;
-        FSmtp->configura(kEmail);
+        FSmtp->configura(ambiente.backup().motor(), kEmail);
         GravadorMensagens gravador;
         const auto motor = ambiente.cria(kEmail);
         if (executa) {
-            rodaComSucesso(*motor, em(hora), gravador, ambiente.noDestino(nome(0)));
+            rodaComSucesso(*motor, ambiente.backup().exclusao(), em(hora), gravador,
+                           ambiente.noDestino(nome(0)));
             return;
         }
         AmbienteIncrementalTeste::tick(*motor, em(hora));

@@ -99,8 +99,6 @@ class TstPaginaAtualizacoes : public QObject {
 
     std::unique_ptr<ServidorFtpTeste> FServidor;
     std::unique_ptr<AmbienteAtualizacaoTeste> FAmbiente;
-    TExclusaoBackups FExclusao;
-    std::unique_ptr<TMotorBackupRegistrado> FMotorBackup;
     std::unique_ptr<TFrmPrincipal> FJanela;
     TFluxoAtualizacao* FFluxo = nullptr;
     TPaginaAtualizacoes* FPagina = nullptr;
@@ -137,6 +135,8 @@ class TstPaginaAtualizacoes : public QObject {
         FJanela->gv_SistemaJaIniciado = true;
         FJanela->show();
         FFluxo = filho<TFluxoAtualizacao>("FluxoAtualizacao");
+        // The host's engine, which the start-up would make: the update's backup runs on it.
+        ConfiguraBackupLinux(FJanela->Nucleo().PreparaMotorBackup(), FAmbiente->suite().pasta());
         FPagina = filho<TPaginaAtualizacoes>("PaginaAtualizacoes");
     }
 
@@ -186,8 +186,6 @@ private slots:
         principal().executa(QStringLiteral(
             "INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (10, 1, '1.0.0.1')"));
         abreParaOServidor(FAmbiente->suite().pasta());
-        FMotorBackup = std::make_unique<TMotorBackupRegistrado>(FExclusao);
-        ConfiguraBackupLinux(FMotorBackup->Motor(), FAmbiente->suite().pasta());
     }
 
     void init() {
@@ -210,7 +208,6 @@ private slots:
     }
 
     void cleanupTestCase() {
-        FMotorBackup.reset();
         FAmbiente.reset();
         FServidor.reset();
     }
@@ -710,10 +707,8 @@ private slots:
         publica(QStringLiteral("1.0.1"), QStringLiteral("1.0.0.1"));
         pesquisaComSucesso();
         QTest::mouseClick(FPagina->BtnIniciarAtualizacao, Qt::LeftButton);
-        const QString pastaServidor = FMotorBackup->Motor().PastaServidor;
-        FMotorBackup->Motor().PastaServidor.clear();
-        const auto volta =
-            qScopeGuard([&] { FMotorBackup->Motor().PastaServidor = pastaServidor; });
+        // The window's engine, made for this test alone.
+        FJanela->Nucleo().PreparaMotorBackup().PastaServidor.clear();
         GravadorMensagens gravador;
 
         QTest::mouseClick(FPagina->BtnAtualizacoes_ContinuarInfoBackup, Qt::LeftButton);

@@ -30,26 +30,31 @@ const QStringList kBotoes{
     QStringLiteral("SpdBtnExecutaBackupUm"), QStringLiteral("SpdBtnExecutaBackupDois"),
     QStringLiteral("SpdBtnExecutaBackupTres"), QStringLiteral("SpdBtnExecutaBackupAvulso")};
 
-void definePastas(const QString& p_Um, const QString& p_Dois, const QString& p_Tres) {
-    TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
-    TRegistroMotorBackup::Motor().Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
-    TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
-    TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP = p_Um;
-    TRegistroMotorBackup::Motor().Configuracao.Slot(2).PASTA_BACKUP = p_Dois;
-    TRegistroMotorBackup::Motor().Configuracao.Slot(3).PASTA_BACKUP = p_Tres;
+void definePastas(TBackUp& p_Motor, const QString& p_Um, const QString& p_Dois,
+                  const QString& p_Tres) {
+    p_Motor.Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
+    p_Motor.Configuracao.Slot(2).HORARIO = QStringLiteral("12:30");
+    p_Motor.Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
+    p_Motor.Configuracao.Slot(1).PASTA_BACKUP = p_Um;
+    p_Motor.Configuracao.Slot(2).PASTA_BACKUP = p_Dois;
+    p_Motor.Configuracao.Slot(3).PASTA_BACKUP = p_Tres;
 }
 
 // The main window's side of the Backup page, with "Voltar" and "Minimizar" of its own; the
-// running flags are the registered engine's, as the host hands its own to both.
+// page runs p_Motor's slots on its running flags, as the host hands its own engine to both.
 struct JanelaDeTeste {
+    explicit JanelaDeTeste(TBackUp& p_Motor) : motor(p_Motor) {}
+
+    TBackUp& motor;
     bool podeNavegar = true;
     bool incrementalMarcado = false;
     QPushButton voltar;
     QPushButton minimizar;
-    TExclusaoBackups& exclusao = TRegistroMotorBackup::Motor().Exclusao();
+    TExclusaoBackups& exclusao = motor.Exclusao();
     TPaginaBackup pagina{{[this] { return podeNavegar; },
                           [this] { return incrementalMarcado; },
-                          {&voltar, &minimizar}},
+                          {&voltar, &minimizar},
+                          [this] { return &motor; }},
                          exclusao};
 
     QToolButton* botao(const QString& p_Nome) const {
@@ -104,13 +109,13 @@ QString insereBackup(int p_Id, const QString& p_Computador, const QString& p_Ult
 class TstPaginasBackup : public QObject {
     Q_OBJECT
 
-    // The engine the pages read where no suite is set up; a suite's own replaces it meanwhile.
+    // The engine the pages read where no suite is set up; a test with a suite uses the suite's.
     TExclusaoBackups FExclusao;
-    TMotorBackupRegistrado FMotor{FExclusao};
+    TBackUp FMotor{FExclusao};
 
 private slots:
     void cleanup() {
-        definePastas(QString(), QString(), QString());
+        definePastas(FMotor, QString(), QString(), QString());
         FExclusao.DefineBackupIncrementalEmExecucao(false);
         FExclusao.DefineBackupCompletoEmExecucao(false);
         SeamSelecaoPasta::remove();
@@ -119,7 +124,7 @@ private slots:
     // ---- Backup page --------------------------------------------------------------------
 
     void botoesDaPagina() {
-        JanelaDeTeste j;
+        JanelaDeTeste j(FMotor);
         for (int i = 0; i < kBotoes.size(); ++i) {
             QToolButton* b = j.botao(kBotoes[i]);
             QVERIFY2(b, qPrintable(kBotoes[i]));
@@ -144,8 +149,8 @@ private slots:
     // A slot without a folder has no run button; the ad-hoc button is always there.
     void preparaMostraAsPastas() {
         QFETCH(QStringList, pastas);
-        definePastas(pastas[0], pastas[1], pastas[2]);
-        JanelaDeTeste j;
+        definePastas(FMotor, pastas[0], pastas[1], pastas[2]);
+        JanelaDeTeste j(FMotor);
         j.pagina.Prepara();
         const QStringList rotulos{QStringLiteral("LblBackupUm"), QStringLiteral("LblBackupDois"),
                                   QStringLiteral("LblBackupTres")};
@@ -167,7 +172,7 @@ private slots:
     void pastaAvulsoPeloDialogo() {
         QFETCH(QString, escolhida);
         QFETCH(QString, fica);
-        JanelaDeTeste j;
+        JanelaDeTeste j(FMotor);
         j.avulso()->SetText(QStringLiteral("/antes"));
         QStringList pedidos;
         SeamSelecaoPasta::instala([&](const QString& titulo, const QString& inicial) {
@@ -181,7 +186,7 @@ private slots:
     }
 
     void avulsoSemPastaPedeODestino() {
-        JanelaDeTeste j;
+        JanelaDeTeste j(FMotor);
         j.incrementalMarcado = true;
         GravadorMensagens gravador;
         QTest::mouseClick(j.botao(QStringLiteral("SpdBtnExecutaBackupAvulso")), Qt::LeftButton);
@@ -196,8 +201,8 @@ private slots:
     }
 
     void backupEmExecucaoNaoDeixaRodar() {
-        definePastas(QStringLiteral("/backup/um"), QString(), QString());
-        JanelaDeTeste j;
+        definePastas(FMotor, QStringLiteral("/backup/um"), QString(), QString());
+        JanelaDeTeste j(FMotor);
         j.podeNavegar = false;
         j.pagina.Prepara();
         GravadorMensagens gravador;
@@ -208,8 +213,8 @@ private slots:
     }
 
     void incrementalEmExecucaoNaoDeixaRodar() {
-        definePastas(QStringLiteral("/backup/um"), QString(), QString());
-        JanelaDeTeste j;
+        definePastas(FMotor, QStringLiteral("/backup/um"), QString(), QString());
+        JanelaDeTeste j(FMotor);
         j.incrementalMarcado = true;
         j.pagina.Prepara();
         j.exclusao.DefineBackupIncrementalEmExecucao(true);
@@ -245,8 +250,8 @@ private slots:
         QTemporaryDir avulso(QDir::tempPath() + QStringLiteral("/avulsoXXXXXX"));
         QFile::setPermissions(avulso.path(), QFileDevice::Permissions(0x7777));
         destinos << avulso.path();
-        definePastas(destinos[0], destinos[1], destinos[2]);
-        JanelaDeTeste j;
+        definePastas(ambiente.motor(), destinos[0], destinos[1], destinos[2]);
+        JanelaDeTeste j(ambiente.motor());
         j.pagina.Prepara();
         j.avulso()->SetText(destinos[3]);
         Relogio::define(QDateTime(QDate(2024, 12, 18), QTime(14, 5, 30)));
@@ -291,8 +296,8 @@ private slots:
     void controlesDuranteOBackup() {
         QFETCH(bool, incrementalMarcado);
         AmbienteBackupTeste ambiente;
-        definePastas(ambiente.novoDestino(), QString(), QString());
-        JanelaDeTeste j;
+        definePastas(ambiente.motor(), ambiente.novoDestino(), QString(), QString());
+        JanelaDeTeste j(ambiente.motor());
         j.incrementalMarcado = incrementalMarcado;
         j.pagina.Prepara();
         GravadorMensagens gravador;
@@ -321,8 +326,8 @@ private slots:
 
     void erroDoBackupDevolveOsControles() {
         AmbienteBackupTeste ambiente;
-        definePastas(ambiente.novoDestino(), QString(), QString());
-        JanelaDeTeste j;
+        definePastas(ambiente.motor(), ambiente.novoDestino(), QString(), QString());
+        JanelaDeTeste j(ambiente.motor());
         j.incrementalMarcado = true;
         j.pagina.Prepara();
         for (QString& p : TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params)

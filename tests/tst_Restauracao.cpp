@@ -256,10 +256,9 @@ private slots:
         AmbienteBackupTeste ambiente;
         ambiente.preencheDados(300);
         const QString destino = ambiente.novoDestino();
-        QCOMPARE(TRegistroMotorBackup::Motor()
-                     .ExecutarBackup(destino, true, QStringLiteral("1"), nullptr)
-                     .Mensagem,
-                 QStringLiteral("Backup finalizado com sucesso!"));
+        QCOMPARE(
+            ambiente.motor().ExecutarBackup(destino, true, QStringLiteral("1"), nullptr).Mensagem,
+            QStringLiteral("Backup finalizado com sucesso!"));
         const BancoTeste& banco = ambiente.suite().principal();
         const QByteArray noBackup = resumoDe(banco.caminho());
         const QString nome = QStringLiteral("MIRAX") + SufixoDiaSemana(Relogio::hoje());
@@ -731,11 +730,11 @@ private slots:
         AmbienteBackupTeste ambiente;
         ambiente.preencheDados(100);
         const QString destino = ambiente.novoDestino();
-        TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP = destino;
-        TRegistroMotorBackup::Motor().ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        ambiente.motor().Configuracao.Slot(1).PASTA_BACKUP = destino;
+        ambiente.motor().ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
         const QString nome = QStringLiteral("MIRAX") + SufixoDiaSemana(Relogio::hoje());
         GravadorMensagens gravador;
-        TPaginaRestauracao pagina(nullptr);
+        TPaginaRestauracao pagina([&ambiente] { return &ambiente.motor(); }, nullptr);
         pagina.Abre();
         auto* lista = pagina.findChild<QTreeWidget*>(QStringLiteral("LstPontosRestauracao"));
         auto* colocar = pagina.findChild<QPushButton*>(QStringLiteral("BtnColocarNoLugar"));

@@ -109,13 +109,13 @@ private slots:
         QFETCH(bool, sobreposta);
         QFETCH(QString, causa);
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        TBackUp& motor = TRegistroMotorBackup::Motor();
+        TBackUp& motor = ambiente.motor();
         motor.Configuracao.RestauracaoSobreposta = sobreposta;
         // A restore that stops at once, with a backup longer than the blocks a run reads ahead
         // for it: the backup has to go on past it to its end.
         const bool recusada = dano == QLatin1String("inicio");
         ambiente.preencheDados(recusada ? 800000 : 20000);
-        configuraEmail();
+        configuraEmail(ambiente.motor());
         const QString destino = ambiente.novoDestino();
         const QString pasta = ambiente.suite().pasta();
         const QString noDestino = destino + QStringLiteral("/ZUQA_DOM.FBK");
@@ -215,7 +215,7 @@ private slots:
         QVERIFY(ambiente.log().contains(QString(falha).replace(QStringLiteral("\r\n"), " ")));
 
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
-        QVERIFY(!TRegistroMotorBackup::Motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
+        QVERIFY(!ambiente.motor().Configuracao.Slot(1).ULTIMO_BACKUP.isValid());
         QCOMPARE(RestauracaoTeste::md5(noDestino), semanaPassada);
         if (dano == QLatin1String("copia"))
             restauraIgual(noServidor, ambiente.suite().principal().textoConexao(), kUsuarios);
@@ -235,14 +235,14 @@ private slots:
     // compared, the report says the backup was not verified and the history does not count it.
     void verificacaoDesligada() {
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
-        configuraEmail();
-        TRegistroMotorBackup::Motor().GravaVerificarRestauracao(false);
+        configuraEmail(ambiente.motor());
+        ambiente.motor().GravaVerificarRestauracao(false);
         const auto religa =
-            qScopeGuard([] { TRegistroMotorBackup::Motor().GravaVerificarRestauracao(true); });
+            qScopeGuard([&ambiente] { ambiente.motor().GravaVerificarRestauracao(true); });
         const QString destino = ambiente.novoDestino();
         TMemoLista memo;
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
-            destino, false, QStringLiteral("1"), &memo);
+        const TResultadoBackup resultado =
+            ambiente.motor().ExecutarBackup(destino, false, QStringLiteral("1"), &memo);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QVERIFY(memo.Linhas().filter(QStringLiteral("Restaurando")).isEmpty());
         QCOMPARE(memo.Linhas().filter(QStringLiteral("Cópia conferida: ")).size(), 1);
@@ -275,23 +275,21 @@ private slots:
         QFETCH(bool, verifica);
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         if (!valor.isNull())
-            TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
+            TIniFile(ambiente.motor().ArquivoIni)
                 .WriteString(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_RESTAURACAO"),
                              valor);
-        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = !verifica;
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(RetornaMacAddress(),
-                                                          RetornaNomeComputador());
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao, verifica);
+        ambiente.motor().Configuracao.VerificarRestauracao = !verifica;
+        ambiente.motor().CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
+        QCOMPARE(ambiente.motor().Configuracao.VerificarRestauracao, verifica);
 
-        TRegistroMotorBackup::Motor().GravaVerificarRestauracao(!verifica);
-        QCOMPARE(TIniFile(TRegistroMotorBackup::Motor().ArquivoIni)
+        ambiente.motor().GravaVerificarRestauracao(!verifica);
+        QCOMPARE(TIniFile(ambiente.motor().ArquivoIni)
                      .ReadString(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_RESTAURACAO"),
                                  QString()),
                  verifica ? QStringLiteral("N") : QStringLiteral("S"));
-        TRegistroMotorBackup::Motor().CarregaConfigBackup(RetornaMacAddress(),
-                                                          RetornaNomeComputador());
-        QCOMPARE(TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao, !verifica);
-        TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao = true;
+        ambiente.motor().CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
+        QCOMPARE(ambiente.motor().Configuracao.VerificarRestauracao, !verifica);
+        ambiente.motor().Configuracao.VerificarRestauracao = true;
     }
 
     // The stream through this terminal pays only where it is the server: the names of this
@@ -327,7 +325,7 @@ private slots:
         escreve(noDestino, QByteArray(1 << 20, 'v'));
         escreve(noServidor, QByteArray(1 << 20, 'v'));
         const QByteArray semanaPassada = RestauracaoTeste::md5(noDestino);
-        TBackUp& motor = TRegistroMotorBackup::Motor();
+        TBackUp& motor = ambiente.motor();
 
         const ProcessoFilhoTeste::Fim fim = ProcessoFilhoTeste::executa([&] {
             qint64 passados = 0;
@@ -376,7 +374,7 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(quando, QFileDevice::FileModificationTime));
         }
-        const TResultadoBackup resultado = TRegistroMotorBackup::Motor().ExecutarBackup(
+        const TResultadoBackup resultado = ambiente.motor().ExecutarBackup(
             ambiente.novoDestino(), true, QStringLiteral("1"), nullptr);
         QCOMPARE(resultado.Mensagem, QStringLiteral("Backup finalizado com sucesso!"));
         QStringList ficaram = ambiente.bancosDeVerificacao();

@@ -78,17 +78,16 @@ std::vector<TEstadoSlot> slotsDoTerminal(const TBackUp& p_Motor) {
 // The engine for this folder: a folder that is not a suite's raises (the engine itself would
 // end the program), then the suite's database is opened and this terminal's backup settings
 // loaded into the engine, as the start-up does; p_DonoDaPasta when the folder's lock is held.
-// Raises with the reason. The engine is registered while the command runs.
-std::unique_ptr<TMotorBackupRegistrado> preparaMotor(bool p_DonoDaPasta,
-                                                     TExclusaoBackups& p_Exclusao) {
+// Raises with the reason.
+std::unique_ptr<TBackUp> preparaMotor(bool p_DonoDaPasta, TExclusaoBackups& p_Exclusao) {
     if (TipoSistemaDaPasta(PastaAplicacao()).isEmpty())
         throw std::runtime_error("a pasta " + PastaAplicacao().toStdString() +
                                  " não é a pasta de um sistema MIRAX");
-    auto motor = std::make_unique<TMotorBackupRegistrado>(p_Exclusao);
+    auto motor = std::make_unique<TBackUp>(p_Exclusao);
     if (!TNucleoDiduvu().AbreBancos(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao()),
                                     p_DonoDaPasta))
         throw std::runtime_error("não foi possível conectar ao banco do sistema");
-    CarregaConfiguracaoBackupGravada(motor->Motor());
+    CarregaConfiguracaoBackupGravada(*motor);
     return motor;
 }
 
@@ -100,7 +99,7 @@ struct TSuiteComando {
     TDMLocal_Server Servidor;
     TDMLocal_Server_Usuario ServidorUsuario;
     TExclusaoBackups Exclusao;
-    const std::unique_ptr<TMotorBackupRegistrado> Motor;
+    const std::unique_ptr<TBackUp> Motor;
 };
 
 QString atualizacaoPrograma(TSQLConnection& p_Conexao) {
@@ -224,8 +223,8 @@ int ExecutaEstado(int argc, char* argv[], bool p_Json) {
     try {
         estado.LimiteHoras = TConfiguracaoImplantacao::Atual().HorasLimiteBackupVerificado;
         TSuiteComando comando(false);
-        estado.FazBackup = comando.Motor->Motor().Configuracao.Habilitado;
-        estado.Slots = slotsDoTerminal(comando.Motor->Motor());
+        estado.FazBackup = comando.Motor->Configuracao.Habilitado;
+        estado.Slots = slotsDoTerminal(*comando.Motor);
         TSQLConnection& conexao = comando.Servidor.SQLCon_Local_Server;
         EstadoSuite::LeBanco(conexao, RetornaMacAddress(), estado);
         estado.AtualizacaoPrograma = atualizacaoPrograma(conexao);
@@ -291,7 +290,7 @@ int ExecutaBackupAgora(int argc, char* argv[], const QString& p_Slot) {
         return kSaidaFalha;
     try {
         const TSuiteComando comando(true);
-        TBackUp& motor = comando.Motor->Motor();
+        TBackUp& motor = *comando.Motor;
         return executaSlot(motor, slotEscolhido(motor, p_Slot));
     } catch (const std::exception& e) {
         MensagemSistema(QStringLiteral("O backup não foi feito: ") + QString::fromUtf8(e.what()),
@@ -358,8 +357,8 @@ template <typename F> int naSuite(bool p_Trava, F&& p_Trabalho) {
     try {
         TSuiteComando comando(p_Trava);
         TSQLConnection& conexao = comando.Servidor.SQLCon_Local_Server;
-        const TSuiteRestauracao suite = TSuiteRestauracao::Le(conexao);
-        return p_Trabalho(suite, conexao);
+        const TSuiteRestauracao suite = TSuiteRestauracao::Le(conexao, comando.Motor.get());
+        return p_Trabalho(suite, conexao, *comando.Motor);
     } catch (const std::exception& e) {
         MensagemSistema(QStringLiteral("A restauração não foi feita: ") +
                             QString::fromUtf8(e.what()),
@@ -371,13 +370,14 @@ template <typename F> int naSuite(bool p_Trava, F&& p_Trabalho) {
 
 int ExecutaRestaurar(int argc, char* argv[], const QString& p_Ponto, const QString& p_Destino) {
     TAplicacaoComando aplicacao(argc, argv);
-    return naSuite(!p_Ponto.isEmpty(), [&](const TSuiteRestauracao& p_Suite, TSQLConnection&) {
-        if (!p_Ponto.isEmpty())
-            return restaura(p_Suite, p_Ponto, p_Destino);
-        for (const TPontoRestauracao& ponto : p_Suite.Pontos())
-            escreve(stdout, linhaDoPonto(ponto));
-        return 0;
-    });
+    return naSuite(!p_Ponto.isEmpty(),
+                   [&](const TSuiteRestauracao& p_Suite, TSQLConnection&, const TBackUp&) {
+                       if (!p_Ponto.isEmpty())
+                           return restaura(p_Suite, p_Ponto, p_Destino);
+                       for (const TPontoRestauracao& ponto : p_Suite.Pontos())
+                           escreve(stdout, linhaDoPonto(ponto));
+                       return 0;
+                   });
 }
 
 int ExecutaColocarNoLugar(int argc, char* argv[], const QString& p_Restaurado) {
@@ -387,13 +387,14 @@ int ExecutaColocarNoLugar(int argc, char* argv[], const QString& p_Restaurado) {
                         IconeSistema::Erro);
         return kSaidaFalha;
     }
-    return naSuite(true, [&](const TSuiteRestauracao& p_Suite, TSQLConnection& p_Conexao) {
+    return naSuite(true, [&](const TSuiteRestauracao& p_Suite, TSQLConnection& p_Conexao,
+                             const TBackUp& p_Motor) {
         const TParametrosColocacao parametros = p_Suite.Colocacao(p_Conexao, p_Restaurado);
         TRelatorComando relator;
         // The program's own attachment would keep the database in use.
         p_Conexao.Close();
         const TResultadoColocacao r = ColocaNoLugar(parametros, relator);
-        RegistraColocacao(p_Conexao, parametros, r);
+        RegistraColocacao(p_Conexao, parametros, r, &p_Motor);
         MensagemSistema(r.Mensagem, r.Ok ? IconeSistema::Informacao : IconeSistema::Erro);
         return r.Ok ? 0 : kSaidaFalha;
     });

@@ -23,8 +23,6 @@ namespace {
 constexpr int kIntervaloAlertaBackupMs = 3600 * 1000;
 constexpr int kTempoDeExclusaoEmMinutos = 25;
 
-TBackUp* gMotorBackup = nullptr;
-
 QTimer* criaTimer(const char* p_Nome, int p_Intervalo, QObject* p_Dono) {
     auto* timer = new QTimer(p_Dono);
     timer->setObjectName(QString::fromLatin1(p_Nome));
@@ -32,28 +30,6 @@ QTimer* criaTimer(const char* p_Nome, int p_Intervalo, QObject* p_Dono) {
     return timer;
 }
 } // namespace
-
-TRegistroMotorBackup::TRegistroMotorBackup(TBackUp& p_Motor)
-    : FAnterior(std::exchange(gMotorBackup, &p_Motor)) {}
-
-TRegistroMotorBackup::~TRegistroMotorBackup() {
-    gMotorBackup = FAnterior;
-}
-
-TBackUp& TRegistroMotorBackup::Motor() {
-    if (!gMotorBackup)
-        throw std::logic_error("Nenhum motor de backup registrado.");
-    return *gMotorBackup;
-}
-
-TBackUp* TRegistroMotorBackup::MotorOuNulo() {
-    return gMotorBackup;
-}
-
-TMotorBackupRegistrado::TMotorBackupRegistrado(TExclusaoBackups& p_Exclusao)
-    : FMotor(std::make_unique<TBackUp>(p_Exclusao)), FRegistro(*FMotor) {}
-
-TMotorBackupRegistrado::~TMotorBackupRegistrado() = default;
 
 TNucleoDiduvu::TNucleoDiduvu(QObject* p_Pai) : QObject(p_Pai) {
     FEsperaServidor = new TEsperaServidor(
@@ -112,15 +88,24 @@ bool TNucleoDiduvu::VerificaVersaoPrograma() {
 }
 
 bool TNucleoDiduvu::IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes) {
-    if (!FMotorBackup) {
-        FMotorBackup = std::make_unique<TMotorBackupRegistrado>(FExclusao);
-        FMotorBackup->Motor().ExigePastaDoSistema();
-    }
-    TBackUp& motor = FMotorBackup->Motor();
+    TBackUp& motor = PreparaMotorBackup();
+    motor.ExigePastaDoSistema();
     if (!IniciaBackupCompleto(FTimerBackup, motor, p_CarregaConfiguracoes))
         return false;
     IniciaAlertaBackupSite(FTimerAlertaBackup, motor.ArquivoIni, FExclusao);
     return true;
+}
+
+TBackUp& TNucleoDiduvu::PreparaMotorBackup() {
+    if (!FMotorBackup)
+        FMotorBackup = std::make_unique<TBackUp>(FExclusao);
+    return *FMotorBackup;
+}
+
+TBackUp& TNucleoDiduvu::MotorBackupIniciado() const {
+    if (!FMotorBackup)
+        throw std::logic_error("Nenhum motor de backup iniciado.");
+    return *FMotorBackup;
 }
 
 void TNucleoDiduvu::IniciaMonitorConexoes() {
@@ -143,6 +128,5 @@ bool TNucleoDiduvu::IncrementalHabilitado() const {
 
 void TNucleoDiduvu::TimerBackupTimer() {
     if (FMotorBackup)
-        ::TimerBackupTimer(*FTimerBackup, FMotorBackup->Motor(), JanelaVisivel(),
-                           IncrementalMarcado());
+        ::TimerBackupTimer(*FTimerBackup, *FMotorBackup, JanelaVisivel(), IncrementalMarcado());
 }

@@ -14,42 +14,6 @@ class TBackUp;
 class TMonitoraBanco;
 class TNBackUpIncremental;
 
-// The full backup engine of this run, registered by whoever holds it (the host, a command-line
-// run, a test's fixture) for the pages and engines that no owner hands it to. The registration
-// lasts as long as this object; an earlier one comes back after it.
-class TRegistroMotorBackup {
-public:
-    explicit TRegistroMotorBackup(TBackUp& p_Motor);
-    ~TRegistroMotorBackup();
-    TRegistroMotorBackup(const TRegistroMotorBackup&) = delete;
-    TRegistroMotorBackup& operator=(const TRegistroMotorBackup&) = delete;
-
-    // The engine registered now; raises std::logic_error when there is none.
-    static TBackUp& Motor();
-    // None before the start-up made one.
-    static TBackUp* MotorOuNulo();
-
-private:
-    TBackUp* FAnterior;
-};
-
-// A full backup engine that is the registered one for as long as it lives: made and ended with
-// its registration, for whoever holds one (the host, a command-line run, a test).
-class TMotorBackupRegistrado {
-public:
-    // p_Exclusao outlives this.
-    explicit TMotorBackupRegistrado(TExclusaoBackups& p_Exclusao);
-    ~TMotorBackupRegistrado();
-    TMotorBackupRegistrado(const TMotorBackupRegistrado&) = delete;
-    TMotorBackupRegistrado& operator=(const TMotorBackupRegistrado&) = delete;
-
-    TBackUp& Motor() { return *FMotor; }
-
-private:
-    std::unique_ptr<TBackUp> FMotor;
-    TRegistroMotorBackup FRegistro;
-};
-
 // What the program runs by itself, with its window or without one: the start-up's wait for the
 // database server, its connections and the self-update check, the full-backup scheduler
 // (TimerBackup), the warning of a site without a good backup (TimerAlertaBackup), the
@@ -80,11 +44,14 @@ public:
     // The self-update check: true when the suite's database records a newer version of this
     // program and the new one is starting, so this one must end.
     bool VerificaVersaoPrograma();
-    // The long-lived work: the full backup engine (held and registered here until the end)
-    // with this terminal's settings and its timer, and the site's backup warning.
+    // The long-lived work: the full backup engine (held here until the end) with this
+    // terminal's settings and its timer, and the site's backup warning.
     // p_CarregaConfiguracoes loads the settings into the engine (the settings page does with
     // the window); false, and nothing started, when it could not.
     bool IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes);
+    // The full backup engine, made now when there is none yet, without settings or timer: what
+    // IniciaMotores starts.
+    TBackUp& PreparaMotorBackup();
     // This terminal's lost-session monitor, once per run of the program.
     void IniciaMonitorConexoes();
     // The incremental backup of the designated terminal, with p_Config and switched on (when
@@ -99,8 +66,11 @@ public:
     QTimer* TimerAlertaBackup() const { return FTimerAlertaBackup; }
     bool MonitorandoConexaoPerdida() const { return static_cast<bool>(FMonitoraBanco); }
     TMonitoraBanco* MonitoraBanco() const { return FMonitoraBanco.get(); }
-    // The full backup engine; null before IniciaMotores.
-    TBackUp* MotorBackup() const { return FMotorBackup ? &FMotorBackup->Motor() : nullptr; }
+    // The full backup engine, which the window hands to its pages and the update flow: the
+    // pre-update backup uses the scheduler's own, with its settings. Null before IniciaMotores.
+    TBackUp* MotorBackup() const { return FMotorBackup.get(); }
+    // The same; raises std::logic_error before IniciaMotores.
+    TBackUp& MotorBackupIniciado() const;
     // What keeps this run's full and incremental backups apart; the pages and the end of the
     // program wait on it too.
     TExclusaoBackups& Exclusao() { return FExclusao; }
@@ -128,6 +98,6 @@ private:
     QTimer* FTimerBackup = nullptr;
     QTimer* FTimerAlertaBackup = nullptr;
     std::unique_ptr<TMonitoraBanco> FMonitoraBanco;
-    std::unique_ptr<TMotorBackupRegistrado> FMotorBackup;
+    std::unique_ptr<TBackUp> FMotorBackup;
     std::unique_ptr<TNBackUpIncremental> FIncremental;
 };

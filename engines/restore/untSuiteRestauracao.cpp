@@ -7,7 +7,6 @@
 #include "base/app/untRelogio.h"
 #include "base/database/untConexao.h"
 #include "base/platform/untArquivoSistema.h"
-#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untCaminhosBackup.h"
 #include "engines/backup/untDiduvuEmail.h"
@@ -23,8 +22,8 @@ QString local(const QString& p_Pasta) {
                                        : TPastaMapeada::Mapeia(p_Pasta.trimmed()).LocalOuVazio();
 }
 
-// What the full backups of this run say of where their files go; all empty before the start-up
-// made their engine.
+// What the full backups of this run say of where their files go; all empty without their
+// engine (before the start-up made it).
 struct TBackupsCompletos {
     TConfigBackup Configuracao;
     QString PastaServidor;
@@ -32,27 +31,27 @@ struct TBackupsCompletos {
     QString ArquivoIni;
 };
 
-TBackupsCompletos backupsCompletos() {
-    const TBackUp* motor = TRegistroMotorBackup::MotorOuNulo();
-    if (!motor)
+TBackupsCompletos backupsCompletos(const TBackUp* p_Motor) {
+    if (!p_Motor)
         return {};
-    return {motor->Configuracao, motor->PastaServidor, motor->Sistema, motor->ArquivoIni};
+    return {p_Motor->Configuracao, p_Motor->PastaServidor, p_Motor->Sistema, p_Motor->ArquivoIni};
 }
 
-TOrigemPontos origem(const QString& p_ValorDatabase, const QString& p_CaminhoBanco) {
-    const TBackupsCompletos completos = backupsCompletos();
+TOrigemPontos origem(const TBackupsCompletos& p_Completos, const QString& p_ValorDatabase,
+                     const QString& p_CaminhoBanco) {
     TOrigemPontos o;
     for (int slot = 1; slot <= 3; ++slot)
-        if (const QString pasta = local(completos.Configuracao.Slot(slot).PASTA_BACKUP);
+        if (const QString pasta = local(p_Completos.Configuracao.Slot(slot).PASTA_BACKUP);
             !pasta.isEmpty())
             o.PastasDestino << pasta;
-    o.PastaServidor = local(completos.PastaServidor);
-    o.NomeBaseCompleto = NomeBaseBackup(completos.Sistema, QStringLiteral("MIRAX"), p_CaminhoBanco);
+    o.PastaServidor = local(p_Completos.PastaServidor);
+    o.NomeBaseCompleto =
+        NomeBaseBackup(p_Completos.Sistema, QStringLiteral("MIRAX"), p_CaminhoBanco);
     o.PastaUpdate = PastaAplicacao() + QStringLiteral("UPDATE");
-    o.PastaIncremental = local(LeIni(completos.ArquivoIni, QStringLiteral("BACKUP_INCREMENTAL"),
+    o.PastaIncremental = local(LeIni(p_Completos.ArquivoIni, QStringLiteral("BACKUP_INCREMENTAL"),
                                      QStringLiteral("DESTINO_BACKUP"), QString()));
     o.NomeBaseIncremental =
-        RegrasIncremental::NomeBaseIncremental(completos.Sistema, p_ValorDatabase);
+        RegrasIncremental::NomeBaseIncremental(p_Completos.Sistema, p_ValorDatabase);
     return o;
 }
 
@@ -67,7 +66,7 @@ double razao(const QString& p_BancoAtual, const std::vector<TExecucaoBackup>& p_
 }
 } // namespace
 
-TSuiteRestauracao TSuiteRestauracao::Le(TSQLConnection& p_Conexao) {
+TSuiteRestauracao TSuiteRestauracao::Le(TSQLConnection& p_Conexao, const TBackUp* p_Motor) {
     const QString valorDatabase = p_Conexao.ParamValue(QStringLiteral("Database"));
     const TBancoServidor banco = SeparaLinhaDatabase(QStringLiteral("Database=") + valorDatabase);
     TSuiteRestauracao suite;
@@ -76,7 +75,8 @@ TSuiteRestauracao TSuiteRestauracao::Le(TSQLConnection& p_Conexao) {
     const TAberturaConexao aberta(p_Conexao);
     const std::vector<TExecucaoBackup> historico =
         THistoricoBackup::Sucessos(p_Conexao, QStringLiteral("MIRAX"));
-    suite.FPontos = CatalogaPontos(origem(valorDatabase, banco.Caminho), historico);
+    suite.FPontos =
+        CatalogaPontos(origem(backupsCompletos(p_Motor), valorDatabase, banco.Caminho), historico);
     suite.FRazaoBancoBackup = razao(banco.Caminho, historico);
     return suite;
 }
@@ -129,13 +129,14 @@ void RecuperaColocacaoDaConexao(const TSQLConnection& p_Conexao, const QString& 
 }
 
 void RegistraColocacao(TSQLConnection& p_Conexao, const TParametrosColocacao& p_Parametros,
-                       const TResultadoColocacao& p_Resultado) {
+                       const TResultadoColocacao& p_Resultado, const TBackUp* p_Motor) {
     GravaLog(QStringLiteral("RESTAURAÇÃO COLOCADA NO LUGAR DO BANCO: ") +
              QString(p_Resultado.Mensagem).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     const QString assunto = (p_Resultado.Ok ? QStringLiteral("RESTAURACAO MIRAX - ")
                                             : QStringLiteral("ERRO - RESTAURACAO MIRAX - ")) +
                             Relogio::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    EnviaEmailDiduvu(backupsCompletos().Configuracao.EMAILBACKUP, assunto, p_Resultado.Mensagem);
+    EnviaEmailDiduvu(backupsCompletos(p_Motor).Configuracao.EMAILBACKUP, assunto,
+                     p_Resultado.Mensagem);
     if (!p_Resultado.Ok)
         return;
     TExecucaoBackup registro;

@@ -7,16 +7,18 @@
 #include <QString>
 #include <vector>
 
+class TBackUp;
 class TSQLConnection;
 
 // The suite folder as the restore sees it, read once on the calling thread from the full
-// backup engine's loaded settings, the incremental settings of the INI and the main
-// connection: where its backups are, the live database and its server. The work itself gets
-// plain parameters from here and makes its own attachments.
+// backup engine's loaded settings (the caller's engine), the incremental settings of the INI and
+// the main connection: where its backups are, the live database and its server. The work itself
+// gets plain parameters from here and makes its own attachments.
 class TSuiteRestauracao {
 public:
-    // Raises fb::ErroBanco when the history cannot be read.
-    static TSuiteRestauracao Le(TSQLConnection& p_Conexao);
+    // p_Motor: the full backup engine whose folders hold the points; none before the start-up
+    // made it. Raises fb::ErroBanco when the history cannot be read.
+    static TSuiteRestauracao Le(TSQLConnection& p_Conexao, const TBackUp* p_Motor);
 
     const std::vector<TPontoRestauracao>& Pontos() const { return FPontos; }
     const QString& BancoAtual() const { return FBancoAtual; }
@@ -44,7 +46,7 @@ void RecuperaColocacaoDaConexao(const TSQLConnection& p_Conexao,
 
 // What a put in place leaves behind it: in the database now in place, the runs of the history
 // it replaced that its own history lacks (those after its backup, and that backup's own) and a
-// row of slot "RESTAURADO"; a line of the log and the report mail. A failure leaves only the
-// log and the mail.
+// row of slot "RESTAURADO"; a line of the log and the report mail to the full backups' address
+// in p_Motor (none without it). A failure leaves only the log and the mail.
 void RegistraColocacao(TSQLConnection& p_Conexao, const TParametrosColocacao& p_Parametros,
-                       const TResultadoColocacao& p_Resultado);
+                       const TResultadoColocacao& p_Resultado, const TBackUp* p_Motor);

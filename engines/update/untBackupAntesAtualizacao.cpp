@@ -7,7 +7,6 @@
 #include "base/platform/untArquivoSistema.h"
 #include "base/update/untLib_Arquivos.h"
 #include "base/update/untVersao.h"
-#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/update/untRegrasAtualizacao.h"
 
@@ -50,8 +49,8 @@ QString falha(TListaLogAtualizacao& p_Log, const QString& p_Motivo) {
 }
 
 // The older backups go only once the new one is proven by its restore.
-void removeExcedentes(const QString& p_Novo) {
-    if (!TRegistroMotorBackup::Motor().Configuracao.VerificarRestauracao) {
+void removeExcedentes(const TBackUp& p_Motor, const QString& p_Novo) {
+    if (!p_Motor.Configuracao.VerificarRestauracao) {
         GravaLog(QStringLiteral("Backups anteriores à atualização mantidos: a restauração de "
                                 "teste está desligada neste terminal."));
         return;
@@ -97,17 +96,16 @@ QStringList BackupsAntesDaAtualizacaoExcedentes(const QString& p_Pasta, const QS
     return excedentes;
 }
 
-QString BackupAntesDaAtualizacao(const QString& p_VersaoAtual, const QString& p_PastaUpdate,
-                                 TListaLogAtualizacao& p_Log) {
+QString BackupAntesDaAtualizacao(TBackUp& p_Motor, const QString& p_VersaoAtual,
+                                 const QString& p_PastaUpdate, TListaLogAtualizacao& p_Log) {
     p_Log.Adiciona(QStringLiteral("Backup do banco de dados antes da atualização"));
     TMemoLista relatorio;
     QString destino;
     try {
-        TPastasBackup pastas =
-            TPastasBackup::Mapeia(p_PastaUpdate, TRegistroMotorBackup::Motor().PastaServidor);
+        TPastasBackup pastas = TPastasBackup::Mapeia(p_PastaUpdate, p_Motor.PastaServidor);
         // The folder's earlier ones tell the size to make room for where the history cannot.
         pastas.OutrosBackupsNoDestino = {kPrefixo + u'*' + kExtensao};
-        const TResultadoBackup backup = TRegistroMotorBackup::Motor().BackupBanco(
+        const TResultadoBackup backup = p_Motor.BackupBanco(
             QStringLiteral("MIRAX"), pastas, QStringLiteral("AVULSO"), &relatorio, false);
         if (!backup.Sucesso)
             return falha(p_Log, backup.Mensagem);
@@ -123,6 +121,6 @@ QString BackupAntesDaAtualizacao(const QString& p_VersaoAtual, const QString& p_
                             NomeBackupAntesDaAtualizacao(p_VersaoAtual));
     p_Log.DefineImagemUltima(TImagemLog::Concluido);
     GravaLog(QStringLiteral("Backup do banco de dados antes da atualização: ") + destino);
-    removeExcedentes(destino);
+    removeExcedentes(p_Motor, destino);
     return destino;
 }

@@ -80,9 +80,10 @@ template <typename T> T* aba(QTabWidget* p_Abas, T* p_Aba, const QString& p_Lege
 } // namespace
 
 TPaginaConfiguracoes::TPaginaConfiguracoes(const QString& p_Identidade,
+                                           std::function<TBackUp&()> p_Motor,
                                            QList<QPointer<QWidget>> p_ControlesJanela,
                                            QWidget* p_Pai)
-    : QWidget(p_Pai), FIdentidade(p_Identidade) {
+    : QWidget(p_Pai), FIdentidade(p_Identidade), FMotorBackup(std::move(p_Motor)) {
     setObjectName(QStringLiteral("PaginaConfiguracoes"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString::fromLatin1(kEstilo));
@@ -93,10 +94,8 @@ TPaginaConfiguracoes::TPaginaConfiguracoes(const QString& p_Identidade,
     FPgCntrlConfig->setDocumentMode(false);
     FAbaGerais =
         aba(FPgCntrlConfig, new TAbaGerais(FPgCntrlConfig), QStringLiteral("Configurações Gerais"));
-    FAbaBackup =
-        aba(FPgCntrlConfig,
-            new TAbaBackup(p_Identidade, &TPaginaConfiguracoes::motorBackup, FPgCntrlConfig),
-            QStringLiteral("Configurações Backup"));
+    FAbaBackup = aba(FPgCntrlConfig, new TAbaBackup(p_Identidade, FMotorBackup, FPgCntrlConfig),
+                     QStringLiteral("Configurações Backup"));
     FAbaAtualizacoes = aba(FPgCntrlConfig, new TAbaAtualizacoes(p_Identidade, FPgCntrlConfig),
                            QStringLiteral("Configurações Atualizações"));
     FAbaIndexar = aba(FPgCntrlConfig, new TAbaIndexar(std::move(p_ControlesJanela), FPgCntrlConfig),
@@ -127,10 +126,6 @@ TPaginaConfiguracoes::TPaginaConfiguracoes(const QString& p_Identidade,
 }
 
 TPaginaConfiguracoes::~TPaginaConfiguracoes() = default;
-
-TBackUp& TPaginaConfiguracoes::motorBackup() {
-    return TRegistroMotorBackup::Motor();
-}
 
 TSQLConnection& TPaginaConfiguracoes::conexao() const {
     return TDMLocal_Server::Instancia()->SQLCon_Local_Server;
@@ -169,11 +164,11 @@ void TPaginaConfiguracoes::CarregaTerminalAtualizacoes() {
 }
 
 bool TPaginaConfiguracoes::CarregaConfiguracoesBackup() {
-    motorBackup().CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
+    FMotorBackup().CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
     FAbaBackup->Carrega();
     if (!AguardaServidorFirebird())
         return false;
-    DefineServidorBackup(motorBackup());
+    DefineServidorBackup(FMotorBackup());
     return true;
 }
 
@@ -209,7 +204,7 @@ bool TPaginaConfiguracoes::AguardaServidorFirebird() {
 }
 
 void TPaginaConfiguracoes::IniciaBackupIncremental(TNucleoDiduvu& p_Nucleo) {
-    FAbaBackup->Incremental().Inicia(p_Nucleo, motorBackup().Configuracao);
+    FAbaBackup->Incremental().Inicia(p_Nucleo, FMotorBackup().Configuracao);
 }
 
 void TPaginaConfiguracoes::IniciaIndexar() {
@@ -273,7 +268,7 @@ void TPaginaConfiguracoes::grava() {
     const QString reinicio = incremental != incrementalAntes
                                  ? QStringLiteral("É necessário reiniciar o MIRAX DIDUVU.")
                                  : QString();
-    grupoIncremental.Grava(incremental, motorBackup().Configuracao.UNID_PASTA_LINUX);
+    grupoIncremental.Grava(incremental, FMotorBackup().Configuracao.UNID_PASTA_LINUX);
 
     MostraMensagem(15, QStringLiteral("Dados gravados com sucesso.\r\n") + reinicio, 64, QString(),
                    QString(), kTempoMensagemGravada);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QPushButton;
 class QTabWidget;
@@ -23,10 +24,11 @@ class TSQLConnection;
 class TPaginaConfiguracoes : public QWidget {
     Q_OBJECT
 public:
-    // p_Identidade: this terminal as the suite's database names it. p_ControlesJanela: the
+    // p_Identidade: this terminal as the suite's database names it. p_Motor: the full backup
+    // engine whose settings the backup tab edits, made by the start-up. p_ControlesJanela: the
     // window's "Voltar" and "Minimizar", held off while "Indexar agora" runs.
-    TPaginaConfiguracoes(const QString& p_Identidade, QList<QPointer<QWidget>> p_ControlesJanela,
-                         QWidget* p_Pai = nullptr);
+    TPaginaConfiguracoes(const QString& p_Identidade, std::function<TBackUp&()> p_Motor,
+                         QList<QPointer<QWidget>> p_ControlesJanela, QWidget* p_Pai = nullptr);
     ~TPaginaConfiguracoes() override;
 
     // Opening the page: its first tab, the general settings and the update terminal.
@@ -35,7 +37,7 @@ public:
     void CarregaConfigGerais();
     // Also starts the update timer when this terminal is the update terminal.
     void CarregaTerminalAtualizacoes();
-    // Start-up: this terminal's full backup settings into the registered engine and the backup
+    // Start-up: this terminal's full backup settings into the engine and the backup
     // tab, then the engine's server. False when the database server never appeared.
     bool CarregaConfiguracoesBackup();
     // Waits, serving the window's events, until the database server process runs; false after
@@ -72,8 +74,6 @@ signals:
     void ModoFTPPassivo(bool p_Passivo);
 
 private:
-    // The full backup engine the host registered: the backup tab edits its settings.
-    static TBackUp& motorBackup();
     TSQLConnection& conexao() const;
     bool abaIndexarVisivel() const;
     // Phase 1 of the save: a refusal is shown and the page stays.
@@ -82,6 +82,7 @@ private:
     void grava();
 
     QString FIdentidade;
+    std::function<TBackUp&()> FMotorBackup;
     bool FEhTerminalAtualizacoes = false;
 
     QTabWidget* FPgCntrlConfig;

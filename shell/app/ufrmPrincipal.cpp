@@ -346,8 +346,10 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
 }
 
 TPaginaConfiguracoes* TFrmPrincipal::criaPaginaConfiguracoes() {
-    auto* p = emPagina(new TPaginaConfiguracoes(gv_NomeComputadorComMacAddres,
-                                                {BtBtnVoltar, BtBtnMinimizar}, TbSthConfiguracoes),
+    auto* p = emPagina(new TPaginaConfiguracoes(
+                           gv_NomeComputadorComMacAddres,
+                           [this]() -> TBackUp& { return FNucleo->MotorBackupIniciado(); },
+                           {BtBtnVoltar, BtBtnMinimizar}, TbSthConfiguracoes),
                        TbSthConfiguracoes);
     connect(p, &TPaginaConfiguracoes::UltimosBackup, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
     connect(p, &TPaginaConfiguracoes::RetornaInicial, this, &TFrmPrincipal::BtBtnVoltarClick);
@@ -362,7 +364,8 @@ TPaginaBackup* TFrmPrincipal::criaPaginaBackup() {
     return emPagina(
         new TPaginaBackup({[this] { return BackupEmExecucao(); },
                            [this] { return FPaginaConfiguracoes->IncrementalMarcado(); },
-                           {BtBtnVoltar, BtBtnMinimizar}},
+                           {BtBtnVoltar, BtBtnMinimizar},
+                           [this] { return FNucleo->MotorBackup(); }},
                           FNucleo->Exclusao(), TbShtBackup),
         TbShtBackup);
 }
@@ -393,6 +396,7 @@ TPaginasConexoes* TFrmPrincipal::criaPaginasConexoes() {
 TPaginaRestauracao* TFrmPrincipal::criaPaginaRestauracao() {
     // While the work runs the window stays where it is.
     return emPagina(new TPaginaRestauracao(
+                        [this] { return FNucleo->MotorBackup(); },
                         [this](bool p_Livre) { BtBtnVoltar->setEnabled(p_Livre); }, TbShtRestaurar),
                     TbShtRestaurar, 12);
 }
@@ -447,6 +451,7 @@ TFluxoAtualizacao* TFrmPrincipal::criaAtualizacoes() {
     ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };
     ligacoes.AbreHistorico = AbreSiteNovidades;
     ligacoes.IniciaMonitorConexoes = [this] { IniciaMonitorConexoes(); };
+    ligacoes.MotorBackup = [this]() -> TBackUp& { return FNucleo->MotorBackupIniciado(); };
     ligacoes.TimerUpdate = TimerUpdate;
     ligacoes.TimerBackup = TimerBackup;
     ligacoes.ControlesJanela = {BtBtnVoltar, BtBtnMinimizar};

@@ -2,7 +2,6 @@
 
 #include "base/app/untLib_Mensagem.h"
 #include "base/database/untDMLocal_Server.h"
-#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untModeloBackups.h"

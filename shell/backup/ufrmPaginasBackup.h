@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engines/app/untNucleoDiduvu.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "shell/backup/untMemoRelatorio.h"
 
 #include <QList>
@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
 class QToolButton;
+class TBackUp;
 class TDirEdit;
 class TModeloBackups;
 
@@ -26,9 +27,8 @@ struct TLigacoesPaginaBackup {
     std::function<bool()> IncrementalMarcado;
     // "Voltar" and "Minimizar", held off while a run works.
     QList<QPointer<QWidget>> ControlesJanela;
-    // The full backup engine whose slots the page runs; none before the start-up made it. By
-    // default the one registered.
-    std::function<TBackUp*()> Motor = &TRegistroMotorBackup::MotorOuNulo;
+    // The full backup engine whose slots the page runs; none before the start-up made it.
+    std::function<TBackUp*()> Motor;
 };
 
 // Content of the page "Backup" (TbShtBackup): runs a slot of this terminal at once, or an

@@ -75,8 +75,9 @@ private:
 };
 } // namespace
 
-TPaginaRestauracao::TPaginaRestauracao(std::function<void(bool)> p_Trabalhando, QWidget* p_Pai)
-    : QWidget(p_Pai), FTrabalhando(std::move(p_Trabalhando)) {
+TPaginaRestauracao::TPaginaRestauracao(std::function<const TBackUp*()> p_Motor,
+                                       std::function<void(bool)> p_Trabalhando, QWidget* p_Pai)
+    : QWidget(p_Pai), FMotor(std::move(p_Motor)), FTrabalhando(std::move(p_Trabalhando)) {
     setObjectName(QStringLiteral("PaginaRestauracao"));
     FCmbFiltro = new QComboBox;
     FCmbFiltro->setObjectName(QStringLiteral("CmbFiltroRestauracao"));
@@ -154,7 +155,7 @@ bool TPaginaRestauracao::Trabalhando() const {
 
 void TPaginaRestauracao::Abre() {
     RecuperaColocacaoDaConexao(conexaoPrincipal(), QStringLiteral("Restaurar"));
-    FSuite = TSuiteRestauracao::Le(conexaoPrincipal());
+    FSuite = TSuiteRestauracao::Le(conexaoPrincipal(), FMotor());
     if (FEdtPasta->text().isEmpty())
         FEdtPasta->setText(QFileInfo(FSuite->BancoAtual()).absolutePath());
     mostraPontos();
@@ -300,7 +301,7 @@ void TPaginaRestauracao::BtnColocarNoLugarClick() {
 
 void TPaginaRestauracao::aoColocar(const TParametrosColocacao& p_Parametros,
                                    const TResultadoColocacao& p_Resultado) {
-    RegistraColocacao(conexaoPrincipal(), p_Parametros, p_Resultado);
+    RegistraColocacao(conexaoPrincipal(), p_Parametros, p_Resultado, FMotor());
     if (p_Resultado.Ok)
         FRestaurado.clear();
     progresso(p_Resultado.Ok ? 100 : 0);

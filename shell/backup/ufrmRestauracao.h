@@ -25,9 +25,11 @@ class QTreeWidget;
 class TPaginaRestauracao : public QWidget {
     Q_OBJECT
 public:
-    // p_Trabalhando: the window's controls held off (false) while the work runs, and given
-    // back (true).
-    explicit TPaginaRestauracao(std::function<void(bool)> p_Trabalhando, QWidget* p_Pai = nullptr);
+    // p_Motor: the full backup engine whose folders hold the points, none before the start-up
+    // made it. p_Trabalhando: the window's controls held off (false) while the work runs, and
+    // given back (true).
+    TPaginaRestauracao(std::function<const TBackUp*()> p_Motor,
+                       std::function<void(bool)> p_Trabalhando, QWidget* p_Pai = nullptr);
     ~TPaginaRestauracao() override;
 
     // Reads the points again (and finishes a put in place a kill interrupted). Database errors
@@ -50,6 +52,7 @@ private:
     // p_Trabalho on a worker, then p_AoTerminar here.
     void inicia(std::function<void()> p_Trabalho, std::function<void()> p_AoTerminar);
 
+    std::function<const TBackUp*()> FMotor;
     std::function<void(bool)> FTrabalhando;
     std::optional<TSuiteRestauracao> FSuite;
     QString FRestaurado; // the last new file counted

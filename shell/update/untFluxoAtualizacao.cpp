@@ -350,7 +350,9 @@ void TFluxoAtualizacao::continua() {
     TMIRAXUpdate& u = update();
     if (u.TEM_ATUALIZACAO_BANCO()) {
         // Nothing touches the database before its backup is complete.
-        if (BackupAntesDaAtualizacao(u.FVERSAOBANCOLOCAL, u.FPASTA_UPDATE, Log).isEmpty())
+        if (BackupAntesDaAtualizacao(FLigacoes.MotorBackup(), u.FVERSAOBANCOLOCAL, u.FPASTA_UPDATE,
+                                     Log)
+                .isEmpty())
             return;
         if (!ConexoesAtualizacao::NumaRodada([&] {
                 return TMIRAXUpdate::AtualizaBancoDeDados(u, IdFTPMIRAX, Log, gv_AtualizacaoLocal,

@@ -13,6 +13,7 @@
 class QAction;
 class QTimer;
 class QWidget;
+class TBackUp;
 class TExclusaoBackups;
 class TMIRAXUpdate;
 class TPaginaAtualizacoes;
@@ -37,6 +38,9 @@ struct TLigacoesAtualizacao {
     std::function<void()> IniciaMonitorConexoes;
     // The history page of the maker's site.
     std::function<void()> AbreHistorico;
+    // The full backup engine the scheduler uses, made by the start-up: the backup before a
+    // database update is one of its backups, with its settings.
+    std::function<TBackUp&()> MotorBackup;
     QTimer* TimerUpdate = nullptr;
     QTimer* TimerBackup = nullptr;
     // "Voltar" and "Minimizar", held off while the page works.

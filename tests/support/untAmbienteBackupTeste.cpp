@@ -65,9 +65,9 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
         !FUsuario.CriaConexaoComBanco_ServerLocal_Usuario(QStringLiteral("ISO8859_1")))
         throw std::runtime_error("Banco de usuários do teste inacessível.");
     TFirebird::SetCaminhoBancoAtual(QString());
-    FMotor = std::make_unique<TMotorBackupRegistrado>(FExclusao);
+    FMotor = std::make_unique<TBackUp>(FExclusao);
 
-    ConfiguraBackupLinux(FMotor->Motor(), FSuite.pasta());
+    ConfiguraBackupLinux(*FMotor, FSuite.pasta());
     FSuite.principal().executa(
         QStringLiteral("INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, HORARIO_1, "
                        "ATIVO_1, PASTA_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, HORARIO_3, "
@@ -239,12 +239,12 @@ ContaSuporteTeste::ContaSuporteTeste()
     qputenv("MIRAX_SMTP_CAINFO", certificado().toLocal8Bit());
 }
 
-void ContaSuporteTeste::configura(const QString& p_Destinatario) const {
+void ContaSuporteTeste::configura(TBackUp& p_Motor, const QString& p_Destinatario) const {
     TConfiguracaoImplantacao c = TConfiguracaoImplantacao::Atual();
     c.EmailSuporteSMTP = QStringLiteral("127.0.0.1");
     c.EmailSuporteEndereco = QStringLiteral("suporte@quorvante.com.br");
     c.EmailSuporteSenha = QStringLiteral("S3nh@-Supor7e");
     c.EmailSuportePorta = QString::number(porta());
     TConfiguracaoImplantacao::Define(c);
-    TRegistroMotorBackup::Motor().Configuracao.EMAILBACKUP = p_Destinatario;
+    p_Motor.Configuracao.EMAILBACKUP = p_Destinatario;
 }

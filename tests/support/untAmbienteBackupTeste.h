@@ -20,9 +20,8 @@
 void ConfiguraBackupLinux(TBackUp& p_Motor, const QString& p_Pasta);
 
 // A suite folder ready for full backups on the local server, as the start-up leaves it: both
-// data modules configured, the engine created and registered, this terminal's row in UC_BACKUP,
-// and the
-// settings of a Linux server whose root folder is the one above the suite's "MIRAX" folder.
+// data modules configured, the engine created (motor()), this terminal's row in UC_BACKUP, and
+// the settings of a Linux server whose root folder is the one above the suite's "MIRAX" folder.
 // The folders are open to the server's user, which writes the backup files.
 class AmbienteBackupTeste {
 public:
@@ -33,9 +32,9 @@ public:
     AmbienteBackupTeste& operator=(const AmbienteBackupTeste&) = delete;
 
     const PastaSuiteTeste& suite() const { return FSuite; }
-    TBackUp& motor() const { return FMotor->Motor(); }
+    TBackUp& motor() const { return *FMotor; }
     // The running flags of this suite's backups, the engine's and the incremental one's.
-    TExclusaoBackups& exclusao() const { return FMotor->Motor().Exclusao(); }
+    TExclusaoBackups& exclusao() const { return FMotor->Exclusao(); }
     // This terminal's slot 1 at p_Hora ("hh:mm:ss"), active, into p_Destino, from the Linux
     // server's suite folder as the database records it (UC_BACKUP and PARAMETRO_SISTEMA row 8),
     // for the installed program to load.
@@ -62,7 +61,7 @@ private:
     TDMLocal_Server FServidor;
     TDMLocal_Server_Usuario FUsuario;
     TExclusaoBackups FExclusao;
-    std::unique_ptr<TMotorBackupRegistrado> FMotor;
+    std::unique_ptr<TBackUp> FMotor;
 };
 
 // The support account of the report e-mails on a local SMTP server (STARTTLS, AUTH LOGIN),
@@ -70,8 +69,8 @@ private:
 class ContaSuporteTeste : public ServidorSmtpTeste {
 public:
     ContaSuporteTeste();
-    // Points the deployment settings at this account and sends the reports to p_Destinatario.
-    void configura(const QString& p_Destinatario) const;
+    // Points the deployment settings at this account and p_Motor's reports to p_Destinatario.
+    void configura(TBackUp& p_Motor, const QString& p_Destinatario) const;
 };
 
 namespace RestauracaoTeste {

@@ -51,7 +51,7 @@ class Teste : public QObject {
     Q_OBJECT
 
 protected:
-    void configuraEmail() const { FSmtp->configura(kDestinatario); }
+    void configuraEmail(TBackUp& p_Motor) const { FSmtp->configura(p_Motor, kDestinatario); }
 
     std::unique_ptr<ContaSuporteTeste> FSmtp;
 

@@ -39,12 +39,23 @@ inline const QString kTerminalB = QStringLiteral("0A-0B-0C-0D-0E-02 : TERMINAL_B
 
 // A settings page of one terminal over the environment's suite, with what it tells the window.
 struct Pagina {
+    static std::function<TBackUp&()> motorOuFalha(TBackUp* p_Motor) {
+        return [p_Motor]() -> TBackUp& {
+            if (!p_Motor)
+                throw std::logic_error("Nenhum motor de backup iniciado.");
+            return *p_Motor;
+        };
+    }
+
     TNucleoDiduvu nucleo;
     TPaginaConfiguracoes p;
     int retornos = 0;
     QList<bool> timers;
 
-    explicit Pagina(const QString& p_Identidade) : p(p_Identidade, {}) {
+    // p_Motor: the full backup engine the backup tab edits; without one its use raises, as
+    // before the start-up made it.
+    explicit Pagina(const QString& p_Identidade, TBackUp* p_Motor = nullptr)
+        : p(p_Identidade, motorOuFalha(p_Motor), {}) {
         p.PausaEsperaServidorMs = 1;
         QObject::connect(&p, &TPaginaConfiguracoes::RetornaInicial, [this] { ++retornos; });
         QObject::connect(&p, &TPaginaConfiguracoes::TimerUpdateLigado,
@@ -96,7 +107,8 @@ struct Pagina {
 struct Suite {
     AmbienteBackupTeste ambiente;
 
-    Suite() { TRegistroMotorBackup::Motor().Configuracao = TConfigBackup(); }
+    Suite() { motor().Configuracao = TConfigBackup(); }
+    TBackUp& motor() const { return ambiente.motor(); }
     const BancoTeste& banco() const { return ambiente.suite().principal(); }
     QString pasta() const { return ambiente.suite().pasta(); }
     QString ini() const { return pasta() + QStringLiteral("MIRAX_DIDUVU.INI"); }
