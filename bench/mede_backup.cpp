@@ -23,6 +23,7 @@
 #include "engines/backup/untAgendaBackup.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untConferenciaCopia.h"
+#include "engines/backup/untExclusaoBackups.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
     TDMLocal_Server servidor;
     if (!servidor.CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
         return 1;
-    TBackUp motor;
+    TExclusaoBackups exclusao;
+    TBackUp motor(exclusao);
     const TRegistroMotorBackup registro(motor);
     TRegistroMotorBackup::Motor().PastaServidor = pasta;
     TRegistroMotorBackup::Motor().Servidor = QStringLiteral("127.0.0.1");

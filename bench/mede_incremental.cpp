@@ -9,7 +9,7 @@
 #include "base/app/untLib_Mensagem.h"
 #include "base/app/untLib_Rede.h"
 #include "base/database/untDMLocal_Server.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untNBackupIncremental.h"
 
 #include <QCoreApplication>
@@ -50,11 +50,12 @@ int main(int argc, char** argv) {
         QStringLiteral(") MATCHING (ID_PARAMETRO)"));
     servidor.SQLCon_Local_Server.Close();
 
+    TExclusaoBackups exclusao;
     TNBackUpIncremental motor(TConfigIncremental::Carrega(QStringLiteral("L"), QString()),
-                              {.Habilitado = true});
+                              {.Habilitado = true}, exclusao);
     // The run works on a worker; its end, told here, ends the event loop.
-    motor.AoMudarEstado = [] {
-        if (!EstadoBackup::BackupIncrementalEmExecucao())
+    motor.AoMudarEstado = [&exclusao] {
+        if (!exclusao.BackupIncrementalEmExecucao())
             QCoreApplication::quit();
     };
     QElapsedTimer tempo;

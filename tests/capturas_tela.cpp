@@ -6,6 +6,7 @@
 #include "base/app/untLib_Mensagem.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
 #include "shell/app/ufrmAlerta.h"
 #include "shell/app/ufrmConfiguracoes.h"
@@ -123,7 +124,8 @@ QWidget* pagina(QWidget* p_Conteudo) {
 QWidget* paginaBackup() {
     // The page shows the slots of the engine the program registers; this one lives as long as
     // the program.
-    static TBackUp motor;
+    static TExclusaoBackups exclusao;
+    static TBackUp motor(exclusao);
     static const TRegistroMotorBackup registro(motor);
     TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
     TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP =
@@ -133,7 +135,7 @@ QWidget* paginaBackup() {
         QStringLiteral("/media/suporte/PENDRIVE/BACKUP_MIRAX");
     TRegistroMotorBackup::Motor().Configuracao.Slot(3).HORARIO = QStringLiteral("00:00");
     TRegistroMotorBackup::Motor().Configuracao.Slot(3).PASTA_BACKUP.clear();
-    auto* p = new TPaginaBackup({[] { return true; }, [] { return false; }, {}});
+    auto* p = new TPaginaBackup({[] { return true; }, [] { return false; }, {}}, exclusao);
     p->Prepara();
     p->findChild<TDirEdit*>(QStringLiteral("DirBackupAvulso"))
         ->SetText(QStringLiteral("/home/suporte/Backups avulsos"));
@@ -366,8 +368,9 @@ QWidget* paginaConexoes(bool p_ConexoesBD) {
     auto* conexoes = new QWidget(paginas);
     paginas->addWidget(computadores);
     paginas->addWidget(conexoes);
+    static const TExclusaoBackups exclusao;
     auto* p = new TPaginasConexoes({[](bool) {}, [](QWidget*) {}, [] { return false; }, nullptr},
-                                   computadores, conexoes);
+                                   exclusao, computadores, conexoes);
     const QDateTime hoje(QDate(2024, 12, 18), QTime(8, 2, 11));
     if (p_ConexoesBD) {
         p->ConsultaLocal()->Mostra(

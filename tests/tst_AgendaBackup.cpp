@@ -4,7 +4,7 @@
 #include "engines/backup/untAgendaBackup.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untCaminhosBackup.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "shell/app/ufrmPrincipal.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
@@ -32,6 +32,11 @@ void defineHorario(int p_Numero, const QString& p_Hora, bool p_Ativo, const QStr
     h.ATIVO = p_Ativo;
     h.PASTA_BACKUP = p_Pasta;
     h.ULTIMO_BACKUP = p_Ultimo;
+}
+
+// The running flags of the registered engine, which the scheduler reads and sets.
+TExclusaoBackups& exclusao() {
+    return TRegistroMotorBackup::Motor().Exclusao();
 }
 
 void limpaHorarios() {
@@ -79,16 +84,17 @@ class TstAgendaBackup : public QObject {
 
     // The engine whose slots the tests define where no suite is set up; a suite's own replaces
     // it meanwhile.
-    TBackUp FMotor;
+    TExclusaoBackups FExclusao;
+    TBackUp FMotor{FExclusao};
     TRegistroMotorBackup FRegistro{FMotor};
 
 private slots:
     void cleanup() {
         Relogio::define(QDateTime());
         limpaHorarios();
-        EstadoBackup::DefineFazendoBackup(false);
-        EstadoBackup::DefineBackupIncrementalEmExecucao(false);
-        EstadoBackup::DefineBackupCompletoEmExecucao(false);
+        FExclusao.DefineFazendoBackup(false);
+        FExclusao.DefineBackupIncrementalEmExecucao(false);
+        FExclusao.DefineBackupCompletoEmExecucao(false);
     }
 
     void horaDoHorario_data() {
@@ -237,7 +243,7 @@ private slots:
             }
         }
         QCOMPARE(contados, porJanela);
-        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QVERIFY(!exclusao().BackupCompletoEmExecucao());
     }
 
     void alertaDeAvisoDuraDezSegundos() {
@@ -293,8 +299,8 @@ private slots:
         QFETCH(bool, avisa);
         defineHorario(1, QStringLiteral("08:00"), true, QStringLiteral("/backup"));
         Relogio::define(em("07:30:00.000"));
-        EstadoBackup::DefineBackupIncrementalEmExecucao(incremental);
-        EstadoBackup::DefineFazendoBackup(completo);
+        exclusao().DefineBackupIncrementalEmExecucao(incremental);
+        exclusao().DefineFazendoBackup(completo);
         QTimer timer;
         timer.setInterval(antes);
         timer.start();
@@ -325,8 +331,8 @@ private slots:
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
                  QStringLiteral("2024/12/16 10:00:00"));
         QVERIFY(ambiente.log().contains(QStringLiteral("INICIAR BACKUP COMPLETO")));
-        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
-        QVERIFY(!EstadoBackup::FazendoBackup());
+        QVERIFY(!exclusao().BackupCompletoEmExecucao());
+        QVERIFY(!exclusao().FazendoBackup());
 
         // Not again that day.
         for (const QString& f : arquivos(destino))
@@ -385,7 +391,7 @@ private slots:
         defineHorario(3, QStringLiteral("09:45"), true, destino3);
         QStringList vistos;
         SeamMensagens::instala([&](const MensagemExibida& m) {
-            vistos << m.texto + (EstadoBackup::BackupCompletoEmExecucao() ? " [em execução]" : "");
+            vistos << m.texto + (exclusao().BackupCompletoEmExecucao() ? " [em execução]" : "");
             return 1;
         });
         const auto remove = qScopeGuard([] { SeamMensagens::remove(); });
@@ -395,7 +401,7 @@ private slots:
         const QString marca = QStringLiteral(" [em execução]");
         QCOMPARE(vistos, QStringList({emExecucao("06:00") + marca, kSucesso + marca,
                                       emExecucao("09:45") + marca, kSucesso + marca}));
-        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QVERIFY(!exclusao().BackupCompletoEmExecucao());
         QCOMPARE(arquivos(destino1), arquivosDoDia(kHoje));
         QCOMPARE(arquivos(destino3), arquivosDoDia(kHoje));
         QCOMPARE(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")),
@@ -426,7 +432,7 @@ private slots:
             QCOMPARE(gravador.mensagens().at(1).tipo, MensagemExibida::Tipo::Dialogo);
             QVERIFY(gravador.mensagens().at(1).texto.contains(
                 QStringLiteral("A pasta de destino do Backup não foi encontrada.")));
-            QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+            QVERIFY(!exclusao().BackupCompletoEmExecucao());
             gravador.limpa();
         }
         QVERIFY(ambiente.ultimoBackup(QStringLiteral("ULTIMO_BACKUP_1")).isEmpty());
@@ -443,25 +449,28 @@ private slots:
         Relogio::define(em("10:00:00.000"));
         TFrmPrincipal janela;
         janela.gv_SistemaJaIniciado = true;
+        // The suite's engine on the window's running flags, as the host makes it.
+        TBackUp motor(janela.Nucleo().Exclusao());
+        ConfiguraBackupLinux(motor, ambiente.suite().pasta());
+        motor.Configuracao.Slot(1) = ambiente.motor().Configuracao.Slot(1);
         GravadorMensagens gravador;
-        TRodadaBackup* rodada =
-            TimerBackupTimer(*janela.findChild<QTimer*>(QStringLiteral("TimerBackup")),
-                             ambiente.motor(), false, false);
+        TRodadaBackup* rodada = TimerBackupTimer(
+            *janela.findChild<QTimer*>(QStringLiteral("TimerBackup")), motor, false, false);
         QVERIFY(rodada);
         QSignalSpy fim(rodada, &TRodadaBackup::Terminada);
-        QTRY_VERIFY(EstadoBackup::FazendoBackup());
+        QTRY_VERIFY(motor.Exclusao().FazendoBackup());
 
         QMenu* menu =
             janela.findChild<QSystemTrayIcon*>(QStringLiteral("IconeBandeja"))->contextMenu();
         bool abertoDuranteOBackup = false;
         QTimer::singleShot(50, menu, [&] {
-            abertoDuranteOBackup = menu->isVisible() && EstadoBackup::FazendoBackup();
+            abertoDuranteOBackup = menu->isVisible() && motor.Exclusao().FazendoBackup();
             menu->close();
         });
         menu->exec(QPoint(10, 10));
         QVERIFY(abertoDuranteOBackup);
         menu->findChild<QAction*>(QStringLiteral("ConfigurarExecutar1"))->trigger();
-        QVERIFY(EstadoBackup::FazendoBackup());
+        QVERIFY(motor.Exclusao().FazendoBackup());
         QCOMPARE(alertas(gravador),
                  (QStringList{emExecucao("08:00"), QStringLiteral("Backup Completo está em "
                                                                   "execução. Aguarde...")}));
@@ -486,8 +495,8 @@ private slots:
         tick(timer, false, false);
         // The error reaches the box of an error nobody caught.
         QCOMPARE(gravador.doTipo(MensagemExibida::Tipo::ErroPadrao).size(), std::size_t(1));
-        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
-        QVERIFY(!EstadoBackup::FazendoBackup());
+        QVERIFY(!exclusao().BackupCompletoEmExecucao());
+        QVERIFY(!exclusao().FazendoBackup());
         // The error left the tick before slot 2.
         QCOMPARE(alertas(gravador), QStringList{emExecucao("08:00")});
     }

@@ -5,7 +5,7 @@
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untAlertaBackupSite.h"
 #include "engines/backup/untBackUp.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untHistoricoBackup.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
@@ -134,7 +134,7 @@ private slots:
                      e.sucesso ? QStringLiteral("Backup verificado: 9 tabelas")
                                : QStringLiteral("Falha na verificação do backup"));
         GravadorMensagens gravador;
-        TAlertaBackupSite alerta(conexao(), TRegistroMotorBackup::Motor().ArquivoIni);
+        TAlertaBackupSite alerta(conexao(), ambiente.motor().ArquivoIni, ambiente.exclusao());
 
         QCOMPARE(alerta.Verifica(), devido);
         QVERIFY(!conexao().Connected());
@@ -177,12 +177,12 @@ private slots:
         GravadorMensagens gravador;
         const auto avisos = [&] { return FSmtp->mensagens().size(); };
         {
-            TAlertaBackupSite alerta(conexao(), TRegistroMotorBackup::Motor().ArquivoIni);
+            TAlertaBackupSite alerta(conexao(), ambiente.motor().ArquivoIni, ambiente.exclusao());
             QVERIFY(alerta.Verifica());
             Relogio::define(kAgora.addSecs(5 * 3600));
             QVERIFY(!alerta.Verifica());
         }
-        TAlertaBackupSite reiniciado(conexao(), TRegistroMotorBackup::Motor().ArquivoIni);
+        TAlertaBackupSite reiniciado(conexao(), ambiente.motor().ArquivoIni, ambiente.exclusao());
         QVERIFY(!reiniciado.Verifica());
         QCOMPARE(avisos(), std::size_t(1));
 
@@ -227,10 +227,10 @@ private slots:
         FSmtp->configura(QStringLiteral("ti@cliente.com.br"));
         defineTerminalAtualizacao(ambiente, RetornaNomeComputadorComMacAddress());
         GravadorMensagens gravador;
-        TAlertaBackupSite alerta(conexao(), TRegistroMotorBackup::Motor().ArquivoIni);
-        EstadoBackup::DefineFazendoBackup(true);
+        TAlertaBackupSite alerta(conexao(), ambiente.motor().ArquivoIni, ambiente.exclusao());
+        ambiente.exclusao().DefineFazendoBackup(true);
         QVERIFY(!alerta.Verifica());
-        EstadoBackup::DefineFazendoBackup(false);
+        ambiente.exclusao().DefineFazendoBackup(false);
         QVERIFY(alerta.Verifica());
     }
 };

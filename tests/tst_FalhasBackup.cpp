@@ -3,7 +3,7 @@
 #include "base/app/untRelogio.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
@@ -145,7 +145,7 @@ private slots:
                   erroAoChamador ? ", erro ao chamador" : "");
 
             QVERIFY2(!sucesso(morto), qPrintable(memo.Linhas().join('\n')));
-            QVERIFY(!EstadoBackup::FazendoBackup());
+            QVERIFY(!ambiente.exclusao().FazendoBackup());
             QVERIFY(erroAoChamador || !gravador.mensagens().empty());
             QVERIFY(erroAoChamador || memo.Linhas().contains(QStringLiteral(
                                           "Erro na execução do Backup do banco MIRAX!")));

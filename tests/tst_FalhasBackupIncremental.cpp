@@ -2,7 +2,7 @@
 #include "base/app/untRelogio.h"
 #include "engines/backup/untArquivosIncremental.h"
 #include "engines/backup/untDiduvuEmail.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untNBackupIncremental.h"
 #include "engines/backup/untRegrasIncremental.h"
 #include "tests/support/untAmbienteIncrementalTeste.h"
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(recebidas.size(), std::size_t(1));
         QVERIFY(recebidas.front().assunto().startsWith(
             QLatin1String("ERRO - BACKUP INCREMENTAL MIRAX ")));
-        QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
+        QVERIFY(!ambiente.exclusao().BackupIncrementalEmExecucao());
         QCOMPARE(ArquivosIncremental::ArquivosNbk(ambiente.destino()), QStringList());
         QVERIFY(!QFileInfo::exists(noServidor));
 

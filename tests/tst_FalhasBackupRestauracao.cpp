@@ -1,7 +1,7 @@
 #include "base/app/untRelogio.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untArquivoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
@@ -92,7 +92,7 @@ private slots:
         QVERIFY2(matou, "a restauração terminou antes de o servidor ser morto");
         QVERIFY(!erroAoChamador);
         QVERIFY(!sucesso(morto));
-        QVERIFY(!EstadoBackup::FazendoBackup());
+        QVERIFY(!ambiente.exclusao().FazendoBackup());
         QVERIFY2(morto.Mensagem.startsWith(
                      QStringLiteral("Falha na verificação do backup ZUQA_SEG.FBK: a restauração "
                                     "de teste falhou.")),

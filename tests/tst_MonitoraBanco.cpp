@@ -2,7 +2,7 @@
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untFirebird.h"
 #include "base/platform/untIniFile.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/maintenance/untThMonitoraBanco.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untPastaSuiteTeste.h"
@@ -210,6 +210,7 @@ private slots:
                 idIsql = linha[3].toLongLong();
         QVERIFY(idIsql != 0);
         const qint64 propria = conexaoAtual(conexao);
+        TExclusaoBackups exclusao;
 
         TSQLQuery sistema(conexao, QStringLiteral("SELECT FIRST 1 MON$ATTACHMENT_ID AS ID FROM "
                                                   "MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 1"));
@@ -218,27 +219,27 @@ private slots:
         const qint64 idSistema = sistema.FieldByName(QStringLiteral("ID")).toLongLong();
         sistema.Close();
 
-        QCOMPARE(FinalizaConexaoBD(conexao, propria),
+        QCOMPARE(FinalizaConexaoBD(conexao, propria, exclusao),
                  QStringLiteral("Não é possível finalizar a conexão do próprio MIRAX DIDUVU."));
-        QCOMPARE(FinalizaConexaoBD(conexao, idSistema),
+        QCOMPARE(FinalizaConexaoBD(conexao, idSistema, exclusao),
                  QStringLiteral("Não é possível finalizar uma conexão do próprio Firebird."));
-        EstadoBackup::DefineBackupCompletoEmExecucao(true);
-        const QString duranteBackup = FinalizaConexaoBD(conexao, idIsql);
-        EstadoBackup::DefineBackupCompletoEmExecucao(false);
+        exclusao.DefineBackupCompletoEmExecucao(true);
+        const QString duranteBackup = FinalizaConexaoBD(conexao, idIsql, exclusao);
+        exclusao.DefineBackupCompletoEmExecucao(false);
         QCOMPARE(duranteBackup, QStringLiteral("Não é possível finalizar conexões enquanto um "
                                                "backup é executado."));
         QCOMPARE(conexaoAtual(conexao), propria);
         QVERIFY(isql.executa(QStringLiteral("SELECT 2 FROM RDB$DATABASE;"))
                     .contains(QLatin1String("FIMMARCA")));
 
-        QCOMPARE(FinalizaConexaoBD(conexao, idIsql), QStringLiteral("OK"));
+        QCOMPARE(FinalizaConexaoBD(conexao, idIsql, exclusao), QStringLiteral("OK"));
         const QString depois = isql.executa(QStringLiteral("SELECT 3 FROM RDB$DATABASE;"));
         QVERIFY2(!depois.contains(QLatin1String("FIMMARCA")), qPrintable(depois));
         QVERIFY2(depois.contains(QLatin1String("Statement failed")) ||
                      depois.contains(QLatin1String("shutdown")),
                  qPrintable(depois));
         // An attachment that is already gone: nothing to delete, still success.
-        QCOMPARE(FinalizaConexaoBD(conexao, idIsql), QStringLiteral("OK"));
+        QCOMPARE(FinalizaConexaoBD(conexao, idIsql, exclusao), QStringLiteral("OK"));
         conexao.Close();
     }
 };

@@ -8,7 +8,7 @@
 #include "engines/backup/untArquivosIncremental.h"
 #include "engines/backup/untDiduvuEmail.h"
 #include "engines/backup/untEspacoBackup.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untNBackupIncremental.h"
 #include "engines/backup/untRegrasIncremental.h"
 #include "tests/support/untAmbienteIncrementalTeste.h"
@@ -143,7 +143,8 @@ class TstNBackupIncremental : public QObject {
         QCOMPARE(timer.interval(), p_Motor.Config().Ajustes.INTERVALO);
         QVERIFY(timer.isActive());
         QVERIFY(!p_Motor.Estado().IntervaloAjustado);
-        QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
+        // The suite's engines share the flags of the one registered.
+        QVERIFY(!TRegistroMotorBackup::Motor().Exclusao().BackupIncrementalEmExecucao());
     }
 
 private slots:
@@ -423,7 +424,7 @@ private slots:
         QVERIFY2(texto.contains(motivo), qPrintable(texto));
         if (semEspaco)
             QCOMPARE(vistos, QStringList{kErro + QStringLiteral("\r\n") + motivo});
-        QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
+        QVERIFY(!ambiente.exclusao().BackupIncrementalEmExecucao());
         QCOMPARE(motor->TmrBackupIncremental().interval(), motor->Config().Ajustes.INTERVALO);
         QCOMPARE(ArquivosIncremental::ArquivosNbk(ambiente.pasta()), QStringList());
         QCOMPARE(arquivosEm(destino).filter(QStringLiteral(".mirax-")), QStringList());
@@ -592,7 +593,7 @@ private slots:
         // What a shell sees at each change: the running flag and whether the terminal is on.
         std::vector<std::pair<bool, bool>> avisos;
         motor->AoMudarEstado = [&] {
-            avisos.emplace_back(EstadoBackup::BackupIncrementalEmExecucao(),
+            avisos.emplace_back(ambiente.exclusao().BackupIncrementalEmExecucao(),
                                 motor->Estado().Habilitado);
         };
         AmbienteIncrementalTeste::tick(*motor, em(QStringLiteral("10:00:00")));
@@ -606,7 +607,7 @@ private slots:
                              "mais o terminal do Backup Incremental."});
         QCOMPARE(leIni(QStringLiteral("INCREMENTAL_COMPUTADOR")), copia);
         QVERIFY(!motor->EhTerminalIncremental());
-        QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
+        QVERIFY(!ambiente.exclusao().BackupIncrementalEmExecucao());
     }
 
     // The tick only starts the run: it is back on the thread of the windows while the tool
@@ -632,13 +633,13 @@ private slots:
         auto motor = ambiente.cria(kEmail);
         std::vector<bool> avisos;
         motor->AoMudarEstado = [&] {
-            avisos.push_back(EstadoBackup::BackupIncrementalEmExecucao());
+            avisos.push_back(ambiente.exclusao().BackupIncrementalEmExecucao());
         };
         Relogio::define(em(QStringLiteral("08:00:00")));
 
         motor->TmrBackupIncrementalTimer();
         QVERIFY(motor->EmExecucao());
-        QVERIFY(EstadoBackup::BackupIncrementalEmExecucao());
+        QVERIFY(ambiente.exclusao().BackupIncrementalEmExecucao());
         QCOMPARE(avisos, std::vector<bool>{true});
         QTRY_COMPARE_WITH_TIMEOUT(alertas(gravador), QStringList{kEmExecucao}, 60000);
         motor->TmrBackupIncrementalTimer();
@@ -653,7 +654,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!motor->EmExecucao(), 120000);
             QCOMPARE(avisos, (std::vector<bool>{true, false}));
         }
-        QVERIFY(!EstadoBackup::BackupIncrementalEmExecucao());
+        QVERIFY(!ambiente.exclusao().BackupIncrementalEmExecucao());
         QCOMPARE(alertas(gravador), (QStringList{kEmExecucao, kSucesso}));
         QCOMPARE(mensagens().size(), std::size_t(1));
         QCOMPARE(arquivosEm(ambiente.destino()), QStringList{nome(0)});
@@ -677,9 +678,9 @@ private slots:
         const auto motor = ambiente.cria(kEmail, {.Habilitado = true, .IntervaloAjustado = false});
         auto marca = [&](bool p_Valor) {
             if (agendado)
-                EstadoBackup::DefineBackupCompletoEmExecucao(p_Valor);
+                ambiente.exclusao().DefineBackupCompletoEmExecucao(p_Valor);
             else
-                EstadoBackup::DefineFazendoBackup(p_Valor);
+                ambiente.exclusao().DefineFazendoBackup(p_Valor);
         };
         marca(true);
         AmbienteIncrementalTeste::tick(*motor, em(QStringLiteral("10:00:00")));
@@ -795,7 +796,8 @@ private slots:
                 .WriteString(QStringLiteral("BACKUP_INCREMENTAL"), QStringLiteral("DESTINO_BACKUP"),
                              QString());
         GravadorMensagens gravador;
-        const TNBackUpIncremental motor(ambiente.config(kEmail), {.Habilitado = habilitado});
+        const TNBackUpIncremental motor(ambiente.config(kEmail), {.Habilitado = habilitado},
+                                        ambiente.exclusao());
         QCOMPARE(motor.Estado().Habilitado, ativo);
         QCOMPARE(motor.TmrBackupIncremental().isActive(), ativo);
         QVERIFY(gravador.mensagens().empty());

@@ -5,6 +5,7 @@
 #include "base/platform/Windows1252.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/update/untConexoesAtualizacao.h"
 #include "engines/update/untRestricaoIP.h"
 #include "shell/app/ufrmPrincipal.h"
@@ -98,6 +99,7 @@ class TstPaginaAtualizacoes : public QObject {
 
     std::unique_ptr<ServidorFtpTeste> FServidor;
     std::unique_ptr<AmbienteAtualizacaoTeste> FAmbiente;
+    TExclusaoBackups FExclusao;
     std::unique_ptr<TBackUp> FMotorBackup;
     std::unique_ptr<TRegistroMotorBackup> FRegistroBackup;
     std::unique_ptr<TFrmPrincipal> FJanela;
@@ -185,7 +187,7 @@ private slots:
         principal().executa(QStringLiteral(
             "INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (10, 1, '1.0.0.1')"));
         abreParaOServidor(FAmbiente->suite().pasta());
-        FMotorBackup = std::make_unique<TBackUp>();
+        FMotorBackup = std::make_unique<TBackUp>(FExclusao);
         FRegistroBackup = std::make_unique<TRegistroMotorBackup>(*FMotorBackup);
         ConfiguraBackupLinux(*FMotorBackup, FAmbiente->suite().pasta());
     }

@@ -3,7 +3,7 @@
 #include "base/database/untFirebird.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untHistoricoBackup.h"
 #include "engines/backup/untModeloBackups.h"
 #include "shell/backup/ufrmPaginasBackup.h"
@@ -39,15 +39,18 @@ void definePastas(const QString& p_Um, const QString& p_Dois, const QString& p_T
     TRegistroMotorBackup::Motor().Configuracao.Slot(3).PASTA_BACKUP = p_Tres;
 }
 
-// The main window's side of the Backup page, with "Voltar" and "Minimizar" of its own.
+// The main window's side of the Backup page, with "Voltar" and "Minimizar" of its own; the
+// running flags are the registered engine's, as the host hands its own to both.
 struct JanelaDeTeste {
     bool podeNavegar = true;
     bool incrementalMarcado = false;
     QPushButton voltar;
     QPushButton minimizar;
+    TExclusaoBackups& exclusao = TRegistroMotorBackup::Motor().Exclusao();
     TPaginaBackup pagina{{[this] { return podeNavegar; },
                           [this] { return incrementalMarcado; },
-                          {&voltar, &minimizar}}};
+                          {&voltar, &minimizar}},
+                         exclusao};
 
     QToolButton* botao(const QString& p_Nome) const {
         return pagina.findChild<QToolButton*>(p_Nome);
@@ -102,14 +105,15 @@ class TstPaginasBackup : public QObject {
     Q_OBJECT
 
     // The engine the pages read where no suite is set up; a suite's own replaces it meanwhile.
-    TBackUp FMotor;
+    TExclusaoBackups FExclusao;
+    TBackUp FMotor{FExclusao};
     TRegistroMotorBackup FRegistro{FMotor};
 
 private slots:
     void cleanup() {
         definePastas(QString(), QString(), QString());
-        EstadoBackup::DefineBackupIncrementalEmExecucao(false);
-        EstadoBackup::DefineBackupCompletoEmExecucao(false);
+        FExclusao.DefineBackupIncrementalEmExecucao(false);
+        FExclusao.DefineBackupCompletoEmExecucao(false);
         SeamSelecaoPasta::remove();
     }
 
@@ -189,7 +193,7 @@ private slots:
         QCOMPARE(m.texto, QStringLiteral("Informe um local de destino para o backup."));
         QVERIFY(j.memo()->toPlainText().isEmpty());
         QVERIFY(j.controlesHabilitados());
-        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QVERIFY(!j.exclusao.BackupCompletoEmExecucao());
     }
 
     void backupEmExecucaoNaoDeixaRodar() {
@@ -209,7 +213,7 @@ private slots:
         JanelaDeTeste j;
         j.incrementalMarcado = true;
         j.pagina.Prepara();
-        EstadoBackup::DefineBackupIncrementalEmExecucao(true);
+        j.exclusao.DefineBackupIncrementalEmExecucao(true);
         GravadorMensagens gravador;
         QTest::mouseClick(j.botao(QStringLiteral("SpdBtnExecutaBackupUm")), Qt::LeftButton);
         QCOMPARE(gravador.mensagens().size(), std::size_t(1));
@@ -219,7 +223,7 @@ private slots:
         QCOMPARE(gravador.mensagens().front().tempoExibicao, 5000);
         QVERIFY(j.memo()->toPlainText().isEmpty());
         QVERIFY(j.controlesHabilitados());
-        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QVERIFY(!j.exclusao.BackupCompletoEmExecucao());
     }
 
     // Each button runs its own slot (or the ad-hoc run) into its folder, with the report live
@@ -304,7 +308,7 @@ private slots:
                                   !j.botao(kBotoes[3])->isEnabled() && !j.avulso()->isEnabled() &&
                                   !j.voltar.isEnabled() && !j.minimizar.isEnabled();
             flagDuranteORun =
-                flagDuranteORun && EstadoBackup::BackupCompletoEmExecucao() == incrementalMarcado;
+                flagDuranteORun && j.exclusao.BackupCompletoEmExecucao() == incrementalMarcado;
         });
         connect(j.botao(kBotoes[0]), &QToolButton::pressed, &amostra, qOverload<>(&QTimer::start));
         QTest::mouseClick(j.botao(kBotoes[0]), Qt::LeftButton);
@@ -313,7 +317,7 @@ private slots:
         QVERIFY(sempreDesabilitados);
         QVERIFY(flagDuranteORun);
         QVERIFY(j.controlesHabilitados());
-        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QVERIFY(!j.exclusao.BackupCompletoEmExecucao());
     }
 
     void erroDoBackupDevolveOsControles() {
@@ -329,7 +333,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception,
                                  j.pagina.SpdBtnExecutaBackupUmClick(j.botao(kBotoes[0])));
         QVERIFY(j.controlesHabilitados());
-        QVERIFY(!EstadoBackup::BackupCompletoEmExecucao());
+        QVERIFY(!j.exclusao.BackupCompletoEmExecucao());
         QVERIFY(gravador.mensagens().empty());
     }
 

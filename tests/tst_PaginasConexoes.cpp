@@ -2,7 +2,7 @@
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untFirebird.h"
 #include "engines/app/untNucleoDiduvu.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/maintenance/untThMonitoraBanco.h"
 #include "shell/app/ufrmPrincipal.h"
 #include "tests/support/untGravadorMensagens.h"
@@ -145,10 +145,7 @@ private slots:
 
     void init() { banco().executa(QStringLiteral("DELETE FROM UC_USERSLOGGED")); }
 
-    void cleanup() {
-        EstadoBackup::DefineBackupCompletoEmExecucao(false);
-        conexao().Close();
-    }
+    void cleanup() { conexao().Close(); }
 
     void computadoresConectados_data() {
         QTest::addColumn<QStringList>("computadores");
@@ -445,7 +442,7 @@ private slots:
             QVERIFY2(linha >= 0, qPrintable(alvo));
             seleciona(*j.conexoes(), linha);
         }
-        EstadoBackup::DefineBackupCompletoEmExecucao(recusa == Recusa::Backup);
+        j.janela->Nucleo().Exclusao().DefineBackupCompletoEmExecucao(recusa == Recusa::Backup);
         j.janela->gv_MonitorandoConexaoPerdida = recusa == Recusa::Monitor;
         GravadorMensagens gravador;
         gravador.enfileira(6);

@@ -3,7 +3,8 @@
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untFirebird.h"
 #include "base/platform/untIniFile.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/app/untNucleoDiduvu.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/update/untClienteFtp.h"
 #include "shell/app/ufrmAlerta.h"
 #include "shell/app/ufrmPrincipal.h"
@@ -45,9 +46,10 @@ const QStringList kBotoesBloqueaveis = {
 
 enum class Backup { Nenhum, Completo, Incremental };
 
-void defineBackup(Backup b) {
-    EstadoBackup::DefineFazendoBackup(b == Backup::Completo);
-    EstadoBackup::DefineBackupIncrementalEmExecucao(b == Backup::Incremental);
+void defineBackup(TFrmPrincipal& p_Janela, Backup b) {
+    TExclusaoBackups& exclusao = p_Janela.Nucleo().Exclusao();
+    exclusao.DefineFazendoBackup(b == Backup::Completo);
+    exclusao.DefineBackupIncrementalEmExecucao(b == Backup::Incremental);
 }
 
 QString alertaDe(Backup b) {
@@ -174,7 +176,6 @@ private slots:
     }
 
     void cleanup() {
-        defineBackup(Backup::Nenhum);
         DefinePastaAplicacao(QString());
         SeamShell::remove();
         for (QWidget* janela : QApplication::topLevelWidgets())
@@ -350,7 +351,7 @@ private slots:
         QFETCH(Backup, backup);
         const auto janela = janelaIniciada();
         GravadorMensagens gravador;
-        defineBackup(backup);
+        defineBackup(*janela, backup);
 
         QTest::mouseClick(filho<QAbstractButton>(*janela, botao), Qt::LeftButton);
 
@@ -460,7 +461,7 @@ private slots:
         janela->BtBtnBackupClick();
         janela->BtBtnMinimizarClick();
         GravadorMensagens gravador;
-        defineBackup(backup);
+        defineBackup(*janela, backup);
 
         auto* icone = filho<QSystemTrayIcon>(*janela, "IconeBandeja");
         for (auto motivo :
@@ -499,7 +500,7 @@ private slots:
         QFETCH(Backup, backup);
         const auto janela = janelaIniciada();
         GravadorMensagens gravador;
-        defineBackup(backup);
+        defineBackup(*janela, backup);
         QAction* sair = itemBandeja(*janela, "Sair1");
 
         const bool encerrou = encerraOPrograma([sair] { sair->trigger(); });
@@ -625,7 +626,7 @@ private slots:
         SeamShell::instala([&](const QUrl& u) { abertos << u; });
         const auto janela = janelaIniciada();
         GravadorMensagens gravador;
-        defineBackup(Backup::Completo); // links do not wait for backups
+        defineBackup(*janela, Backup::Completo); // links do not wait for backups
 
         QTest::mouseClick(filho<QWidget>(*janela, controle), Qt::LeftButton);
 

@@ -4,7 +4,7 @@
 #include "base/platform/untSinais.h"
 #include "engines/app/untEncerramentoSinal.h"
 #include "engines/backup/untCaminhosBackup.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untArquivoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
@@ -23,10 +23,10 @@ enum class Backup { Nenhum, Completo, Agendado, Incremental };
 // Where the program shows the message that waits for the user.
 enum class Caixa { NaPartida, NoBackupAgendado };
 
-void defineBackup(Backup b) {
-    EstadoBackup::DefineFazendoBackup(b == Backup::Completo);
-    EstadoBackup::DefineBackupCompletoEmExecucao(b == Backup::Agendado);
-    EstadoBackup::DefineBackupIncrementalEmExecucao(b == Backup::Incremental);
+void defineBackup(TExclusaoBackups& p_Exclusao, Backup b) {
+    p_Exclusao.DefineFazendoBackup(b == Backup::Completo);
+    p_Exclusao.DefineBackupCompletoEmExecucao(b == Backup::Agendado);
+    p_Exclusao.DefineBackupIncrementalEmExecucao(b == Backup::Incremental);
 }
 
 using Tratador = void (*)(int);
@@ -91,10 +91,7 @@ private slots:
         FNosso = tratadorDe(SIGTERM);
     }
 
-    void cleanup() {
-        defineBackup(Backup::Nenhum);
-        TFirebird::SetCaminhoBancoAtual(QString());
-    }
+    void cleanup() { TFirebird::SetCaminhoBancoAtual(QString()); }
 
     // Must stay the first test: it needs the first attachment of the process.
     void clienteNaoFicaComOsSinais() {
@@ -142,15 +139,16 @@ private slots:
     void esperaOBackupAcabar() {
         QFETCH(Backup, backup);
         int encerrou = 0;
+        TExclusaoBackups exclusao;
         TEncerramentoPorSinal encerramento(
-            *FSinais, [&encerrou] { ++encerrou; }, 10);
-        defineBackup(backup);
+            *FSinais, exclusao, [&encerrou] { ++encerrou; }, 10);
+        defineBackup(exclusao, backup);
 
         ::raise(SIGTERM);
         if (backup != Backup::Nenhum) {
             QTest::qWait(100);
             QCOMPARE(encerrou, 0);
-            defineBackup(Backup::Nenhum);
+            defineBackup(exclusao, Backup::Nenhum);
         }
         QTRY_COMPARE(encerrou, 1);
         QTest::qWait(50);

@@ -49,3 +49,9 @@ TContextoSilencioso::TContextoSilencioso(TMemoProgresso* p_Memo) : FRelatorio(p_
 void TContextoSilencioso::Anota(const QString& p_Linha) {
     FRelatorio.Adiciona(p_Linha);
 }
+
+std::unique_ptr<TContextoExecucao> ContextoDe(bool p_Interativo, TMemoProgresso* p_Memo) {
+    if (p_Interativo)
+        return std::make_unique<TContextoInterativo>(p_Memo);
+    return std::make_unique<TContextoSilencioso>(p_Memo);
+}

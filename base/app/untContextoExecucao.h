@@ -4,6 +4,7 @@
 #include "base/app/untTarefa.h"
 
 #include <QString>
+#include <memory>
 
 // What long work tells and asks of whoever follows it, from whichever thread it runs on: the
 // lines of its report, its error boxes and messages, its pauses and waits. An interactive run
@@ -77,3 +78,7 @@ public:
 private:
     TRelatorioNaJanela FRelatorio;
 };
+
+// The context of a run someone follows on the screen (p_Interativo) or of a silent one, with
+// p_Memo, when given, as its report.
+std::unique_ptr<TContextoExecucao> ContextoDe(bool p_Interativo, TMemoProgresso* p_Memo = nullptr);

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 
+class TExclusaoBackups;
 class TSinaisEncerramento;
 
 // What SIGTERM and SIGINT do: end the program as "Sair" does, but never in the middle of a
@@ -15,15 +16,15 @@ class TEncerramentoPorSinal : public QObject {
 public:
     using Acao = std::function<void()>;
 
-    TEncerramentoPorSinal(TSinaisEncerramento& p_Sinais, Acao p_Encerra, int p_IntervaloMs = 500,
-                          QObject* p_Pai = nullptr);
-
-    // A full backup (by the engine, the scheduler or the Backup page) or an incremental one runs.
-    static bool BackupEmAndamento();
+    // p_Exclusao: the program's, whose backups (by the engine, the scheduler or the Backup
+    // page, or the incremental one) hold the end.
+    TEncerramentoPorSinal(TSinaisEncerramento& p_Sinais, const TExclusaoBackups& p_Exclusao,
+                          Acao p_Encerra, int p_IntervaloMs = 500, QObject* p_Pai = nullptr);
 
 private:
     void verifica();
 
+    const TExclusaoBackups& FExclusao;
     Acao FEncerra;
     QTimer FEsperaBackup;
 };

@@ -13,6 +13,7 @@
 #include "engines/app/untProgramaSemJanela.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untEspacoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untInicioBackup.h"
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
 #include "engines/restore/untSuiteRestauracao.h"
@@ -79,7 +80,8 @@ std::vector<TEstadoSlot> slotsDoTerminal(const TBackUp& p_Motor) {
 // loaded into the engine, as the start-up does; p_DonoDaPasta when the folder's lock is held.
 // Raises with the reason. The engine is registered while the command runs.
 struct TMotorComando {
-    TBackUp Motor;
+    TExclusaoBackups Exclusao;
+    TBackUp Motor{Exclusao};
     TRegistroMotorBackup Registro{Motor};
 };
 

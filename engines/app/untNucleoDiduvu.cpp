@@ -110,13 +110,13 @@ bool TNucleoDiduvu::VerificaVersaoPrograma() {
 
 bool TNucleoDiduvu::IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes) {
     if (!FMotorBackup) {
-        FMotorBackup = std::make_unique<TBackUp>();
+        FMotorBackup = std::make_unique<TBackUp>(FExclusao);
         FMotorBackup->ExigePastaDoSistema();
         FRegistroBackup = std::make_unique<TRegistroMotorBackup>(*FMotorBackup);
     }
     if (!IniciaBackupCompleto(FTimerBackup, *FMotorBackup, p_CarregaConfiguracoes))
         return false;
-    IniciaAlertaBackupSite(FTimerAlertaBackup, FMotorBackup->ArquivoIni);
+    IniciaAlertaBackupSite(FTimerAlertaBackup, FMotorBackup->ArquivoIni, FExclusao);
     return true;
 }
 
@@ -128,8 +128,8 @@ void TNucleoDiduvu::IniciaMonitorConexoes() {
 }
 
 TNBackUpIncremental& TNucleoDiduvu::IniciaIncremental(TConfigIncremental p_Config) {
-    FIncremental = std::make_unique<TNBackUpIncremental>(std::move(p_Config),
-                                                         TEstadoIncremental{.Habilitado = true});
+    FIncremental = std::make_unique<TNBackUpIncremental>(
+        std::move(p_Config), TEstadoIncremental{.Habilitado = true}, FExclusao);
     FIncremental->AoMudarEstado = [this] { emit IncrementalMudouEstado(); };
     return *FIncremental;
 }

@@ -2,6 +2,7 @@
 
 #include "base/app/untEsperaServidor.h"
 #include "engines/backup/untConfigIncremental.h"
+#include "engines/backup/untExclusaoBackups.h"
 
 #include <QObject>
 #include <QString>
@@ -83,6 +84,9 @@ public:
     TMonitoraBanco* MonitoraBanco() const { return FMonitoraBanco.get(); }
     // The full backup engine; null before IniciaMotores.
     TBackUp* MotorBackup() const { return FMotorBackup.get(); }
+    // What keeps this run's full and incremental backups apart; the pages and the end of the
+    // program wait on it too.
+    TExclusaoBackups& Exclusao() { return FExclusao; }
 
     // Whether the main window shows: a due slot waits while it does. None without a window.
     std::function<bool()> JanelaVisivel = [] { return false; };
@@ -101,6 +105,8 @@ signals:
 private:
     void TimerBackupTimer();
 
+    // Outlives the engines that hold it.
+    TExclusaoBackups FExclusao;
     TEsperaServidor* FEsperaServidor = nullptr;
     QTimer* FTimerBackup = nullptr;
     QTimer* FTimerAlertaBackup = nullptr;

@@ -14,6 +14,7 @@
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untBancoIncremental.h"
 #include "engines/backup/untConfigIncremental.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untInicioBackup.h"
 #include "engines/backup/untRegrasIncremental.h"
 
@@ -101,13 +102,14 @@ int ExecutaSemJanela(int argc, char* argv[]) {
     TDMLocal_Server servidor;
     TDMLocal_Server_Usuario servidorUsuario;
     TProgramaSemJanela programa;
-    QObject::connect(&sinais, &TSinaisEncerramento::Recebido, [] {
+    const TExclusaoBackups& exclusao = programa.Nucleo().Exclusao();
+    QObject::connect(&sinais, &TSinaisEncerramento::Recebido, [&exclusao] {
         TMensagensLog::Registra(
-            TEncerramentoPorSinal::BackupEmAndamento()
+            exclusao.AlgumEmAndamento()
                 ? QStringLiteral("SEM JANELA - ENCERRAMENTO PEDIDO, AGUARDANDO O BACKUP")
                 : QStringLiteral("SEM JANELA - ENCERRAMENTO PEDIDO"));
     });
-    TEncerramentoPorSinal encerramento(sinais, [] { QCoreApplication::quit(); });
+    TEncerramentoPorSinal encerramento(sinais, exclusao, [] { QCoreApplication::quit(); });
     TMensagensLog::Registra(QStringLiteral("SEM JANELA - INICIADO EM ") + PastaAplicacao());
     programa.Inicia();
     const int codigo = aplicacao.exec();

@@ -5,7 +5,7 @@
 #include "base/app/untLib_Mensagem.h"
 #include "base/app/untRelogio.h"
 #include "engines/backup/untBackUp.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 
 #include <QTimer>
 #include <array>
@@ -74,8 +74,8 @@ void reiniciaCom(QTimer& p_Timer, int p_Intervalo) {
 }
 
 // Announces an upcoming slot; when the slot is due, marks a full backup as running and says so.
-bool horarioDevido(const TConfigBackup& p_Config, int p_Numero, bool p_JanelaVisivel) {
-    const TConfigBackup::Horario& horario = p_Config.Slot(p_Numero);
+bool horarioDevido(const TBackUp& p_Motor, int p_Numero, bool p_JanelaVisivel) {
+    const TConfigBackup::Horario& horario = p_Motor.Configuracao.Slot(p_Numero);
     if (!horario.ATIVO)
         return false;
     const QDateTime agora = Relogio::agora();
@@ -84,15 +84,15 @@ bool horarioDevido(const TConfigBackup& p_Config, int p_Numero, bool p_JanelaVis
     if (!AgendaBackup::BackupDevido(agora, horario.HORARIO, true, horario.ULTIMO_BACKUP,
                                     p_JanelaVisivel))
         return false;
-    EstadoBackup::DefineBackupCompletoEmExecucao(true);
+    p_Motor.Exclusao().DefineBackupCompletoEmExecucao(true);
     MostraAlerta(AgendaBackup::TextoEmExecucao(horario.HORARIO), 10000);
     return true;
 }
 
 // The first slot from p_Numero on that is due now; 0 when none.
-int proximoDevido(const TConfigBackup& p_Config, int p_Numero, bool p_JanelaVisivel) {
+int proximoDevido(const TBackUp& p_Motor, int p_Numero, bool p_JanelaVisivel) {
     for (int numero = p_Numero; numero <= 3; ++numero)
-        if (horarioDevido(p_Config, numero, p_JanelaVisivel))
+        if (horarioDevido(p_Motor, numero, p_JanelaVisivel))
             return numero;
     return 0;
 }
@@ -116,7 +116,7 @@ void TRodadaBackup::inicia(int p_Numero) {
     FExecucao = std::make_unique<Tarefa::TEmAndamento<TResultadoBackup>>(
         [pedido = FMotor.Pedido(FMotor.Configuracao.Slot(p_Numero).PASTA_BACKUP,
                                 QString::number(p_Numero)),
-         this] { return TBackUp::Executa(pedido, FContexto); },
+         this] { return TBackUp::Executa(pedido, FMotor.Exclusao(), FContexto); },
         this, [this] { terminaHorario(); });
 }
 
@@ -134,8 +134,8 @@ void TRodadaBackup::terminaHorario() {
     FMotor.Registra(resultado);
     if (!resultado.Mensagem.isEmpty())
         MostraAlerta(resultado.Mensagem, 60000);
-    EstadoBackup::DefineBackupCompletoEmExecucao(false);
-    const int proximo = erro ? 0 : proximoDevido(FMotor.Configuracao, FNumero + 1, FJanelaVisivel);
+    FMotor.Exclusao().DefineBackupCompletoEmExecucao(false);
+    const int proximo = erro ? 0 : proximoDevido(FMotor, FNumero + 1, FJanelaVisivel);
     if (erro)
         EntregaMostrandoErro([&erro]() -> bool { std::rethrow_exception(erro); });
     if (proximo != 0)
@@ -148,15 +148,16 @@ void TRodadaBackup::terminaHorario() {
 
 TRodadaBackup* TimerBackupTimer(QTimer& p_TimerBackup, TBackUp& p_Motor, bool p_JanelaVisivel,
                                 bool p_IncrementalMarcado) {
-    if (p_IncrementalMarcado && EstadoBackup::BackupIncrementalEmExecucao()) {
+    const TExclusaoBackups& exclusao = p_Motor.Exclusao();
+    if (p_IncrementalMarcado && exclusao.BackupIncrementalEmExecucao()) {
         reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloIncremental);
         return nullptr;
     }
     if (p_TimerBackup.interval() == AgendaBackup::kIntervaloIncremental)
         reiniciaCom(p_TimerBackup, AgendaBackup::kIntervaloNormal);
-    if (EstadoBackup::FazendoBackup() || TRodadaBackup::EmAndamento(p_TimerBackup))
+    if (exclusao.FazendoBackup() || TRodadaBackup::EmAndamento(p_TimerBackup))
         return nullptr;
-    const int numero = proximoDevido(p_Motor.Configuracao, 1, p_JanelaVisivel);
+    const int numero = proximoDevido(p_Motor, 1, p_JanelaVisivel);
     return numero == 0 ? nullptr
                        : new TRodadaBackup(p_Motor, numero, p_JanelaVisivel, &p_TimerBackup);
 }

@@ -63,8 +63,9 @@ private:
     std::unique_ptr<Tarefa::TEmAndamento<TResultadoBackup>> FExecucao;
 };
 
-// The tick of the main window's TimerBackup over p_Motor's slots. p_IncrementalMarcado is the
-// incremental backup check box of the settings page. Starts the round of the slots due now;
-// none (null) when no slot is due or a full backup runs.
+// The tick of the main window's TimerBackup over p_Motor's slots, with the running flags of
+// p_Motor's exclusion. p_IncrementalMarcado is the incremental backup check box of the settings
+// page. Starts the round of the slots due now; none (null) when no slot is due or a full backup
+// runs.
 TRodadaBackup* TimerBackupTimer(QTimer& p_TimerBackup, TBackUp& p_Motor, bool p_JanelaVisivel,
                                 bool p_IncrementalMarcado);

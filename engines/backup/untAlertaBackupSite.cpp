@@ -8,7 +8,7 @@
 #include "base/database/untConexao.h"
 #include "base/platform/untIniFile.h"
 #include "engines/backup/untDiduvuEmail.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untHistoricoBackup.h"
 
 #include <optional>
@@ -60,8 +60,9 @@ bool AlertaSemBackupDevido(const QDateTime& p_UltimoVerificado, const QDate& p_U
            p_UltimoVerificado.secsTo(p_Agora) > qint64(p_LimiteHoras) * 3600;
 }
 
-TAlertaBackupSite::TAlertaBackupSite(TSQLConnection& p_Conexao, QString p_ArquivoIni)
-    : FConexao(p_Conexao), FArquivoIni(std::move(p_ArquivoIni)) {}
+TAlertaBackupSite::TAlertaBackupSite(TSQLConnection& p_Conexao, QString p_ArquivoIni,
+                                     const TExclusaoBackups& p_Exclusao)
+    : FConexao(p_Conexao), FArquivoIni(std::move(p_ArquivoIni)), FExclusao(p_Exclusao) {}
 
 QDate TAlertaBackupSite::UltimoAlerta() const {
     return QDate::fromString(TIniFile(FArquivoIni).ReadString(kSecao, kChave, QString()),
@@ -79,7 +80,7 @@ bool TAlertaBackupSite::EhTerminalAtualizacao() const {
 
 bool TAlertaBackupSite::Verifica() {
     // The run holds the connection; the next check comes soon enough.
-    if (EstadoBackup::FazendoBackup())
+    if (FExclusao.FazendoBackup())
         return false;
     const QDateTime agora = Relogio::agora();
     const QDate ultimoAlerta = UltimoAlerta();

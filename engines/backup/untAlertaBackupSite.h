@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+class TExclusaoBackups;
 class TSQLConnection;
 
 // Whether the site must be warned that it has no good backup: the newest verified full backup
@@ -18,8 +19,10 @@ bool AlertaSemBackupDevido(const QDateTime& p_UltimoVerificado, const QDate& p_U
 // ULTIMO_ALERTA), so a restart on the same day does not repeat it.
 class TAlertaBackupSite {
 public:
-    // p_Conexao: the main connection, opened and closed around each check.
-    TAlertaBackupSite(TSQLConnection& p_Conexao, QString p_ArquivoIni);
+    // p_Conexao: the main connection, opened and closed around each check; p_Exclusao says
+    // when a full backup holds it.
+    TAlertaBackupSite(TSQLConnection& p_Conexao, QString p_ArquivoIni,
+                      const TExclusaoBackups& p_Exclusao);
 
     // At start-up and from a timer (hourly, or daily). Does nothing on another terminal, while a
     // full backup runs or when the database cannot be read (logged). Answers whether it warned.
@@ -31,4 +34,5 @@ private:
 
     TSQLConnection& FConexao;
     QString FArquivoIni;
+    const TExclusaoBackups& FExclusao;
 };

@@ -22,7 +22,7 @@
 #include "engines/backup/untConferenciaCopia.h"
 #include "engines/backup/untDiduvuEmail.h"
 #include "engines/backup/untEspacoBackup.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untHistoricoBackup.h"
 #include "engines/backup/untRestauracaoBackup.h"
 #include "engines/backup/untUC_BackupCTR.h"
@@ -205,16 +205,18 @@ void removeVerificacoesAbandonadas(const TPastaMapeada& p_PastaServidor) {
 // another does not start.
 class TExecucaoEmAndamento {
 public:
-    TExecucaoEmAndamento() : FDona(EstadoBackup::IniciaFazendoBackup()) {}
+    explicit TExecucaoEmAndamento(TExclusaoBackups& p_Exclusao)
+        : FExclusao(p_Exclusao), FDona(p_Exclusao.IniciaFazendoBackup()) {}
     ~TExecucaoEmAndamento() {
         if (FDona)
-            EstadoBackup::DefineFazendoBackup(false);
+            FExclusao.DefineFazendoBackup(false);
     }
     TExecucaoEmAndamento(const TExecucaoEmAndamento&) = delete;
     TExecucaoEmAndamento& operator=(const TExecucaoEmAndamento&) = delete;
     bool Dona() const { return FDona; }
 
 private:
+    TExclusaoBackups& FExclusao;
     bool FDona;
 };
 
@@ -261,7 +263,7 @@ public:
         FUsuario.Params = p_Pedido.ParametrosUsuario;
     }
 
-    TResultadoBackup Executa();
+    TResultadoBackup Executa(TExclusaoBackups& p_Exclusao);
     // One database; true when it counts.
     bool BackupBanco(const QString& p_Banco, const TPastasBackup& p_Pastas);
     TSQLConnection& Principal() { return FPrincipal; }
@@ -674,8 +676,8 @@ void TExecucaoCompleta::enviaRelatorio() {
     EnviaEmailDiduvu(email, QStringLiteral("BACKUP MIRAX - ") + dataHoraAssunto(), corpo);
 }
 
-TResultadoBackup TExecucaoCompleta::Executa() {
-    const TExecucaoEmAndamento emAndamento;
+TResultadoBackup TExecucaoCompleta::Executa(TExclusaoBackups& p_Exclusao) {
+    const TExecucaoEmAndamento emAndamento(p_Exclusao);
     if (!emAndamento.Dona()) {
         GravaLog(QStringLiteral("SAIU DO BACKUP COMPLETO PORQUE FFAZENDOBACKUP = TRUE"));
         return FResultado;
@@ -774,9 +776,10 @@ void escreveRegistro(const TConfigBackup& p_Config, TRegistroUCBackup& p_Registr
 }
 } // namespace
 
-TBackUp::TBackUp()
-    : Sistema(TipoSistemaDaPasta(PastaAplicacao())), ArquivoIni(TUC_BackupCTR::ArquivoIni()) {
-    EstadoBackup::DefineFazendoBackup(false);
+TBackUp::TBackUp(TExclusaoBackups& p_Exclusao)
+    : Sistema(TipoSistemaDaPasta(PastaAplicacao())), ArquivoIni(TUC_BackupCTR::ArquivoIni()),
+      FExclusao(p_Exclusao) {
+    FExclusao.DefineFazendoBackup(false);
     TemBancoUsuario = Sistema == QLatin1String("NORVEL") &&
                       QFileInfo::exists(PastaAplicacao() + QStringLiteral("dbxconnections.ini"));
 }
@@ -817,24 +820,18 @@ void TBackUp::Registra(const TResultadoBackup& p_Resultado) {
         Configuracao.Slot(p_Resultado.SlotGravado).ULTIMO_BACKUP = p_Resultado.UltimoBackup;
 }
 
-TResultadoBackup TBackUp::Executa(const TPedidoBackup& p_Pedido, TContextoExecucao& p_Contexto) {
-    return TExecucaoCompleta(p_Pedido, p_Contexto).Executa();
+TResultadoBackup TBackUp::Executa(const TPedidoBackup& p_Pedido, TExclusaoBackups& p_Exclusao,
+                                  TContextoExecucao& p_Contexto) {
+    return TExecucaoCompleta(p_Pedido, p_Contexto).Executa(p_Exclusao);
 }
-
-namespace {
-std::unique_ptr<TContextoExecucao> contextoDe(bool p_Oculto, TMemoProgresso* p_Memo) {
-    if (p_Oculto)
-        return std::make_unique<TContextoSilencioso>(p_Memo);
-    return std::make_unique<TContextoInterativo>(p_Memo);
-}
-} // namespace
 
 TResultadoBackup TBackUp::ExecutarBackup(const QString& p_DiretorioDestino, bool p_Oculto,
                                          const QString& p_NumBackup,
                                          TMemoProgresso* p_MmRelatorio) {
     const TPedidoBackup pedido = Pedido(p_DiretorioDestino, p_NumBackup);
-    const std::unique_ptr<TContextoExecucao> contexto = contextoDe(p_Oculto, p_MmRelatorio);
-    TResultadoBackup resultado = Tarefa::Aguarda([&] { return Executa(pedido, *contexto); });
+    const std::unique_ptr<TContextoExecucao> contexto = ContextoDe(!p_Oculto, p_MmRelatorio);
+    TResultadoBackup resultado =
+        Tarefa::Aguarda([&] { return Executa(pedido, FExclusao, *contexto); });
     Registra(resultado);
     // As a run on the program's connection left it: its next use starts from a fresh attachment,
     // whatever the server did to the one it held.
@@ -846,7 +843,7 @@ TResultadoBackup TBackUp::BackupBanco(const QString& p_Banco, const TPastasBacku
                                       const QString& p_NumBackup, TMemoProgresso* p_MmRelatorio,
                                       bool p_Oculto) const {
     const TPedidoBackup pedido = Pedido(p_Pastas.Destino.Nome(), p_NumBackup);
-    const std::unique_ptr<TContextoExecucao> contexto = contextoDe(p_Oculto, p_MmRelatorio);
+    const std::unique_ptr<TContextoExecucao> contexto = ContextoDe(!p_Oculto, p_MmRelatorio);
     return Tarefa::Aguarda([&] {
         TExecucaoCompleta execucao(pedido, *contexto);
         const TAberturaConexao principal(execucao.Principal());

@@ -13,6 +13,7 @@
 #include <functional>
 
 class TContextoExecucao;
+class TExclusaoBackups;
 
 // Tests damage a backup between the steps of a run: p_Arquivo is the local path of the server's
 // file once it is complete (ArquivoDoServidor) or of the copy in the destination each time a
@@ -76,12 +77,12 @@ struct TResultadoBackup {
 // folder (the copy checked against the server's file), restored into a scratch database to
 // prove it, the run is recorded in UC_BACKUP and in the history and reported by e-mail. Its
 // settings are its own values, on the thread of the windows; a run reads them as the request
-// made from them (Pedido) and may run on any thread, reporting through its context. The
-// running flag is EstadoBackup::FazendoBackup().
+// made from them (Pedido) and may run on any thread, reporting through its context. Its runs
+// hold the FazendoBackup flag of the exclusion it was made with.
 class TBackUp {
 public:
-    // Finds the product line by the program folder.
-    TBackUp();
+    // Finds the product line by the program folder; no run of p_Exclusao's holds it.
+    explicit TBackUp(TExclusaoBackups& p_Exclusao);
     ~TBackUp();
     TBackUp(const TBackUp&) = delete;
     TBackUp& operator=(const TBackUp&) = delete;
@@ -108,6 +109,9 @@ public:
     SeamBackup::Gancho GanchoTeste;
     SeamBackup::GanchoFluxo GanchoFluxoTeste;
 
+    // What keeps this engine's runs apart from the incremental backup's.
+    TExclusaoBackups& Exclusao() const { return FExclusao; }
+
     // This terminal's UC_BACKUP row, as the load and the store leave it.
     TUC_BackupCTR& UC_BackupCTR() { return FUC_BackupCTR; }
 
@@ -125,11 +129,13 @@ public:
     // A run's recorded last-run time into the settings.
     void Registra(const TResultadoBackup& p_Resultado);
 
-    // One full run of p_Pedido, on the calling thread, with connections of its own. A silent
-    // context shows no report and no message boxes except the one for a destination folder that
-    // cannot be created. The destination and the suite folder are mapped to their local form
-    // here, once for the whole run.
-    static TResultadoBackup Executa(const TPedidoBackup& p_Pedido, TContextoExecucao& p_Contexto);
+    // One full run of p_Pedido, on the calling thread, with connections of its own, holding
+    // p_Exclusao's FazendoBackup (none when another run holds it). A silent context shows no
+    // report and no message boxes except the one for a destination folder that cannot be
+    // created. The destination and the suite folder are mapped to their local form here, once
+    // for the whole run.
+    static TResultadoBackup Executa(const TPedidoBackup& p_Pedido, TExclusaoBackups& p_Exclusao,
+                                    TContextoExecucao& p_Contexto);
     // The same for slot p_NumBackup into p_DiretorioDestino, run on a worker while this thread
     // goes on serving its events; silent (p_Oculto) or with its report in p_MmRelatorio. The
     // recorded last-run time is taken in.
@@ -151,5 +157,6 @@ public:
                                      bool p_Oculto);
 
 private:
+    TExclusaoBackups& FExclusao;
     TUC_BackupCTR FUC_BackupCTR;
 };

@@ -61,9 +61,10 @@ void DefineServidorBackup(TBackUp& p_Motor) {
     p_Motor.PastaServidor = pastaSistemaNoServidor(p_Motor.Servidor);
 }
 
-void IniciaAlertaBackupSite(QTimer* p_TimerAlerta, const QString& p_ArquivoIni) {
-    auto* alerta =
-        new TAlertaBackupSite(TDMLocal_Server::Instancia()->SQLCon_Local_Server, p_ArquivoIni);
+void IniciaAlertaBackupSite(QTimer* p_TimerAlerta, const QString& p_ArquivoIni,
+                            const TExclusaoBackups& p_Exclusao) {
+    auto* alerta = new TAlertaBackupSite(TDMLocal_Server::Instancia()->SQLCon_Local_Server,
+                                         p_ArquivoIni, p_Exclusao);
     QObject::connect(p_TimerAlerta, &QObject::destroyed, [alerta] { delete alerta; });
     QObject::connect(p_TimerAlerta, &QTimer::timeout, [alerta] { alerta->Verifica(); });
     alerta->Verifica();

@@ -5,6 +5,7 @@
 
 class QTimer;
 class TBackUp;
+class TExclusaoBackups;
 
 // Start-up of the full backup: has p_CarregaConfiguracoes load this terminal's settings into
 // p_Motor (the settings page does) and runs p_TimerBackup exactly when the terminal makes full
@@ -23,5 +24,7 @@ void DefineServidorBackup(TBackUp& p_Motor);
 
 // Start-up of the warning of a site without a good backup: checks once now and then at every
 // p_TimerAlerta tick (the check itself keeps to once a day); the check lives as long as the
-// timer. p_ArquivoIni keeps the day of the last warning.
-void IniciaAlertaBackupSite(QTimer* p_TimerAlerta, const QString& p_ArquivoIni);
+// timer. p_ArquivoIni keeps the day of the last warning; no check while a full backup of
+// p_Exclusao's runs.
+void IniciaAlertaBackupSite(QTimer* p_TimerAlerta, const QString& p_ArquivoIni,
+                            const TExclusaoBackups& p_Exclusao);

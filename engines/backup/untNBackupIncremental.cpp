@@ -12,7 +12,7 @@
 #include "engines/backup/untComandoIncremental.h"
 #include "engines/backup/untDiduvuEmail.h"
 #include "engines/backup/untEspacoBackup.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untRegrasIncremental.h"
 
 #include <QDir>
@@ -426,11 +426,12 @@ int intervaloInicial(const TConfigIncremental& p_Config) {
 }
 } // namespace
 
-TNBackUpIncremental::TNBackUpIncremental(TConfigIncremental p_Config, TEstadoIncremental p_Estado)
-    : FConfig(std::move(p_Config)), FEstado(p_Estado),
+TNBackUpIncremental::TNBackUpIncremental(TConfigIncremental p_Config, TEstadoIncremental p_Estado,
+                                         TExclusaoBackups& p_Exclusao)
+    : FConfig(std::move(p_Config)), FEstado(p_Estado), FExclusao(p_Exclusao),
       FTmrBackupIncremental(std::make_unique<QTimer>()) {
-    EstadoBackup::DefineBackupIncrementalEmExecucao(false);
-    EstadoBackup::DefineBackupCompletoEmExecucao(false);
+    FExclusao.DefineBackupIncrementalEmExecucao(false);
+    FExclusao.DefineBackupCompletoEmExecucao(false);
     FEstado.Habilitado = FEstado.Habilitado && FConfig.Completa();
 
     QTimer& timer = *FTmrBackupIncremental;
@@ -445,7 +446,7 @@ TNBackUpIncremental::~TNBackUpIncremental() {
     if (!FExecucao)
         return;
     FExecucao.reset();
-    EstadoBackup::DefineBackupIncrementalEmExecucao(false);
+    FExclusao.DefineBackupIncrementalEmExecucao(false);
 }
 
 void TNBackUpIncremental::Liga(bool p_Habilitado) {
@@ -465,9 +466,9 @@ QDateTime TNBackUpIncremental::DataCriacaoArquivo(const QString& p_Arquivo) {
 }
 
 void TNBackUpIncremental::TmrBackupIncrementalTimer() {
-    const bool completo = EstadoBackup::BackupCompletoEmExecucao() || EstadoBackup::FazendoBackup();
-    switch (DecideTimer(Relogio::agora().time(), EstadoBackup::BackupIncrementalEmExecucao(),
-                        completo)) {
+    const bool completo = FExclusao.BackupCompletoEmExecucao() || FExclusao.FazendoBackup();
+    switch (
+        DecideTimer(Relogio::agora().time(), FExclusao.BackupIncrementalEmExecucao(), completo)) {
     case TAcaoTimer::Nenhuma:
         return;
     case TAcaoTimer::Adiar:
@@ -483,7 +484,7 @@ void TNBackUpIncremental::TmrBackupIncrementalTimer() {
 void TNBackUpIncremental::ExecutaBackupIncremental() {
     if (FExecucao)
         return;
-    EstadoBackup::DefineBackupIncrementalEmExecucao(true);
+    FExclusao.DefineBackupIncrementalEmExecucao(true);
     avisaMudanca();
     FExecucao = std::make_unique<Tarefa::TEmAndamento<bool>>(
         [parametros = parametros(FConfig), this] { return executaERelata(parametros, FContexto); },
@@ -503,7 +504,7 @@ void TNBackUpIncremental::terminaExecucao() {
     FExecucao.reset();
     if (!designado)
         deixaDeSerTerminal();
-    EstadoBackup::DefineBackupIncrementalEmExecucao(false);
+    FExclusao.DefineBackupIncrementalEmExecucao(false);
     avisaMudanca();
     if (erro) {
         EntregaMostrandoErro([&erro]() -> bool { std::rethrow_exception(erro); });

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QTimer;
+class TExclusaoBackups;
 
 // The incremental backup of the designated terminal. At its interval, within the working
 // hours and never while a full backup runs, the Firebird service tool of the program folder
@@ -21,7 +22,7 @@ class QTimer;
 // One instance, made at start-up by the host, owns the timer and lives until the program ends.
 // Each run works on a worker thread, with attachments of its own made there from a copy of the
 // configuration; the thread of the windows only starts it and handles its end. The running
-// flags are EstadoBackup's.
+// flags are those of the exclusion it was made with, the host's.
 //
 // How a shell uses it:
 // - at start-up, on the terminal that PARAMETRO_SISTEMA row 12 names (the INI copy is a cache),
@@ -33,9 +34,9 @@ class QTimer;
 // - the settings save writes the edited TAjustesIncremental, hands them over with DefineConfig,
 //   writes row 12 (the terminal, bound) and INCREMENTAL_COMPUTADOR, then Liga with whether it
 //   is switched on;
-// - the full-backup scheduler marks EstadoBackup::DefineBackupCompletoEmExecucao while it runs
-//   a slot (a tick meanwhile waits 300000 ms) and its own tick waits 300000 ms while
-//   EstadoBackup::BackupIncrementalEmExecucao is set; navigation refuses while either is set;
+// - the full-backup scheduler marks the exclusion's BackupCompletoEmExecucao while it runs a
+//   slot (a tick meanwhile waits 300000 ms) and its own tick waits 300000 ms while
+//   BackupIncrementalEmExecucao is set; navigation refuses while either is set;
 // - the alerts ("MIRAX", 20000 ms) and message boxes come through the message seam, where the
 //   shell's alert window shows the program's picture;
 // - AoMudarEstado tells it when a run begins and ends, and so when this terminal was found no
@@ -52,8 +53,10 @@ struct TEstadoIncremental {
 
 class TNBackUpIncremental {
 public:
-    // Prepares the timer with its first interval and starts it when switched on.
-    TNBackUpIncremental(TConfigIncremental p_Config, TEstadoIncremental p_Estado);
+    // Prepares the timer with its first interval and starts it when switched on; no full or
+    // incremental run of p_Exclusao's holds it.
+    TNBackUpIncremental(TConfigIncremental p_Config, TEstadoIncremental p_Estado,
+                        TExclusaoBackups& p_Exclusao);
     // Waits for a run still going.
     ~TNBackUpIncremental();
     TNBackUpIncremental(const TNBackUpIncremental&) = delete;
@@ -94,6 +97,7 @@ private:
 
     TConfigIncremental FConfig;
     TEstadoIncremental FEstado;
+    TExclusaoBackups& FExclusao;
     TContextoSilencioso FContexto;
     std::unique_ptr<QTimer> FTmrBackupIncremental;
     // Whether the run found this terminal still designated.

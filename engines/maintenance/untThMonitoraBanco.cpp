@@ -5,7 +5,7 @@
 #include "base/app/untTarefa.h"
 #include "base/database/untFirebird.h"
 #include "base/database/untTransacoesBancoDados.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 
 #include <QTimer>
 
@@ -43,11 +43,6 @@ TResultadoConsulta consulta(TSQLConnection& p_Conexao, const QString& p_SQL,
     }
     q.Close();
     return r;
-}
-
-bool backupEmExecucao() {
-    return EstadoBackup::FazendoBackup() || EstadoBackup::BackupCompletoEmExecucao() ||
-           EstadoBackup::BackupIncrementalEmExecucao();
 }
 } // namespace
 
@@ -145,8 +140,9 @@ QString LimpaConexoesPerdidas(TSQLConnection& p_Conexao) {
         QStringLiteral("EXECUTE PROCEDURE SP_EXCLUI_CON_TEMPO_EXCEDIDO(25);"), p_Conexao);
 }
 
-QString FinalizaConexaoBD(TSQLConnection& p_Conexao, qint64 p_IdAnexo) {
-    if (backupEmExecucao())
+QString FinalizaConexaoBD(TSQLConnection& p_Conexao, qint64 p_IdAnexo,
+                          const TExclusaoBackups& p_Exclusao) {
+    if (p_Exclusao.AlgumEmAndamento())
         return QStringLiteral("Não é possível finalizar conexões enquanto um backup é executado.");
     const TResultadoConsulta anexo = consulta(
         p_Conexao,

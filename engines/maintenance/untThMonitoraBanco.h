@@ -11,6 +11,7 @@
 #include <vector>
 
 class QTimer;
+class TExclusaoBackups;
 
 // Clears the sessions of crashed clients: once at start on a thread of its own, then every
 // 30 minutes from a timer of the user-interface thread. Every run uses a connection of its
@@ -70,5 +71,7 @@ TResultadoConsulta ConsultaConexoesBD(TSQLConnection& p_Conexao);
 QString LimpaConexoesPerdidas(TSQLConnection& p_Conexao);
 
 // Ends one attachment of the database. Refuses this program's own attachment, a system
-// attachment and any attachment while a backup runs; answers "OK" or the reason.
-QString FinalizaConexaoBD(TSQLConnection& p_Conexao, qint64 p_IdAnexo);
+// attachment and any attachment while a backup of p_Exclusao's runs; answers "OK" or the
+// reason.
+QString FinalizaConexaoBD(TSQLConnection& p_Conexao, qint64 p_IdAnexo,
+                          const TExclusaoBackups& p_Exclusao);

@@ -2,6 +2,7 @@
 
 #include "engines/update/untMIRAXUpdate.h"
 
+#include "base/app/untContextoExecucao.h"
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
 #include "base/platform/untIniFile.h"
@@ -221,10 +222,10 @@ private:
 
 class TPesquisa {
 public:
-    TPesquisa(TClienteFtp& p_Ftp, TMIRAXUpdate& p_Objeto, QStringList& p_Lista, bool p_Interativo,
-              TImagemAtualizacao* p_ImgConectando, TImagemAtualizacao* p_ImgVerificando,
-              const QString& p_Imagens, quint32& p_Bytes)
-        : FFtp(p_Ftp), FObjeto(p_Objeto), FLista(p_Lista), FInterativo(p_Interativo),
+    TPesquisa(TClienteFtp& p_Ftp, TMIRAXUpdate& p_Objeto, QStringList& p_Lista,
+              const TContextoExecucao& p_Contexto, TImagemAtualizacao* p_ImgConectando,
+              TImagemAtualizacao* p_ImgVerificando, const QString& p_Imagens, quint32& p_Bytes)
+        : FFtp(p_Ftp), FObjeto(p_Objeto), FLista(p_Lista), FContexto(p_Contexto),
           FImgConectando(p_ImgConectando), FImgVerificando(p_ImgVerificando), FImagens(p_Imagens),
           FBytes(p_Bytes) {}
 
@@ -250,7 +251,7 @@ public:
             registra(texto, false);
             falha(texto);
         } catch (const std::exception& e) {
-            if (FInterativo) {
+            if (FContexto.Interativo()) {
                 limpa();
                 throw;
             }
@@ -262,7 +263,7 @@ public:
 
 private:
     void imagem(TImagemAtualizacao* p_Imagem, int p_Indice) const {
-        if (FInterativo)
+        if (FContexto.Interativo())
             TMIRAXUpdate::DefineImagemAtualizacao(FImagens, p_Imagem, p_Indice);
     }
 
@@ -279,7 +280,7 @@ private:
             AtualizacaoAssinada::Baixa(FFtp, FObjeto.FMANIFESTO.get(), FObjeto.FPASTA_FTP,
                                        FObjeto.FARQUIVO_DOWNLOAD,
                                        FObjeto.FPASTA_UPDATE + FObjeto.FARQUIVO_DOWNLOAD);
-            if (FInterativo && !FObjeto.FARQUIVO_VERSAO_CLIENTE.isEmpty())
+            if (FContexto.Interativo() && !FObjeto.FARQUIVO_VERSAO_CLIENTE.isEmpty())
                 baixaArquivoCliente();
         } catch (...) {
             FFtp.Disconnect();
@@ -324,7 +325,7 @@ private:
         const QString publicada =
             versaoPublicada(versoes, FObjeto.FTAG_BANCO, QStringLiteral("0.0.0"));
         FObjeto.FVERSAOBANCOLOCAL = TMIRAXUpdate::RetornaVersaoBanco();
-        if (FInterativo)
+        if (FContexto.Interativo())
             FObjeto.GravaVersaoCliente(FObjeto.FTAG_BD_AQUIVOCLIENTE, FObjeto.FVERSAOBANCOLOCAL);
         FObjeto.FVERSAOBANCOINTERNET = publicada;
         recusaVersaoSemOrdem(FObjeto.FVERSAOBANCOLOCAL, publicada);
@@ -354,7 +355,7 @@ private:
     // Interactive, every file the update would use is checked before anything of it can be
     // applied; then this database accepts the manifest, and no older one passes any more.
     void aceitaManifesto(bool p_Achou) {
-        if (FInterativo && p_Achou)
+        if (FContexto.Interativo() && p_Achou)
             confereArquivosDaAtualizacao();
         TSQLConnection& principal = ConexoesAtualizacao::Principal();
         const TAberturaConexao abre(principal);
@@ -469,7 +470,7 @@ private:
                 FObjeto.FARRAY_ID_VERSAO[slot] =
                     consulta.FieldByName(QStringLiteral("ID_VERSAO")).toInt();
                 ++slot;
-                if (FInterativo)
+                if (FContexto.Interativo())
                     FObjeto.GravaVersaoCliente(modulo, versao);
             }
         }
@@ -493,7 +494,7 @@ private:
     // the server log.
     void falha(const QString& p_Texto) {
         limpa();
-        if (!FInterativo) {
+        if (!FContexto.Interativo()) {
             registra(p_Texto, true);
             return;
         }
@@ -504,7 +505,7 @@ private:
     TClienteFtp& FFtp;
     TMIRAXUpdate& FObjeto;
     QStringList& FLista;
-    const bool FInterativo;
+    const TContextoExecucao& FContexto;
     TImagemAtualizacao* FImgConectando;
     TImagemAtualizacao* FImgVerificando;
     const QString FImagens;
@@ -519,8 +520,9 @@ bool TMIRAXUpdate::ExisteAtualizacaoDisponivel(TClienteFtp& p_IdFTPMIRAX, TMIRAX
                                                TImagemAtualizacao* p_ImgVerificanco,
                                                const QString& p_ImgListAtualizacoes,
                                                quint32& p_BytesToTransfer) {
-    return TPesquisa(p_IdFTPMIRAX, p_Objeto, p_ListaDeAtualizacoes, p_BaixandoAtualizacao,
-                     p_ImgConectando, p_ImgVerificanco, p_ImgListAtualizacoes, p_BytesToTransfer)
+    const std::unique_ptr<TContextoExecucao> contexto = ContextoDe(p_BaixandoAtualizacao);
+    return TPesquisa(p_IdFTPMIRAX, p_Objeto, p_ListaDeAtualizacoes, *contexto, p_ImgConectando,
+                     p_ImgVerificanco, p_ImgListAtualizacoes, p_BytesToTransfer)
         .Executa();
 }
 

@@ -8,7 +8,7 @@
 #include "base/update/untVersao.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "shell/app/ufrmConfiguracoes.h"
 #include "shell/app/untAcaoClickMensagem.h"
 #include "shell/app/untBandeja.h"
@@ -292,12 +292,13 @@ void TFrmPrincipal::MostraPelaBandeja() {
 }
 
 bool TFrmPrincipal::BackupEmExecucao() {
-    if (EstadoBackup::FazendoBackup()) {
+    const TExclusaoBackups& exclusao = FNucleo->Exclusao();
+    if (exclusao.FazendoBackup()) {
         MostraAlerta(QStringLiteral("Backup Completo está em execução. Aguarde..."),
                      kTempoAlertaBackup);
         return false;
     }
-    if (EstadoBackup::BackupIncrementalEmExecucao()) {
+    if (exclusao.BackupIncrementalEmExecucao()) {
         MostraAlerta(QStringLiteral("Backup Incremental está em execução. Aguarde..."),
                      kTempoAlertaBackup);
         return false;
@@ -363,7 +364,7 @@ TPaginaBackup* TFrmPrincipal::criaPaginaBackup() {
         new TPaginaBackup({[this] { return BackupEmExecucao(); },
                            [this] { return FPaginaConfiguracoes->IncrementalMarcado(); },
                            {BtBtnVoltar, BtBtnMinimizar}},
-                          pagina),
+                          FNucleo->Exclusao(), pagina),
         pagina);
 }
 
@@ -388,6 +389,7 @@ TPaginasConexoes* TFrmPrincipal::criaPaginasConexoes() {
     return new TPaginasConexoes({[this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); },
                                  [this](QWidget* p_Pagina) { MostraPagina(p_Pagina); },
                                  [this] { return gv_MonitorandoConexaoPerdida; }, TimerUpdate},
+                                FNucleo->Exclusao(),
                                 Pagina(QStringLiteral("TbShtUsuariosConectados")),
                                 Pagina(QStringLiteral("TbShtConexoesBD")));
 }
@@ -458,7 +460,7 @@ TFluxoAtualizacao* TFrmPrincipal::criaAtualizacoes() {
     ligacoes.LblTipoTeste = FMenu->LblTipoTeste();
     ligacoes.AtualizacaoLocal = FMenu->AtualizacaoLocal();
     ligacoes.AtualizarPelaInternet = FMenu->AtualizarPelaInternet();
-    return new TFluxoAtualizacao(std::move(ligacoes), conteudo, this);
+    return new TFluxoAtualizacao(std::move(ligacoes), FNucleo->Exclusao(), conteudo, this);
 }
 
 void TFrmPrincipal::BtBtnAtualizacoesClick() {

@@ -40,6 +40,8 @@ public:
     // "TbShtConexoesBD"), for the parts of the program that fill it; null for another name.
     QWidget* Pagina(const QString& p_Nome) const;
 
+    // What the window runs by itself and shares with the windowless program.
+    TNucleoDiduvu& Nucleo() const { return *FNucleo; }
     // Whether navigation may go on; alerts and answers false while a backup runs.
     bool BackupEmExecucao();
     // The side menu usable (home page) or not (a page is open and "Voltar" leads back).

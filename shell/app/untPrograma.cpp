@@ -10,6 +10,7 @@
 #include "base/platform/untTravaPasta.h"
 #include "engines/app/untEncerramentoSinal.h"
 #include "engines/app/untLinhaComando.h"
+#include "engines/app/untNucleoDiduvu.h"
 #include "engines/app/untProgramaSemJanela.h"
 #include "engines/update/untAtualizaDiduvu.h"
 #include "shell/app/ufrmPrincipal.h"
@@ -91,7 +92,8 @@ int ExecutaPrograma(int argc, char* argv[]) {
     instancia.DefineAcao([&principal] { return principal.ConfigurarExecutar1Click(); });
     // Nobody may be there to answer: a dialog open, or a backup's message, would hold the end.
     QObject::connect(&sinais, &TSinaisEncerramento::Recebido, [] { EncerraJanelasMensagem(); });
-    TEncerramentoPorSinal encerramento(sinais, [&principal] { principal.Encerra(); });
+    TEncerramentoPorSinal encerramento(sinais, principal.Nucleo().Exclusao(),
+                                       [&principal] { principal.Encerra(); });
     principal.show();
     return aplicacao.exec();
 }

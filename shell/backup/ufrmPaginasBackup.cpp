@@ -4,7 +4,7 @@
 #include "base/database/untDMLocal_Server.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untModeloBackups.h"
 #include "shell/backup/untSelecaoPastaBackup.h"
 
@@ -119,8 +119,9 @@ QString sqlBackups() {
 
 // ---------------------------------------------------------------------------------------------
 
-TPaginaBackup::TPaginaBackup(TLigacoesPaginaBackup p_Ligacoes, QWidget* p_Pai)
-    : QWidget(p_Pai), FLigacoes(std::move(p_Ligacoes)),
+TPaginaBackup::TPaginaBackup(TLigacoesPaginaBackup p_Ligacoes, TExclusaoBackups& p_Exclusao,
+                             QWidget* p_Pai)
+    : QWidget(p_Pai), FLigacoes(std::move(p_Ligacoes)), FExclusao(p_Exclusao),
       FMmRelatorioBackup(new QPlainTextEdit(this)), FRelatorio(FMmRelatorioBackup) {
     setObjectName(QStringLiteral("PaginaBackup"));
     setAttribute(Qt::WA_StyledBackground);
@@ -206,16 +207,16 @@ void TPaginaBackup::SpdBtnExecutaBackupUmClick(QObject* p_Sender) {
         return;
     const bool incremental = FLigacoes.IncrementalMarcado();
     if (incremental) {
-        if (EstadoBackup::BackupIncrementalEmExecucao()) {
+        if (FExclusao.BackupIncrementalEmExecucao()) {
             MostraAlerta(QStringLiteral("O backup incremental está em execução. Aguarde..."), 5000);
             return;
         }
-        EstadoBackup::DefineBackupCompletoEmExecucao(true);
+        FExclusao.DefineBackupCompletoEmExecucao(true);
     }
     habilitaControles(false);
     const auto termina = qScopeGuard([this, incremental] {
         if (incremental)
-            EstadoBackup::DefineBackupCompletoEmExecucao(false);
+            FExclusao.DefineBackupCompletoEmExecucao(false);
         habilitaControles(true);
     });
     executa(p_Sender->property("Tag").toInt());

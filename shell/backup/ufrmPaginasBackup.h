@@ -36,7 +36,9 @@ struct TLigacoesPaginaBackup {
 class TPaginaBackup : public QWidget {
     Q_OBJECT
 public:
-    explicit TPaginaBackup(TLigacoesPaginaBackup p_Ligacoes, QWidget* p_Pai = nullptr);
+    // p_Exclusao: the program's; a run of the page waits for the incremental backup's.
+    TPaginaBackup(TLigacoesPaginaBackup p_Ligacoes, TExclusaoBackups& p_Exclusao,
+                  QWidget* p_Pai = nullptr);
 
     // Before the page is shown: each slot's folder and time, and a run button only for a slot
     // with a folder.
@@ -51,6 +53,7 @@ private:
     void habilitaControles(bool p_Habilitar);
 
     TLigacoesPaginaBackup FLigacoes;
+    TExclusaoBackups& FExclusao;
     std::array<QLabel*, 3> FLblHorarios;
     std::array<QLabel*, 3> FLblPastas;
     std::array<QLabel*, 3> FLblSemPasta;

@@ -83,9 +83,9 @@ QWidget* conteudo(const char* p_Nome, QWidget* p_Pagina) {
 }
 } // namespace
 
-TPaginasConexoes::TPaginasConexoes(TLigacoesConexoes p_Ligacoes, QWidget* p_TbShtUsuariosConectados,
-                                   QWidget* p_TbShtConexoesBD)
-    : QObject(p_TbShtUsuariosConectados), FLigacoes(std::move(p_Ligacoes)),
+TPaginasConexoes::TPaginasConexoes(TLigacoesConexoes p_Ligacoes, const TExclusaoBackups& p_Exclusao,
+                                   QWidget* p_TbShtUsuariosConectados, QWidget* p_TbShtConexoesBD)
+    : QObject(p_TbShtUsuariosConectados), FLigacoes(std::move(p_Ligacoes)), FExclusao(p_Exclusao),
       FTbShtUsuariosConectados(p_TbShtUsuariosConectados), FTbShtConexoesBD(p_TbShtConexoesBD),
       FConsultaLocal(new TConsultaGrade(this)), FConsultaLocalAux(new TConsultaGrade(this)),
       FColunasConexoesBD(new TColunasGrade(
@@ -265,7 +265,7 @@ void TPaginasConexoes::BtnExcluirConexaoBDClick() {
         const TPausaTimer pausa(FLigacoes.TimerUpdate);
         TSQLConnection& conexao = conexaoPrincipal();
         const TAberturaConexao aberta(conexao);
-        resultado = FinalizaConexaoBD(conexao, anexo);
+        resultado = FinalizaConexaoBD(conexao, anexo, FExclusao);
         if (resultado == QLatin1String("OK"))
             FConsultaLocal->Reabre(conexao);
     });

@@ -11,6 +11,7 @@ class QTableView;
 class QWidget;
 class TColunasGrade;
 class TConsultaGrade;
+class TExclusaoBackups;
 class TSQLConnection;
 
 // What the connection pages need of the main window.
@@ -32,8 +33,9 @@ struct TLigacoesConexoes {
 class TPaginasConexoes : public QObject {
     Q_OBJECT
 public:
-    TPaginasConexoes(TLigacoesConexoes p_Ligacoes, QWidget* p_TbShtUsuariosConectados,
-                     QWidget* p_TbShtConexoesBD);
+    // No attachment is ended while a backup of p_Exclusao's runs.
+    TPaginasConexoes(TLigacoesConexoes p_Ligacoes, const TExclusaoBackups& p_Exclusao,
+                     QWidget* p_TbShtUsuariosConectados, QWidget* p_TbShtConexoesBD);
 
     // Fills and shows the computers page; the window has entered its sub-page state.
     void MostraComputadoresConectados();
@@ -54,6 +56,7 @@ private:
     QString computadorSelecionado() const;
 
     TLigacoesConexoes FLigacoes;
+    const TExclusaoBackups& FExclusao;
     QWidget* FTbShtUsuariosConectados;
     QWidget* FTbShtConexoesBD;
     TConsultaGrade* FConsultaLocal;

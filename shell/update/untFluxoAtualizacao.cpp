@@ -2,7 +2,7 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
-#include "engines/backup/untEstadoBackup.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "engines/update/untBackupAntesAtualizacao.h"
 #include "engines/update/untConexoesAtualizacao.h"
 #include "engines/update/untInicioAtualizacao.h"
@@ -50,10 +50,11 @@ int contaComputadoresEmUso() {
 }
 } // namespace
 
-TFluxoAtualizacao::TFluxoAtualizacao(TLigacoesAtualizacao p_Ligacoes, TPaginaAtualizacoes* p_Pagina,
-                                     QObject* p_Pai)
+TFluxoAtualizacao::TFluxoAtualizacao(TLigacoesAtualizacao p_Ligacoes,
+                                     const TExclusaoBackups& p_Exclusao,
+                                     TPaginaAtualizacoes* p_Pagina, QObject* p_Pai)
     : QObject(p_Pai), Progresso(p_Pagina->GgAtualizacao, p_Pagina->STxtKBPS),
-      FLigacoes(std::move(p_Ligacoes)), FPagina(p_Pagina) {
+      FLigacoes(std::move(p_Ligacoes)), FExclusao(p_Exclusao), FPagina(p_Pagina) {
     setObjectName(QStringLiteral("FluxoAtualizacao"));
     Progresso.Liga(IdFTPMIRAX);
     Log.OnAlteracao = [this] { FPagina->MostraLog(Log); };
@@ -411,7 +412,7 @@ void TFluxoAtualizacao::TimerUpdateTimer() {
     if (gv_NotificouAtualizacaoSistema)
         return;
     // A backup holds the main connection, which the check would reopen.
-    if (EstadoBackup::FazendoBackup() || EstadoBackup::BackupIncrementalEmExecucao())
+    if (FExclusao.FazendoBackup() || FExclusao.BackupIncrementalEmExecucao())
         return;
     verificaEmSegundoPlano();
 }

@@ -13,6 +13,7 @@
 class QAction;
 class QTimer;
 class QWidget;
+class TExclusaoBackups;
 class TMIRAXUpdate;
 class TPaginaAtualizacoes;
 
@@ -56,8 +57,10 @@ struct TLigacoesAtualizacao {
 class TFluxoAtualizacao : public QObject {
     Q_OBJECT
 public:
-    TFluxoAtualizacao(TLigacoesAtualizacao p_Ligacoes, TPaginaAtualizacoes* p_Pagina,
-                      QObject* p_Pai = nullptr);
+    // p_Exclusao: the program's; the background check waits while a backup holds the main
+    // connection.
+    TFluxoAtualizacao(TLigacoesAtualizacao p_Ligacoes, const TExclusaoBackups& p_Exclusao,
+                      TPaginaAtualizacoes* p_Pagina, QObject* p_Pai = nullptr);
     ~TFluxoAtualizacao() override;
 
     std::unique_ptr<TMIRAXUpdate> gv_MiraxUpdate;
@@ -116,6 +119,7 @@ private:
     bool atualizaModulos(bool p_Local);
 
     TLigacoesAtualizacao FLigacoes;
+    const TExclusaoBackups& FExclusao;
     TPaginaAtualizacoes* FPagina;
     bool FVerificando = false;
     bool FPesquisaAguardando = false;

@@ -10,7 +10,6 @@
 #include "base/database/untFirebird.h"
 #include "base/platform/Windows1252.h"
 #include "base/platform/untIniFile.h"
-#include "engines/backup/untEstadoBackup.h"
 #include "engines/backup/untUC_BackupCTR.h"
 
 #include <QCryptographicHash>
@@ -66,7 +65,7 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
         !FUsuario.CriaConexaoComBanco_ServerLocal_Usuario(QStringLiteral("ISO8859_1")))
         throw std::runtime_error("Banco de usuários do teste inacessível.");
     TFirebird::SetCaminhoBancoAtual(QString());
-    FMotor = std::make_unique<TBackUp>();
+    FMotor = std::make_unique<TBackUp>(FExclusao);
     FRegistro = std::make_unique<TRegistroMotorBackup>(*FMotor);
 
     ConfiguraBackupLinux(*FMotor, FSuite.pasta());
@@ -78,11 +77,7 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
         QStringLiteral(", '08:00:00', 'S', '', '00:00:00', 'N', '', '00:00:00', 'N', '', 'L')"));
 }
 
-AmbienteBackupTeste::~AmbienteBackupTeste() {
-    FRegistro.reset();
-    FMotor.reset();
-    EstadoBackup::DefineFazendoBackup(false);
-}
+AmbienteBackupTeste::~AmbienteBackupTeste() = default;
 
 void AmbienteBackupTeste::agendaHorario1(const QString& p_Hora, const QString& p_Destino) const {
     const QString pasta = FSuite.pasta();

@@ -5,6 +5,7 @@
 #include "base/database/untDMLocal_Server.h"
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
+#include "engines/backup/untExclusaoBackups.h"
 #include "tests/support/untPastaSuiteTeste.h"
 
 #include <QByteArray>
@@ -33,6 +34,8 @@ public:
 
     const PastaSuiteTeste& suite() const { return FSuite; }
     TBackUp& motor() const { return *FMotor; }
+    // The running flags of this suite's backups, the engine's and the incremental one's.
+    TExclusaoBackups& exclusao() const { return FMotor->Exclusao(); }
     // This terminal's slot 1 at p_Hora ("hh:mm:ss"), active, into p_Destino, from the Linux
     // server's suite folder as the database records it (UC_BACKUP and PARAMETRO_SISTEMA row 8),
     // for the installed program to load.
@@ -58,6 +61,7 @@ private:
     PastaSuiteTeste FSuite;
     TDMLocal_Server FServidor;
     TDMLocal_Server_Usuario FUsuario;
+    TExclusaoBackups FExclusao;
     std::unique_ptr<TBackUp> FMotor;
     std::unique_ptr<TRegistroMotorBackup> FRegistro;
 };

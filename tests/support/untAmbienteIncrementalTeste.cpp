@@ -5,7 +5,6 @@
 #include "base/app/untLib_Rede.h"
 #include "base/app/untRelogio.h"
 #include "base/platform/untIniFile.h"
-#include "engines/backup/untEstadoBackup.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +32,6 @@ AmbienteIncrementalTeste::AmbienteIncrementalTeste(const QString& p_Linha, const
                     QStringLiteral(" WHERE ID_PARAMETRO = 12"));
     gravaIni();
     instalaFbsvcmgr();
-}
-
-AmbienteIncrementalTeste::~AmbienteIncrementalTeste() {
-    EstadoBackup::DefineBackupIncrementalEmExecucao(false);
-    EstadoBackup::DefineBackupCompletoEmExecucao(false);
 }
 
 void AmbienteIncrementalTeste::gravaIni(const QString& p_Intervalo) const {
@@ -72,7 +66,7 @@ TConfigIncremental AmbienteIncrementalTeste::config(const QString& p_Email) {
 
 std::unique_ptr<TNBackUpIncremental>
 AmbienteIncrementalTeste::cria(const QString& p_Email, TEstadoIncremental p_Estado) const {
-    return std::make_unique<TNBackUpIncremental>(config(p_Email), p_Estado);
+    return std::make_unique<TNBackUpIncremental>(config(p_Email), p_Estado, exclusao());
 }
 
 void AmbienteIncrementalTeste::tick(TNBackUpIncremental& p_Motor, const QDateTime& p_Momento) {

@@ -18,11 +18,11 @@ class AmbienteIncrementalTeste {
 public:
     explicit AmbienteIncrementalTeste(const QString& p_Linha = QStringLiteral("NORVEL"),
                                       const QString& p_Destino = QString());
-    ~AmbienteIncrementalTeste();
     AmbienteIncrementalTeste(const AmbienteIncrementalTeste&) = delete;
     AmbienteIncrementalTeste& operator=(const AmbienteIncrementalTeste&) = delete;
 
     AmbienteBackupTeste& backup() { return FBackup; }
+    TExclusaoBackups& exclusao() const { return FBackup.exclusao(); }
     const BancoTeste& banco() const { return FBackup.suite().principal(); }
     const QString& pasta() const { return FBackup.suite().pasta(); }
     const QString& destino() const { return FDestino; }
@@ -37,7 +37,7 @@ public:
     // The configuration the start-up loads on this terminal, with a Linux server and a short
     // wait for the physical backup state.
     static TConfigIncremental config(const QString& p_Email = QString());
-    // The engine as the start-up creates it on this terminal.
+    // The engine as the start-up creates it on this terminal, with the flags of exclusao().
     std::unique_ptr<TNBackUpIncremental> cria(const QString& p_Email = QString(),
                                               TEstadoIncremental p_Estado = {
                                                   .Habilitado = true}) const;
