@@ -114,8 +114,7 @@ int main(int argc, char** argv) {
     if (!servidor.CriaConexaoComBanco_ServerLocal(QStringLiteral("ISO8859_1")))
         return 1;
     TExclusaoBackups exclusao;
-    TBackUp motor(exclusao);
-    const TRegistroMotorBackup registro(motor);
+    const TMotorBackupRegistrado motor(exclusao);
     TRegistroMotorBackup::Motor().PastaServidor = pasta;
     TRegistroMotorBackup::Motor().Servidor = QStringLiteral("127.0.0.1");
     TRegistroMotorBackup::Motor().Configuracao.TIPO_SERVIDOR = QStringLiteral("L");

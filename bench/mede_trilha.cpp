@@ -4,7 +4,6 @@
 // The Firebird password comes from ISC_PASSWORD, never from the command line.
 
 #include "base/app/untConfiguracaoImplantacao.h"
-#include "base/app/untContextoExecucao.h"
 #include "base/database/untFirebird.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
@@ -28,8 +27,7 @@ int ativa(TSQLConnection& p_Conexao) {
     QElapsedTimer tempo;
     tempo.start();
     TPainelMudo painel;
-    const TResultadoTrilha resultado =
-        AplicaTrilhaAuditoria(true, p_Conexao.Params, painel, TContextoSilencioso());
+    const TResultadoTrilha resultado = AplicaTrilhaAuditoria(true, p_Conexao.Params, painel);
     if (!resultado.sucesso) {
         std::fprintf(stderr, "ativação incompleta %s\n",
                      qPrintable(resultado.erro.value_or(QString())));

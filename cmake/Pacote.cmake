@@ -43,6 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "QUORVANTE Suporte <suporte@quorvante.com.br
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl, libzip and libcrypto (libssl3) are loaded when the program first needs them, so the
+# scan of its libraries does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libzip4, libssl3")
 # fbsvcmgr makes the incremental backups; the server itself usually runs elsewhere.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")

@@ -125,8 +125,7 @@ QWidget* paginaBackup() {
     // The page shows the slots of the engine the program registers; this one lives as long as
     // the program.
     static TExclusaoBackups exclusao;
-    static TBackUp motor(exclusao);
-    static const TRegistroMotorBackup registro(motor);
+    static const TMotorBackupRegistrado motor(exclusao);
     TRegistroMotorBackup::Motor().Configuracao.Slot(1).HORARIO = QStringLiteral("08:00");
     TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP =
         QStringLiteral("/mnt/backup/MIRAX");

@@ -85,8 +85,7 @@ class TstAgendaBackup : public QObject {
     // The engine whose slots the tests define where no suite is set up; a suite's own replaces
     // it meanwhile.
     TExclusaoBackups FExclusao;
-    TBackUp FMotor{FExclusao};
-    TRegistroMotorBackup FRegistro{FMotor};
+    TMotorBackupRegistrado FMotor{FExclusao};
 
 private slots:
     void cleanup() {

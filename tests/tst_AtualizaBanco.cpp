@@ -228,11 +228,7 @@ private slots:
     }
 
     void init() {
-        if (!FServidor->ativo())
-            FServidor->inicia();
-        FAmbiente->usaServidor(*FServidor);
-        FAmbiente->ftp().OnWork = nullptr;
-        FAmbiente->ftp().Disconnect();
+        FAmbiente->retoma(*FServidor);
         // The program's own attachments must not keep the objects in use.
         ConexoesAtualizacao::Principal().Close();
         if (TSQLConnection* usuario = ConexoesAtualizacao::Usuario())

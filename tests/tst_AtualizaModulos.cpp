@@ -189,11 +189,7 @@ private slots:
     }
 
     void init() {
-        if (!FServidor->ativo())
-            FServidor->inicia();
-        FAmbiente->usaServidor(*FServidor);
-        FAmbiente->ftp().OnWork = nullptr;
-        FAmbiente->ftp().Disconnect();
+        FAmbiente->retoma(*FServidor);
         update().LimpaAtualizacoes();
         banco().executa(QStringLiteral("DELETE FROM UC_VERSAO"));
         banco().executa(QStringLiteral("DELETE FROM UC_MODULOS"));

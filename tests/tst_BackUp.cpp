@@ -585,9 +585,8 @@ private slots:
         AmbienteBackupTeste ambiente(QStringLiteral("ZUQA"), false);
         configuraEmail();
         const QString destino = ambiente.novoDestino() + QStringLiteral("/pequeno");
-        MontagemTmpfs montagem(destino, tamanho);
-        if (!montagem.montada())
-            QSKIP("mount não é permitido aqui");
+        std::unique_ptr<MontagemTmpfs> montagem;
+        MONTA_TMPFS_OU_PULA(montagem, destino, tamanho);
         const QString noDestino = destino + QStringLiteral("/ZUQA_DOM.FBK");
         escreve(noDestino, QByteArray(semanaPassadaMiB << 20, 'v'));
         const QByteArray semanaPassada = RestauracaoTeste::md5(noDestino);

@@ -154,9 +154,8 @@ private slots:
     void espacoPeloBackupAnterior() {
         semHistorico();
         const QString pasta = FAmbiente->novoDestino() + QStringLiteral("/UPDATE");
-        MontagemTmpfs montagem(pasta, QStringLiteral("100m"));
-        if (!montagem.montada())
-            QSKIP("mount não é permitido aqui");
+        std::unique_ptr<MontagemTmpfs> montagem;
+        MONTA_TMPFS_OU_PULA(montagem, pasta, QStringLiteral("100m"));
         const QString anterior = pasta + u'/' + nome("1_4_26");
         {
             QFile f(anterior);

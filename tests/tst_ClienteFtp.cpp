@@ -79,6 +79,25 @@ struct ClienteTeste {
         return QString();
     }
 };
+
+const ServidorFtpTeste& iniciado(ServidorFtpTeste& p_Servidor) {
+    p_Servidor.inicia();
+    return p_Servidor;
+}
+
+// A download over an older copy: a server of the tests' own, a folder of the test's own where
+// the destination p_Nome holds "anterior", and a client of that server.
+struct DownloadSobreAnterior {
+    explicit DownloadSobreAnterior(const QString& p_Nome)
+        : destino(local.filePath(p_Nome)), cliente(iniciado(servidor)) {
+        escreve(destino, "anterior");
+    }
+
+    ServidorFtpTeste servidor;
+    QTemporaryDir local;
+    const QString destino;
+    ClienteTeste cliente;
+};
 } // namespace
 
 class TstClienteFtp : public QObject {
@@ -352,14 +371,10 @@ private slots:
         QFETCH(bool, outroResumo);
         QFETCH(bool, semResumo);
         QFETCH(QString, texto);
-        ServidorFtpTeste servidor;
-        servidor.inicia();
+        DownloadSobreAnterior download(QStringLiteral("modulo.zip"));
+        auto& [servidor, local, destino, cliente] = download;
         const QByteArray dados = aleatorio(100000);
         servidor.grava(kPasta + QStringLiteral("/modulo.zip"), dados);
-        QTemporaryDir local;
-        const QString destino = local.filePath(QStringLiteral("modulo.zip"));
-        escreve(destino, "anterior");
-        ClienteTeste cliente(servidor);
         TArquivoEsperado esperado{dados.size() + diferencaTamanho,
                                   sha256(outroResumo ? dados.left(10) : dados)};
         if (semResumo)
@@ -377,13 +392,9 @@ private slots:
 
     // The server dies mid-transfer: the download raises and the old file stays as it was.
     void transferenciaCortada() {
-        ServidorFtpTeste servidor;
-        servidor.inicia();
+        DownloadSobreAnterior download(QStringLiteral("grande.zip"));
+        auto& [servidor, local, destino, cliente] = download;
         servidor.gravaGrande(kPasta + QStringLiteral("/grande.zip"), qint64(1) << 30);
-        QTemporaryDir local;
-        const QString destino = local.filePath(QStringLiteral("grande.zip"));
-        escreve(destino, "anterior");
-        ClienteTeste cliente(servidor);
         cliente.ftp.OnWork = [&](TModoTransferencia, qint64 feitos) {
             if (feitos > 0)
                 servidor.mata();
@@ -408,13 +419,9 @@ private slots:
 
     void progressoQueFalha() {
         QFETCH(bool, noWorker);
-        ServidorFtpTeste servidor;
-        servidor.inicia();
+        DownloadSobreAnterior download(QStringLiteral("grande.zip"));
+        auto& [servidor, local, destino, cliente] = download;
         servidor.gravaGrande(kPasta + QStringLiteral("/grande.zip"), qint64(64) << 20);
-        QTemporaryDir local;
-        const QString destino = local.filePath(QStringLiteral("grande.zip"));
-        escreve(destino, "anterior");
-        ClienteTeste cliente(servidor);
         QSet<QThread*> threadsDoProgresso;
         cliente.ftp.OnWork = [&](TModoTransferencia, qint64 p_Feitos) {
             threadsDoProgresso << QThread::currentThread();

@@ -22,6 +22,7 @@
 #include "shell/platform/untInicioAutomatico.h"
 #include "tests/support/untAmbienteBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
+#include "tests/support/untMontagemTmpfs.h"
 #include "tests/support/untPaginaConfiguracoesTeste.h"
 
 #include <QApplication>
@@ -88,32 +89,6 @@ public:
 private:
     QTemporaryDir FPasta;
     QByteArray FAnterior;
-};
-
-// A small file system mounted on a folder, for a folder that refuses writes even to root;
-// unmounted at the end.
-class Montagem {
-public:
-    explicit Montagem(const QString& p_Pasta) : FPasta(p_Pasta) {
-        QDir().mkpath(p_Pasta);
-        FMontada =
-            QProcess::execute(QStringLiteral("mount"),
-                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                               QStringLiteral("size=1m"), QStringLiteral("tmpfs"), p_Pasta}) == 0;
-    }
-    ~Montagem() {
-        if (FMontada)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), FPasta});
-    }
-    bool montada() const { return FMontada; }
-    bool somenteLeitura() const {
-        return QProcess::execute(QStringLiteral("mount"),
-                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), FPasta}) == 0;
-    }
-
-private:
-    QString FPasta;
-    bool FMontada = false;
 };
 
 enum class Pasta { Gravavel, ArquivoNoLugar, SomenteLeitura };
@@ -274,12 +249,10 @@ private slots:
         const QString ini = programa.filePath(QStringLiteral("MIRAX_DIDUVU.INI"));
         ConfiguracaoXdg xdg;
         const QString autostart = xdg.caminho(QStringLiteral("config/autostart"));
-        std::unique_ptr<Montagem> montagem;
-        if (pasta == Pasta::SomenteLeitura) {
-            montagem = std::make_unique<Montagem>(autostart);
-            if (!montagem->montada())
-                QSKIP("mount is not allowed here");
-        }
+        // The read-only folder is a file system of its own: it refuses writes even to root.
+        std::unique_ptr<MontagemTmpfs> montagem;
+        if (pasta == Pasta::SomenteLeitura)
+            MONTA_TMPFS_OU_PULA(montagem, autostart, QStringLiteral("1m"));
         if (!ligar)
             QVERIFY(InicioAutomatico::Grava(QCoreApplication::applicationFilePath()));
         if (montagem)

@@ -40,9 +40,8 @@ private slots:
         QFETCH(bool, falta);
         QTemporaryDir raiz(QDir::tempPath() + QStringLiteral("/espaco-XXXXXX"));
         const QString montado = raiz.filePath(QStringLiteral("m"));
-        MontagemTmpfs montagem(montado, QStringLiteral("100m"));
-        if (!montagem.montada())
-            QSKIP("mount não é permitido aqui");
+        std::unique_ptr<MontagemTmpfs> montagem;
+        MONTA_TMPFS_OU_PULA(montagem, montado, QStringLiteral("100m"));
         QVERIFY(QDir().mkpath(montado + QStringLiteral("/a")));
         QVERIFY(QDir().mkpath(montado + QStringLiteral("/b")));
         const QString segunda = segundaNoMesmo ? montado + QStringLiteral("/b") : raiz.path();
@@ -157,9 +156,8 @@ private slots:
         escreve(origem, QByteArray(24 << 20, 'o'));
         const QString destino = pasta.filePath(QStringLiteral("pequeno"));
         QVERIFY(QDir().mkpath(destino));
-        MontagemTmpfs montagem(destino, QStringLiteral("8m"));
-        if (!montagem.montada())
-            QSKIP("mount não é permitido aqui");
+        std::unique_ptr<MontagemTmpfs> montagem;
+        MONTA_TMPFS_OU_PULA(montagem, destino, QStringLiteral("8m"));
         const QString copia = destino + QStringLiteral("/c.FBK.tmp");
         const TCopiaConferida c = CopiaConferida(origem, copia, {});
         QCOMPARE(c.resultado, TCopiaConferida::Resultado::Falhou);

@@ -187,9 +187,8 @@ private slots:
         ambiente.preencheDados(1500000);
         configuraEmail();
         const QString destino = ambiente.novoDestino() + QStringLiteral("/montado");
-        MontagemTmpfs montagem(destino, QStringLiteral("70m"));
-        if (!montagem.montada())
-            QSKIP("mount não é permitido aqui");
+        std::unique_ptr<MontagemTmpfs> montagem;
+        MONTA_TMPFS_OU_PULA(montagem, destino, QStringLiteral("70m"));
         const QString antigo = destino + u'/' + kArquivo;
         {
             QFile f(antigo);
@@ -197,7 +196,7 @@ private slots:
             f.write(QByteArray(600 * 1024, 'v'));
         }
         const QByteArray resumo = RestauracaoTeste::md5(antigo);
-        if (somenteLeitura && !montagem.somenteLeitura())
+        if (somenteLeitura && !montagem->somenteLeitura())
             QSKIP("remount não é permitido aqui");
         GravadorMensagens gravador;
         TMemoLista memo;

@@ -1,4 +1,5 @@
 #include "base/app/untLib_Funcoes.h"
+#include "base/database/untAnexoProprio.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untFirebird.h"
 #include "base/platform/untIniFile.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 // A suite folder under a path that names the product line, holding its connection file.
@@ -335,6 +337,42 @@ private slots:
         QCOMPARE(dialeto.FieldByName(QStringLiteral("MON$SQL_DIALECT")).toInt(), 3);
         dialeto.Close();
         conexao.Commit();
+    }
+
+    // Work given an attachment of its own runs on a worker, on another attachment than the
+    // caller's, which ends with the work; the work's error reaches the caller.
+    void anexoProprioNumWorker() {
+        BancoTeste banco;
+        TSQLConnection conexao;
+        TFirebird::ConfiguraConexao(conexao, banco.textoConexao(), QStringLiteral("ISO8859_1"));
+        const TAberturaConexao aberta(conexao);
+        const auto anexo = [](TSQLConnection& p_Conexao) {
+            TSQLQuery q(p_Conexao,
+                        QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE"));
+            q.Open();
+            return q.FieldByName(QStringLiteral("ID")).toLongLong();
+        };
+        QThread* executou = nullptr;
+
+        const qint64 proprio = NumAnexoProprio(conexao.Params, [&](TSQLConnection& p_Propria) {
+            executou = QThread::currentThread();
+            p_Propria.Open();
+            return anexo(p_Propria);
+        });
+
+        QVERIFY(executou && executou != QThread::currentThread());
+        QVERIFY(proprio != anexo(conexao));
+        QVERIFY(!banco
+                     .valor(QStringLiteral("SELECT 1 FROM MON$ATTACHMENTS WHERE "
+                                           "MON$ATTACHMENT_ID = %1")
+                                .arg(proprio))
+                     .isValid());
+        QVERIFY_THROWS_EXCEPTION(
+            fb::ErroBanco, NumAnexoProprio(conexao.Params, [](TSQLConnection& p_Propria) {
+                p_Propria.Open();
+                p_Propria.ExecuteDirect(QStringLiteral("DELETE FROM TABELA_QUE_NAO_EXISTE"));
+            }));
+        QVERIFY(conexao.Connected());
     }
 
     void senhaErradaMostraMensagem2SemASenha() {

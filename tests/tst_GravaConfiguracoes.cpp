@@ -119,30 +119,24 @@ private slots:
             << "Não foi informada a pasta de Backup Incremental." << QString();
         QTest::newRow("incremental sem fbsvcmgr")
             << false << "/mnt/incremental" << false << semHorarios << "<fbsvcmgr>" << QString();
-        QTest::newRow("backup 1 sem horário")
-            << false << QString() << false << QStringList{"", "", ""}
-            << "Não foi informado o horário do Backup 1"
-            << "TI_HoraEdit_Backup1";
-        QTest::newRow("backup 3 sem o 2")
-            << false << QString() << false << QStringList{"08:00", "", "10:00"}
-            << "Não foi informado o horário do Backup 2"
-            << "TI_HoraEdit_Backup2";
-        QTest::newRow("backup 2 antes do 1")
-            << false << QString() << false << QStringList{"10:00", "09:00", ""}
-            << "O Backup 2 está programado para executar antes do Backup 1."
-            << "TI_HoraEdit_Backup2";
-        QTest::newRow("backup 1 e 2 a 29 minutos")
-            << false << QString() << false << QStringList{"08:00", "08:29", ""}
-            << "O intervalo entre o backup 1 e o 2 é menor do que 30 minutos."
-            << "TI_HoraEdit_Backup2";
-        QTest::newRow("backup 3 antes do 2")
-            << false << QString() << false << QStringList{"08:00", "09:00", "08:59"}
-            << "O Backup 3 está programado para executar antes do Backup 2."
-            << "TI_HoraEdit_Backup3";
-        QTest::newRow("backup 2 e 3 a 29 minutos")
-            << false << QString() << false << QStringList{"08:00", "09:00", "09:29"}
-            << "O intervalo entre o backup 2 e o 3 é menor do que 30 minutos."
-            << "TI_HoraEdit_Backup3";
+        // The backup tab's schedule refused, the other tabs as they are.
+        const auto horarios = [](const char* p_Nome, const QStringList& p_Horarios,
+                                 const char* p_Mensagem, int p_Backup) {
+            QTest::newRow(p_Nome) << false << QString() << false << p_Horarios << p_Mensagem
+                                  << QStringLiteral("TI_HoraEdit_Backup%1").arg(p_Backup);
+        };
+        horarios("backup 1 sem horário", {"", "", ""}, "Não foi informado o horário do Backup 1",
+                 1);
+        horarios("backup 3 sem o 2", {"08:00", "", "10:00"},
+                 "Não foi informado o horário do Backup 2", 2);
+        horarios("backup 2 antes do 1", {"10:00", "09:00", ""},
+                 "O Backup 2 está programado para executar antes do Backup 1.", 2);
+        horarios("backup 1 e 2 a 29 minutos", {"08:00", "08:29", ""},
+                 "O intervalo entre o backup 1 e o 2 é menor do que 30 minutos.", 2);
+        horarios("backup 3 antes do 2", {"08:00", "09:00", "08:59"},
+                 "O Backup 3 está programado para executar antes do Backup 2.", 3);
+        horarios("backup 2 e 3 a 29 minutos", {"08:00", "09:00", "09:29"},
+                 "O intervalo entre o backup 2 e o 3 é menor do que 30 minutos.", 3);
     }
 
     // Each refusal: its warning, the page stays, nothing written anywhere.

@@ -7,6 +7,7 @@
 #include "shell/app/untJanelasMensagem.h"
 #include "shell/app/untLib_Imagens.h"
 #include "shell/platform/untShell.h"
+#include "tests/support/untArquivoTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untProgramaTeste.h"
 
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -126,6 +126,23 @@ public:
 
 private:
     QList<QUrl> FAbertos;
+};
+
+// A program folder of the test's own whose MIRAX_CLIENTE.INI holds p_Ini (no file when null),
+// with p_Site as the deployment's help site.
+class PastaComAjuda {
+public:
+    PastaComAjuda(const QByteArray& p_Ini, const QString& p_Site) {
+        DefinePastaAplicacao(FPasta.path());
+        if (!p_Ini.isNull())
+            escreve(FPasta.filePath(QStringLiteral("MIRAX_CLIENTE.INI")), p_Ini);
+        TConfiguracaoImplantacao implantacao;
+        implantacao.EnderecoSiteAjuda = p_Site;
+        TConfiguracaoImplantacao::Define(implantacao);
+    }
+
+private:
+    QTemporaryDir FPasta;
 };
 } // namespace
 
@@ -550,16 +567,7 @@ private slots:
     void ajuda() {
         QFETCH(QByteArray, ini);
         QFETCH(QString, esperado);
-        QTemporaryDir pasta;
-        DefinePastaAplicacao(pasta.path());
-        if (!ini.isNull()) {
-            QFile arquivo(pasta.filePath(QStringLiteral("MIRAX_CLIENTE.INI")));
-            QVERIFY(arquivo.open(QIODevice::WriteOnly));
-            arquivo.write(ini);
-        }
-        TConfiguracaoImplantacao implantacao;
-        implantacao.EnderecoSiteAjuda = QStringLiteral("https://ajuda.exemplo.com.br");
-        TConfiguracaoImplantacao::Define(implantacao);
+        const PastaComAjuda pasta(ini, QStringLiteral("https://ajuda.exemplo.com.br"));
         GravadorShell shell;
         GravadorMensagens mensagens;
 
@@ -602,16 +610,7 @@ private slots:
         QFETCH(QByteArray, ini);
         QFETCH(QString, site);
         QFETCH(bool, visivel);
-        QTemporaryDir pasta;
-        DefinePastaAplicacao(pasta.path());
-        if (!ini.isNull()) {
-            QFile arquivo(pasta.filePath(QStringLiteral("MIRAX_CLIENTE.INI")));
-            QVERIFY(arquivo.open(QIODevice::WriteOnly));
-            arquivo.write(ini);
-        }
-        TConfiguracaoImplantacao implantacao;
-        implantacao.EnderecoSiteAjuda = site;
-        TConfiguracaoImplantacao::Define(implantacao);
+        const PastaComAjuda pasta(ini, site);
         const auto dialogo = exibe(mensagem(64));
         QCOMPARE(controle<QPushButton>(*dialogo, "BtnAjuda")->isVisible(), visivel);
     }

@@ -285,9 +285,7 @@ private slots:
         const bool semEspaco = tipo == TFalha::SemEspaco || tipo == TFalha::SemEspacoNovoDia;
         if (tipo == TFalha::DestinoCheio || semEspaco) {
             destino = montagens.filePath(QStringLiteral("destino"));
-            pequeno = std::make_unique<MontagemTmpfs>(destino, QStringLiteral("96m"));
-            if (!pequeno->montada())
-                QSKIP("mount não é permitido aqui");
+            MONTA_TMPFS_OU_PULA(pequeno, destino, QStringLiteral("96m"));
         }
         AmbienteIncrementalTeste ambiente(QStringLiteral("NORVEL"), destino);
         destino = ambiente.destino();
@@ -495,9 +493,8 @@ private slots:
     void espacoParaOPrimeiroBackup() {
         QTemporaryDir montagens;
         const QString destino = montagens.filePath(QStringLiteral("destino"));
-        MontagemTmpfs pequeno(destino, QStringLiteral("96m"));
-        if (!pequeno.montada())
-            QSKIP("mount não é permitido aqui");
+        std::unique_ptr<MontagemTmpfs> pequeno;
+        MONTA_TMPFS_OU_PULA(pequeno, destino, QStringLiteral("96m"));
         AmbienteIncrementalTeste ambiente(QStringLiteral("NORVEL"), destino);
         FSmtp->configura(kEmail);
         GravadorMensagens gravador;

@@ -92,6 +92,11 @@ private slots:
     }
 
     void instalaImplantaRodaRemove() {
+        // Loaded on first use, out of sight of the scan of the program's libraries.
+        const Saida dependencias = executa(QStringLiteral("dpkg-deb"),
+                                           {QStringLiteral("-f"), FDeb, QStringLiteral("Depends")});
+        for (const char* pacote : {"libcurl4", "libzip4", "libssl3"})
+            QVERIFY2(dependencias.texto.contains(pacote), dependencias.texto.constData());
         const Saida instalacao = executa(QStringLiteral("dpkg"), {QStringLiteral("-i"), FDeb});
         QVERIFY2(instalacao.codigo == 0, instalacao.texto.constData());
         const QStringList arquivos = arquivosDoPacote();

@@ -100,8 +100,7 @@ class TstPaginaAtualizacoes : public QObject {
     std::unique_ptr<ServidorFtpTeste> FServidor;
     std::unique_ptr<AmbienteAtualizacaoTeste> FAmbiente;
     TExclusaoBackups FExclusao;
-    std::unique_ptr<TBackUp> FMotorBackup;
-    std::unique_ptr<TRegistroMotorBackup> FRegistroBackup;
+    std::unique_ptr<TMotorBackupRegistrado> FMotorBackup;
     std::unique_ptr<TFrmPrincipal> FJanela;
     TFluxoAtualizacao* FFluxo = nullptr;
     TPaginaAtualizacoes* FPagina = nullptr;
@@ -187,9 +186,8 @@ private slots:
         principal().executa(QStringLiteral(
             "INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (10, 1, '1.0.0.1')"));
         abreParaOServidor(FAmbiente->suite().pasta());
-        FMotorBackup = std::make_unique<TBackUp>(FExclusao);
-        FRegistroBackup = std::make_unique<TRegistroMotorBackup>(*FMotorBackup);
-        ConfiguraBackupLinux(*FMotorBackup, FAmbiente->suite().pasta());
+        FMotorBackup = std::make_unique<TMotorBackupRegistrado>(FExclusao);
+        ConfiguraBackupLinux(FMotorBackup->Motor(), FAmbiente->suite().pasta());
     }
 
     void init() {
@@ -212,7 +210,6 @@ private slots:
     }
 
     void cleanupTestCase() {
-        FRegistroBackup.reset();
         FMotorBackup.reset();
         FAmbiente.reset();
         FServidor.reset();
@@ -713,9 +710,10 @@ private slots:
         publica(QStringLiteral("1.0.1"), QStringLiteral("1.0.0.1"));
         pesquisaComSucesso();
         QTest::mouseClick(FPagina->BtnIniciarAtualizacao, Qt::LeftButton);
-        const QString pastaServidor = FMotorBackup->PastaServidor;
-        FMotorBackup->PastaServidor.clear();
-        const auto volta = qScopeGuard([&] { FMotorBackup->PastaServidor = pastaServidor; });
+        const QString pastaServidor = FMotorBackup->Motor().PastaServidor;
+        FMotorBackup->Motor().PastaServidor.clear();
+        const auto volta =
+            qScopeGuard([&] { FMotorBackup->Motor().PastaServidor = pastaServidor; });
         GravadorMensagens gravador;
 
         QTest::mouseClick(FPagina->BtnAtualizacoes_ContinuarInfoBackup, Qt::LeftButton);

@@ -106,8 +106,7 @@ class TstPaginasBackup : public QObject {
 
     // The engine the pages read where no suite is set up; a suite's own replaces it meanwhile.
     TExclusaoBackups FExclusao;
-    TBackUp FMotor{FExclusao};
-    TRegistroMotorBackup FRegistro{FMotor};
+    TMotorBackupRegistrado FMotor{FExclusao};
 
 private slots:
     void cleanup() {

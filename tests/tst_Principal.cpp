@@ -9,6 +9,7 @@
 #include "shell/app/ufrmAlerta.h"
 #include "shell/app/ufrmPrincipal.h"
 #include "shell/app/untAcaoClickMensagem.h"
+#include "shell/app/untLib_Imagens.h"
 #include "shell/app/untPaginaInicial.h"
 #include "shell/platform/untShell.h"
 #include "shell/update/untFluxoAtualizacao.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -278,7 +280,8 @@ private slots:
                 QVERIFY2(quantas(c) == 0, qPrintable(c));
     }
 
-    // Hidden, the window gives its native surface back; shown again it is made anew.
+    // Hidden, the window gives its native surface back; shown again it is made anew, the home
+    // page's picture drawn as the suite's picture (it keeps no pixels of its own).
     void janelaOcultaSemSuperficie() {
         const auto janela = janelaIniciada();
         QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
@@ -290,6 +293,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
         QCOMPARE(paginaAtual(*janela), QStringLiteral("TbShtInicial"));
         QVERIFY(filho<QLabel>(*janela, "LblSiteNovidades")->isVisible());
+        auto* imagem = filho<QWidget>(*janela, "ImgInicial");
+        QVERIFY(imagem->isVisible());
+        QCOMPARE(imagem->size(), QSize(468, 306));
+        QImage desenhada(imagem->size(), QImage::Format_ARGB32_Premultiplied);
+        desenhada.fill(Qt::transparent);
+        imagem->render(&desenhada, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage esperada = ImagemRecurso(QStringLiteral("inicial.svg"), imagem->size())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!esperada.isNull());
+        QCOMPARE(desenhada, esperada);
     }
 
     void paginasPorNome_data() {

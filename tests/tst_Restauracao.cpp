@@ -27,8 +27,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <ibase.h>
 #include <sys/wait.h>
@@ -228,6 +230,13 @@ bool colocacaoMorta(const BancoComRestaurado& p_Bancos, int p_TempoLimite,
     });
 }
 
+int coluna(const QTreeWidget& p_Lista, const QString& p_Titulo) {
+    for (int i = 0; i < p_Lista.columnCount(); ++i)
+        if (p_Lista.headerItem()->text(i) == p_Titulo)
+            return i;
+    throw std::runtime_error("coluna ausente: " + p_Titulo.toStdString());
+}
+
 QStringList restosDe(const QString& p_Destino) {
     const QFileInfo destino(p_Destino);
     return QDir(destino.absolutePath())
@@ -261,7 +270,8 @@ private slots:
         insere(banco, 1000, 1050);
 
         TOrigemPontos origem;
-        origem.PastasCompletos = {destino, ambiente.suite().pasta()};
+        origem.PastasDestino = {destino};
+        origem.PastaServidor = ambiente.suite().pasta();
         origem.NomeBaseCompleto = QStringLiteral("MIRAX");
         origem.PastaUpdate = pastaUpdate;
         const std::vector<TPontoRestauracao> pontos = CatalogaPontos(origem, historico());
@@ -291,6 +301,8 @@ private slots:
             QVERIFY2(r.Mensagem.contains(QStringLiteral("Banco restaurado: ")),
                      qPrintable(r.Mensagem));
             QVERIFY2(relator.linhas.size() > 10, "as linhas do serviço não vieram");
+            QVERIFY2(std::is_sorted(relator.progressos.begin(), relator.progressos.end()),
+                     qPrintable(QDebug::toString(relator.progressos)));
             QCOMPARE(relator.progressos.last(), 100);
             QCOMPARE(RestauracaoTeste::md5(arquivo), md5);
             QCOMPARE(restosDe(alvo), QStringList{QStringLiteral("RESTAURADO.FDB")});
@@ -351,6 +363,9 @@ private slots:
             QVERIFY2(r.Estado == TResultadoRestauracao::TEstado::Restaurado,
                      qPrintable(r.Mensagem));
             QCOMPARE(resumoDe(alvo), resumos[nivel]);
+            QVERIFY2(std::is_sorted(relator.progressos.begin(), relator.progressos.end()),
+                     qPrintable(QDebug::toString(relator.progressos)));
+            QCOMPARE(relator.progressos.last(), 100);
             QCOMPARE(restosDe(alvo), QStringList{QFileInfo(alvo).fileName()});
             const bool copiada =
                 std::any_of(ilegiveis.begin(), ilegiveis.end(), [&](int n) { return n <= nivel; });
@@ -421,10 +436,8 @@ private slots:
             QVERIFY(QFile::remove(
                 pasta + u'/' + RegrasIncremental::NomeArquivo(QStringLiteral("MIRAX"), 1, kDia)));
         } else if (falha == u"disco cheio") {
-            montagem = std::make_unique<MontagemTmpfs>(raiz.filePath(QStringLiteral("cheio")),
-                                                       QStringLiteral("4m"));
-            if (!montagem->montada())
-                QSKIP("mount não é permitido aqui");
+            MONTA_TMPFS_OU_PULA(montagem, raiz.filePath(QStringLiteral("cheio")),
+                                QStringLiteral("4m"));
             alvo = raiz.filePath(QStringLiteral("cheio/RESTAURADO.FDB"));
         } else if (falha == u"cancelada") {
             cancelaNaLinha = 3;
@@ -441,7 +454,7 @@ private slots:
         const QList<QByteArray> cadeiaAntes = sha256s(niveis);
 
         TOrigemPontos origem;
-        origem.PastasCompletos = {pasta};
+        origem.PastasDestino = {pasta};
         origem.NomeBaseCompleto = QStringLiteral("MIRAX");
         origem.PastaIncremental = pasta;
         origem.NomeBaseIncremental = QStringLiteral("MIRAX");
@@ -504,10 +517,9 @@ private slots:
         QVERIFY(ponto);
         const qint64 kiB = 1024;
         const qint64 tamanho = EspacoComMargem(ponto->Tamanho) + ponto->Tamanho / 2;
-        MontagemTmpfs montagem(fixo.raiz.filePath(QStringLiteral("justo")),
-                               QString::number((tamanho + kiB - 1) / kiB) + u'k');
-        if (!montagem.montada())
-            QSKIP("mount não é permitido aqui");
+        std::unique_ptr<MontagemTmpfs> montagem;
+        MONTA_TMPFS_OU_PULA(montagem, fixo.raiz.filePath(QStringLiteral("justo")),
+                            QString::number((tamanho + kiB - 1) / kiB) + u'k');
         const QString alvo = fixo.raiz.filePath(QStringLiteral("justo/RESTAURADO.FDB"));
         RelatorTeste relator;
         const TResultadoRestauracao r = RestauraPonto(parametros(*ponto, alvo), relator);
@@ -710,31 +722,72 @@ private slots:
         QVERIFY(!QFileInfo::exists(ArquivoDiarioColocacao(bancos.vivo.caminho())));
     }
 
-    // The page lists the point, restores it on its worker while the window's thread keeps
-    // running, shows the service's lines, the gauge and the counts, and offers the put in place
-    // only then, refusing a wrong password.
+    // The page lists the destination's copy of the backup and the server folder's, alike but for
+    // where they are, each row's tooltip its path. It restores on its worker while the window's
+    // thread keeps running, shows the service's lines and the counts, and offers the put in
+    // place only then, refusing a wrong password. Its gauge only goes forward, from 0 at each
+    // start up to 100 when done, and back to 0 when a restore fails.
     void pagina() {
         AmbienteBackupTeste ambiente;
         ambiente.preencheDados(100);
-        TRegistroMotorBackup::Motor().ExecutarBackup(ambiente.novoDestino(), true,
-                                                     QStringLiteral("1"), nullptr);
+        const QString destino = ambiente.novoDestino();
+        TRegistroMotorBackup::Motor().Configuracao.Slot(1).PASTA_BACKUP = destino;
+        TRegistroMotorBackup::Motor().ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
+        const QString nome = QStringLiteral("MIRAX") + SufixoDiaSemana(Relogio::hoje());
         GravadorMensagens gravador;
         TPaginaRestauracao pagina(nullptr);
         pagina.Abre();
         auto* lista = pagina.findChild<QTreeWidget*>(QStringLiteral("LstPontosRestauracao"));
         auto* colocar = pagina.findChild<QPushButton*>(QStringLiteral("BtnColocarNoLugar"));
-        // The destination is no slot's folder here: the suite folder's file is the point.
-        QCOMPARE(lista->topLevelItemCount(), 1);
-        QVERIFY(lista->topLevelItem(0)->text(3).startsWith(QStringLiteral("✔ verificado")));
+        auto* barra = pagina.findChild<QProgressBar*>(QStringLiteral("PgrRestauracao"));
+        QCOMPARE(lista->topLevelItemCount(), 2);
+        QStringList locais;
+        QStringList dicas;
+        for (int i = 0; i < 2; ++i) {
+            const QTreeWidgetItem* item = lista->topLevelItem(i);
+            for (const QString& igual : {QStringLiteral("Data"), QStringLiteral("Tipo"),
+                                         QStringLiteral("Verificação"), QStringLiteral("Registros"),
+                                         QStringLiteral("Tamanho"), QStringLiteral("Arquivo")})
+                QCOMPARE(item->text(coluna(*lista, igual)),
+                         lista->topLevelItem(0)->text(coluna(*lista, igual)));
+            QCOMPARE(item->text(coluna(*lista, QStringLiteral("Verificação"))),
+                     QStringLiteral("✔ verificado"));
+            QVERIFY(!item->text(coluna(*lista, QStringLiteral("Registros"))).isEmpty());
+            locais << item->text(coluna(*lista, QStringLiteral("Local")));
+            const QStringList dica =
+                item->toolTip(coluna(*lista, QStringLiteral("Data"))).split(u'\n');
+            QCOMPARE(dica.size(), 2);
+            QVERIFY2(dica[1].startsWith(QStringLiteral("verificado: ")), qPrintable(dica[1]));
+            dicas << dica[0];
+        }
+        QCOMPARE(locais,
+                 (QStringList{QStringLiteral("Destino"), QStringLiteral("Pasta do servidor")}));
+        QCOMPARE(dicas, (QStringList{destino + u'/' + nome, ambiente.suite().pasta() + nome}));
         QVERIFY(!colocar->isEnabled());
-        pagina.BtnRestaurarClick();
-        QVERIFY(pagina.Trabalhando());
-        QTRY_VERIFY_WITH_TIMEOUT(!pagina.Trabalhando() && colocar->isEnabled(), 120000);
-        const QString memo =
-            pagina.findChild<QPlainTextEdit*>(QStringLiteral("MmRestauracao"))->toPlainText();
-        QVERIFY2(memo.contains(QStringLiteral("restoring data for table")), qPrintable(memo));
-        QVERIFY2(memo.contains(QStringLiteral("Banco restaurado: ")), qPrintable(memo));
-        QCOMPARE(pagina.findChild<QProgressBar*>(QStringLiteral("PgrRestauracao"))->value(), 100);
+        const QString pastaBanco = ambiente.suite().principal().pasta();
+        const auto restaurados = [&] {
+            return QDir(pastaBanco).entryList({QStringLiteral("*_RESTAURADO_*.FDB")});
+        };
+
+        for (int vez = 0; vez < 2; ++vez) {
+            QSignalSpy valores(barra, &QProgressBar::valueChanged);
+            pagina.BtnRestaurarClick();
+            QVERIFY(pagina.Trabalhando());
+            QTRY_VERIFY_WITH_TIMEOUT(!pagina.Trabalhando() && colocar->isEnabled(), 120000);
+            QList<int> percentuais;
+            for (const QList<QVariant>& valor : valores)
+                percentuais << valor.first().toInt();
+            QVERIFY2(std::is_sorted(percentuais.begin(), percentuais.end()),
+                     qPrintable(QDebug::toString(percentuais)));
+            QCOMPARE(percentuais.last(), 100);
+            QVERIFY2(percentuais.size() > 3, qPrintable(QDebug::toString(percentuais)));
+            const QString memo =
+                pagina.findChild<QPlainTextEdit*>(QStringLiteral("MmRestauracao"))->toPlainText();
+            QVERIFY2(memo.contains(QStringLiteral("restoring data for table")), qPrintable(memo));
+            QVERIFY2(memo.contains(QStringLiteral("Banco restaurado: ")), qPrintable(memo));
+            QCOMPARE(restaurados().size(), 1);
+            removeBanco(pastaBanco + restaurados().first());
+        }
         pagina.findChild<QLineEdit*>(QStringLiteral("EdtSenhaTecnico"))
             ->setText(QStringLiteral("errada"));
         pagina.BtnColocarNoLugarClick();
@@ -742,10 +795,17 @@ private slots:
             gravador.textos().join(u'\n').contains(QStringLiteral("Senha do técnico incorreta")),
             qPrintable(gravador.textos().join(u'\n')));
         QVERIFY(!pagina.Trabalhando());
-        const QStringList restaurados = QDir(ambiente.suite().principal().pasta())
-                                            .entryList({QStringLiteral("*_RESTAURADO_*.FDB")});
-        QCOMPARE(restaurados.size(), 1);
-        removeBanco(ambiente.suite().principal().pasta() + restaurados.first());
+
+        const QString copia = ambiente.suite().pasta() + nome;
+        QVERIFY(QFile::resize(copia, QFileInfo(copia).size() / 2));
+        lista->setCurrentItem(lista->topLevelItem(1));
+        pagina.BtnRestaurarClick();
+        // The list is given back with the outcome, after the worker's last report.
+        QTRY_VERIFY_WITH_TIMEOUT(!pagina.Trabalhando() && lista->isEnabled(), 120000);
+        QVERIFY(!colocar->isEnabled());
+        QCOMPARE(barra->value(), 0);
+        QCOMPARE(barra->maximum(), 100);
+        QCOMPARE(restaurados(), QStringList());
     }
 };
 

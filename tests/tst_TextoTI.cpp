@@ -38,6 +38,21 @@ void teclaComTrava(QWidget* p_Widget, int p_Tecla, const QString& p_Texto, bool 
 }
 
 const QString kMensagemCaracteres = QStringLiteral("O texto contém caracteres não permitidos:\r\n");
+
+// An edit that remembers its entries in p_Arquivo, in p_Caixa, on a window shown, with the
+// focus.
+struct EditComLookUp {
+    explicit EditComLookUp(const QString& p_Arquivo, TEditCharCase p_Caixa = ecNormal)
+        : edit(new TTI_TextEdit(&janela.widget)) {
+        edit->SetCharCase(p_Caixa);
+        edit->SetArquivoLookUpItems(p_Arquivo);
+        janela.mostra();
+        edit->setFocus();
+    }
+
+    Janela janela;
+    TTI_TextEdit* edit;
+};
 } // namespace
 
 Q_DECLARE_METATYPE(TEditCharCase)
@@ -399,11 +414,8 @@ private slots:
     void lookUpCompletaODigitado() {
         const QString caminho = arquivo("lookup_completa.txt");
         escreve(caminho, "Ana\r\nBruno\r\n");
-        Janela janela;
-        auto* edit = new TTI_TextEdit(&janela.widget);
-        edit->SetArquivoLookUpItems(caminho);
-        janela.mostra();
-        edit->setFocus();
+        EditComLookUp lookUp(caminho);
+        auto& [janela, edit] = lookUp;
         QTest::keyClicks(edit, QStringLiteral("br"));
         QCOMPARE(edit->text(), QStringLiteral("bruno"));
         QCOMPARE(edit->selectedText(), QStringLiteral("uno"));
@@ -433,12 +445,8 @@ private slots:
         QFETCH(QString, digitado);
         const QString caminho = arquivo("lookup_validacao.txt");
         escreve(caminho, "Ana\r\nBruno\r\n");
-        Janela janela;
-        auto* edit = new TTI_TextEdit(&janela.widget);
-        edit->SetCharCase(caixa);
-        edit->SetArquivoLookUpItems(caminho);
-        janela.mostra();
-        edit->setFocus();
+        EditComLookUp lookUp(caminho, caixa);
+        auto& [janela, edit] = lookUp;
         digita(edit, digitado);
         janela.outro->setFocus();
         QTEST(conteudo(caminho), "arquivo");
@@ -447,10 +455,8 @@ private slots:
     void lookUpValorEmBrancoUmaVez() {
         const QString caminho = arquivo("lookup_branco.txt");
         escreve(caminho, "Ana\r\n");
-        Janela janela;
-        auto* edit = new TTI_TextEdit(&janela.widget);
-        edit->SetArquivoLookUpItems(caminho);
-        janela.mostra();
+        EditComLookUp lookUp(caminho);
+        auto& [janela, edit] = lookUp;
         for (int vez = 0; vez < 2; ++vez) {
             edit->setFocus();
             QTest::keyClick(edit, Qt::Key_Z);
@@ -463,11 +469,8 @@ private slots:
 
     void lookUpFalhaAoGravarEhIgnorada() {
         const QString caminho = arquivo("pasta_que_nao_existe/lookup.txt");
-        Janela janela;
-        auto* edit = new TTI_TextEdit(&janela.widget);
-        edit->SetArquivoLookUpItems(caminho);
-        janela.mostra();
-        edit->setFocus();
+        EditComLookUp lookUp(caminho);
+        auto& [janela, edit] = lookUp;
         QTest::keyClicks(edit, QStringLiteral("Rui"));
         janela.outro->setFocus();
         QVERIFY(janela.outro->hasFocus());

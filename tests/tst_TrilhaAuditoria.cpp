@@ -1,5 +1,4 @@
 #include "base/app/untConfiguracaoImplantacao.h"
-#include "base/app/untContextoExecucao.h"
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untRelogio.h"
 #include "base/database/untFirebird.h"
@@ -18,12 +17,6 @@
 // they write, and the suite's own writes with the trail on.
 namespace {
 const QString kNulo = QStringLiteral("<NULL>");
-
-// The tests run the trail on the thread of the windows: its messages are shown there at once.
-const TContextoExecucao& contexto() {
-    static const TContextoInterativo interativo(nullptr);
-    return interativo;
-}
 
 // Label and bar as the page would draw them, recorded call by call.
 class PainelGravado : public TPainelTrilha {
@@ -319,7 +312,7 @@ private slots:
         TTrilhaAuditoriaBD trilha(*FConexao);
         QVERIFY(!trilha.TrilhaAtiva());
         QVERIFY(!trilha.Situacao().completa());
-        FAtivou = trilha.AtivaTrilhaAuditoria(FPainel, contexto());
+        FAtivou = trilha.AtivaTrilhaAuditoria(FPainel);
         FMensagensAtivacao = gravador.textos();
     }
 
@@ -701,8 +694,7 @@ private slots:
         const QStringList comProcedimento = registrosDasOperacoes();
         {
             const TAberturaConexao aberta(*FConexao);
-            QVERIFY(TTriggersAuditoria(*FConexao).CriaTriggersTabela(QStringLiteral("FIRMA"),
-                                                                     contexto()));
+            QVERIFY(TTriggersAuditoria(*FConexao).CriaTriggersTabela(QStringLiteral("FIRMA")));
         }
         QVERIFY(!FBanco
                      ->valor(QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE "
@@ -730,7 +722,7 @@ private slots:
         GravadorMensagens gravador;
         TTrilhaAuditoriaBD trilha(*FConexao);
         PainelGravado painel;
-        QVERIFY(trilha.AtivaTrilhaAuditoria(painel, contexto()));
+        QVERIFY(trilha.AtivaTrilhaAuditoria(painel));
         QCOMPARE(catalogoFixo(*FBanco), antes);
         QCOMPARE(triggersDaTrilha(*FBanco), triggersAntes);
         QVERIFY(!FConexao->Connected());
@@ -747,7 +739,7 @@ private slots:
         GravadorMensagens gravador;
         PainelGravado painel;
         TTrilhaAuditoriaBD trilha(*FConexao);
-        QVERIFY(trilha.DesativaTrilhaAuditoria(painel, contexto()));
+        QVERIFY(trilha.DesativaTrilhaAuditoria(painel));
         QCOMPARE(painel.textos, (QStringList{QString(), QStringLiteral("Excluindo Triggers"),
                                              QStringLiteral("Excluindo Procedures"), QString()}));
         QVERIFY(!trilha.TrilhaAtiva());
@@ -771,7 +763,7 @@ private slots:
         QCOMPARE(textoDe(FBanco->valor(QStringLiteral("SELECT COUNT(*) FROM IBLM$LOGDATAVIEW"))),
                  linhasLog);
         // With nothing left to drop: no script, success.
-        QVERIFY(trilha.DesativaTrilhaAuditoria(painel, contexto()));
+        QVERIFY(trilha.DesativaTrilhaAuditoria(painel));
         QVERIFY(gravador.textos().isEmpty());
     }
 
@@ -826,7 +818,7 @@ private slots:
         GravadorMensagens gravador;
         PainelGravado painel;
         TTrilhaAuditoriaBD trilha(conexao);
-        QCOMPARE(trilha.DesativaTrilhaAuditoria(painel, contexto()), resultado);
+        QCOMPARE(trilha.DesativaTrilhaAuditoria(painel), resultado);
         QVERIFY(!painel.excedeu);
         QCOMPARE(linhas(banco, QStringLiteral(
                                    "SELECT 'T:' || TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
@@ -863,8 +855,7 @@ private slots:
         PainelGravado painel;
         {
             TTrilhaAuditoriaBD trilha(conexao);
-            QVERIFY_THROWS_EXCEPTION(fb::ErroBanco,
-                                     trilha.AtivaTrilhaAuditoria(painel, contexto()));
+            QVERIFY_THROWS_EXCEPTION(fb::ErroBanco, trilha.AtivaTrilhaAuditoria(painel));
             QVERIFY(!painel.visivel);
             QVERIFY(trilha.TrilhaAtiva());
             QVERIFY(!trilha.Situacao().completa());
@@ -877,7 +868,7 @@ private slots:
         }
         banco.executa(QStringLiteral("DROP TABLE ZZZ_QUEBRA"));
         TTrilhaAuditoriaBD trilha(conexao);
-        QVERIFY(trilha.AtivaTrilhaAuditoria(painel, contexto()));
+        QVERIFY(trilha.AtivaTrilhaAuditoria(painel));
         QVERIFY(trilha.Situacao().completa());
         QVERIFY(!conexao.Connected());
     }

@@ -83,20 +83,20 @@ private slots:
         QTest::addColumn<bool>("oculto");
         QTest::addColumn<bool>("sobreposta");
         QTest::addColumn<QString>("causa");
+        // The same damage met by the plain run and by the overlapped one.
+        const auto nasDuas = [](const char* p_Nome, const char* p_Dano, bool p_Oculto,
+                                const char* p_Causa) {
+            QTest::newRow(p_Nome) << p_Dano << p_Oculto << false << p_Causa;
+            QTest::addRow("%s, sobreposta", p_Nome) << p_Dano << p_Oculto << true << p_Causa;
+        };
         QTest::newRow("arquivo truncado")
             << "truncado" << true << false << "a restauração de teste não chegou ao fim";
-        QTest::newRow("bytes trocados")
-            << "trocados" << false << false << "a restauração de teste encontrou dados danificados";
-        QTest::newRow("chave repetida")
-            << "chave" << true << false << "a restauração de teste falhou.";
-        QTest::newRow("cópia diferente") << "copia" << true << false << "a cópia em ";
         QTest::newRow("fluxo truncado, sobreposta")
             << "truncado" << true << true << "a restauração de teste falhou.";
-        QTest::newRow("bytes trocados, sobreposta")
-            << "trocados" << false << true << "a restauração de teste encontrou dados danificados";
-        QTest::newRow("chave repetida, sobreposta")
-            << "chave" << true << true << "a restauração de teste falhou.";
-        QTest::newRow("cópia diferente, sobreposta") << "copia" << true << true << "a cópia em ";
+        nasDuas("bytes trocados", "trocados", false,
+                "a restauração de teste encontrou dados danificados");
+        nasDuas("chave repetida", "chave", true, "a restauração de teste falhou.");
+        nasDuas("cópia diferente", "copia", true, "a cópia em ");
         QTest::newRow("arquivo do servidor alterado, sobreposta")
             << "servidor" << true << true << "o arquivo do servidor ";
         QTest::newRow("restauração recusada no início, sobreposta")

@@ -2,14 +2,6 @@
 
 #include "base/app/untLib_Mensagem.h"
 
-int TContextoExecucao::Mensagem(const QString& p_Texto, int p_Tipo) const {
-    return Tarefa::NaJanela([&] { return MostraMensagem(0, p_Texto, p_Tipo); });
-}
-
-void TContextoExecucao::Alerta(const QString& p_Texto, int p_Tempo) const {
-    Tarefa::NaJanela([&] { MostraAlerta(p_Texto, p_Tempo); });
-}
-
 TRelatorioNaJanela::TRelatorioNaJanela(TMemoProgresso* p_Memo)
     : FMemo(p_Memo), FLinhas(p_Memo ? p_Memo->QuantidadeLinhas() : 0) {}
 
@@ -41,7 +33,7 @@ TMemoProgresso* TContextoInterativo::Relatorio() {
 }
 
 void TContextoInterativo::MostraErro(const QString& p_Texto, const QString& p_Titulo) {
-    Tarefa::NaJanela([&] { MensagemSistema(p_Texto, IconeSistema::Erro, p_Titulo); });
+    MensagemSistema(p_Texto, IconeSistema::Erro, p_Titulo);
 }
 
 TContextoSilencioso::TContextoSilencioso(TMemoProgresso* p_Memo) : FRelatorio(p_Memo) {}

@@ -26,10 +26,6 @@ public:
     // An error the run stops at: a box for whoever follows it, nothing for a silent run.
     virtual void MostraErro(const QString& p_Texto, const QString& p_Titulo) = 0;
 
-    // A message every run shows, on the thread of the windows; answers its reply.
-    int Mensagem(const QString& p_Texto, int p_Tipo) const;
-    // A desktop alert every run shows, on the thread of the windows, for p_Tempo ms.
-    void Alerta(const QString& p_Texto, int p_Tempo) const;
     void Pausa(int p_Milissegundos) const { Tarefa::Pausa(p_Milissegundos); }
 };
 

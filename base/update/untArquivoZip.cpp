@@ -1,6 +1,7 @@
 #include "base/update/untArquivoZip.h"
 
 #include "base/platform/untArquivoSistema.h"
+#include "base/update/untLibZip.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <vector>
-#include <zip.h>
 
 namespace {
 // Executables shrink to a third or so and zero-filled padding much further, but not a
@@ -20,7 +20,7 @@ constexpr quint64 kMinimoDescompactado = quint64(16) << 20;
 constexpr quint64 kMaximoDescompactado = quint64(4) << 30;
 
 struct FechaEntrada {
-    void operator()(zip_file_t* p_Entrada) const { zip_fclose(p_Entrada); }
+    void operator()(zip_file_t* p_Entrada) const { Zip().fclose(p_Entrada); }
 };
 
 // The entry's own name: what follows its last folder, whichever separator the archive used.
@@ -62,30 +62,30 @@ mode_t umaskDoProcesso() {
 
 TArquivoZip::TArquivoZip(const QString& p_Arquivo) : FArquivo(p_Arquivo) {
     int codigo = 0;
-    FZip = zip_open(ArquivoSistema::Nativo(p_Arquivo).constData(), ZIP_RDONLY, &codigo);
+    FZip = Zip().open(ArquivoSistema::Nativo(p_Arquivo).constData(), ZIP_RDONLY, &codigo);
     if (FZip) {
         FLimite = limiteDescompactado(static_cast<quint64>(QFileInfo(p_Arquivo).size()));
         return;
     }
     zip_error_t erro;
-    zip_error_init_with_code(&erro, codigo);
-    const QString texto = QString::fromUtf8(zip_error_strerror(&erro));
-    zip_error_fini(&erro);
+    Zip().error_init_with_code(&erro, codigo);
+    const QString texto = QString::fromUtf8(Zip().error_strerror(&erro));
+    Zip().error_fini(&erro);
     throw std::runtime_error(QStringLiteral("Não foi possível abrir o arquivo compactado %1: %2")
                                  .arg(p_Arquivo, texto)
                                  .toStdString());
 }
 
 TArquivoZip::~TArquivoZip() {
-    zip_discard(FZip);
+    Zip().discard(FZip);
 }
 
 int TArquivoZip::Extrai(const QString& p_Mascara, const QString& p_Pasta,
                         const QString& p_NomeDestino) {
     int extraidas = 0;
-    const zip_int64_t total = zip_get_num_entries(FZip, 0);
+    const zip_int64_t total = Zip().get_num_entries(FZip, 0);
     for (zip_int64_t i = 0; i < total; ++i) {
-        const char* armazenado = zip_get_name(FZip, static_cast<zip_uint64_t>(i), 0);
+        const char* armazenado = Zip().get_name(FZip, static_cast<zip_uint64_t>(i), 0);
         const QString nome = armazenado ? nomeSemPastas(armazenado) : QString();
         if (!nomeDeArquivo(nome) || !ArquivoSistema::CorrespondeMascara(nome, p_Mascara))
             continue;
@@ -97,19 +97,20 @@ int TArquivoZip::Extrai(const QString& p_Mascara, const QString& p_Pasta,
 }
 
 void TArquivoZip::Verifica() {
-    const zip_int64_t total = zip_get_num_entries(FZip, 0);
+    const zip_int64_t total = Zip().get_num_entries(FZip, 0);
     std::vector<char> bloco(1 << 20);
     for (zip_int64_t i = 0; i < total; ++i) {
         const auto indice = static_cast<zip_uint64_t>(i);
-        const char* armazenado = zip_get_name(FZip, indice, 0);
+        const char* armazenado = Zip().get_name(FZip, indice, 0);
         const QString nome = armazenado ? QString::fromUtf8(armazenado) : QString::number(i);
-        const std::unique_ptr<zip_file_t, FechaEntrada> entrada(zip_fopen_index(FZip, indice, 0));
+        const std::unique_ptr<zip_file_t, FechaEntrada> entrada(Zip().fopen_index(FZip, indice, 0));
         if (!entrada)
-            falhaExtracao(nome, FArquivo, QString::fromUtf8(zip_strerror(FZip)));
+            falhaExtracao(nome, FArquivo, QString::fromUtf8(Zip().strerror(FZip)));
         for (;;) {
-            const zip_int64_t lido = zip_fread(entrada.get(), bloco.data(), bloco.size());
+            const zip_int64_t lido = Zip().fread(entrada.get(), bloco.data(), bloco.size());
             if (lido < 0)
-                falhaExtracao(nome, FArquivo, QString::fromUtf8(zip_file_strerror(entrada.get())));
+                falhaExtracao(nome, FArquivo,
+                              QString::fromUtf8(Zip().file_strerror(entrada.get())));
             if (lido == 0)
                 break;
         }
@@ -119,20 +120,21 @@ void TArquivoZip::Verifica() {
 void TArquivoZip::extraiEntrada(quint64 p_Indice, const QString& p_Destino) {
     const unsigned modo = modoDaEntrada(p_Indice, p_Destino);
     zip_stat_t dados;
-    zip_stat_init(&dados);
-    zip_stat_index(FZip, p_Indice, 0, &dados);
-    const std::unique_ptr<zip_file_t, FechaEntrada> entrada(zip_fopen_index(FZip, p_Indice, 0));
+    Zip().stat_init(&dados);
+    Zip().stat_index(FZip, p_Indice, 0, &dados);
+    const std::unique_ptr<zip_file_t, FechaEntrada> entrada(Zip().fopen_index(FZip, p_Indice, 0));
     if (!entrada)
-        falhaExtracao(p_Destino, FArquivo, QString::fromUtf8(zip_strerror(FZip)));
+        falhaExtracao(p_Destino, FArquivo, QString::fromUtf8(Zip().strerror(FZip)));
     TGravacaoAtomica gravacao(p_Destino);
     if (!gravacao.Aberta())
         falhaExtracao(p_Destino, FArquivo,
                       QStringLiteral("o arquivo de destino não pôde ser criado"));
     std::vector<char> bloco(1 << 20);
     for (;;) {
-        const zip_int64_t lido = zip_fread(entrada.get(), bloco.data(), bloco.size());
+        const zip_int64_t lido = Zip().fread(entrada.get(), bloco.data(), bloco.size());
         if (lido < 0)
-            falhaExtracao(p_Destino, FArquivo, QString::fromUtf8(zip_file_strerror(entrada.get())));
+            falhaExtracao(p_Destino, FArquivo,
+                          QString::fromUtf8(Zip().file_strerror(entrada.get())));
         if (lido == 0)
             break;
         FDescompactados += static_cast<quint64>(lido);
@@ -156,7 +158,7 @@ unsigned TArquivoZip::modoDaEntrada(quint64 p_Indice, const QString& p_Destino) 
     zip_uint8_t sistema = 0;
     zip_uint32_t atributos = 0;
     const bool deUnix =
-        zip_file_get_external_attributes(FZip, p_Indice, 0, &sistema, &atributos) == 0 &&
+        Zip().file_get_external_attributes(FZip, p_Indice, 0, &sistema, &atributos) == 0 &&
         sistema == ZIP_OPSYS_UNIX;
     const mode_t armazenado = deUnix ? static_cast<mode_t>(atributos >> 16) : 0;
     const mode_t tipo = armazenado & S_IFMT;

@@ -79,23 +79,29 @@ std::vector<TEstadoSlot> slotsDoTerminal(const TBackUp& p_Motor) {
 // end the program), then the suite's database is opened and this terminal's backup settings
 // loaded into the engine, as the start-up does; p_DonoDaPasta when the folder's lock is held.
 // Raises with the reason. The engine is registered while the command runs.
-struct TMotorComando {
-    TExclusaoBackups Exclusao;
-    TBackUp Motor{Exclusao};
-    TRegistroMotorBackup Registro{Motor};
-};
-
-std::unique_ptr<TMotorComando> preparaMotor(bool p_DonoDaPasta) {
+std::unique_ptr<TMotorBackupRegistrado> preparaMotor(bool p_DonoDaPasta,
+                                                     TExclusaoBackups& p_Exclusao) {
     if (TipoSistemaDaPasta(PastaAplicacao()).isEmpty())
         throw std::runtime_error("a pasta " + PastaAplicacao().toStdString() +
                                  " não é a pasta de um sistema MIRAX");
-    auto motor = std::make_unique<TMotorComando>();
+    auto motor = std::make_unique<TMotorBackupRegistrado>(p_Exclusao);
     if (!TNucleoDiduvu().AbreBancos(TNucleoDiduvu::TemBancoUsuario(PastaAplicacao()),
                                     p_DonoDaPasta))
         throw std::runtime_error("não foi possível conectar ao banco do sistema");
-    CarregaConfiguracaoBackupGravada(motor->Motor);
+    CarregaConfiguracaoBackupGravada(motor->Motor());
     return motor;
 }
+
+// What a command works with: both data modules and the engine, made in this order and ended in
+// the reverse one.
+struct TSuiteComando {
+    explicit TSuiteComando(bool p_DonoDaPasta) : Motor(preparaMotor(p_DonoDaPasta, Exclusao)) {}
+
+    TDMLocal_Server Servidor;
+    TDMLocal_Server_Usuario ServidorUsuario;
+    TExclusaoBackups Exclusao;
+    const std::unique_ptr<TMotorBackupRegistrado> Motor;
+};
 
 QString atualizacaoPrograma(TSQLConnection& p_Conexao) {
     const QString gravada =
@@ -217,12 +223,10 @@ int ExecutaEstado(int argc, char* argv[], bool p_Json) {
     estado.VersaoPrograma = VersaoProgramaEmExecucao();
     try {
         estado.LimiteHoras = TConfiguracaoImplantacao::Atual().HorasLimiteBackupVerificado;
-        TDMLocal_Server servidor;
-        TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TMotorComando> comando = preparaMotor(false);
-        estado.FazBackup = comando->Motor.Configuracao.Habilitado;
-        estado.Slots = slotsDoTerminal(comando->Motor);
-        TSQLConnection& conexao = servidor.SQLCon_Local_Server;
+        TSuiteComando comando(false);
+        estado.FazBackup = comando.Motor->Motor().Configuracao.Habilitado;
+        estado.Slots = slotsDoTerminal(comando.Motor->Motor());
+        TSQLConnection& conexao = comando.Servidor.SQLCon_Local_Server;
         EstadoSuite::LeBanco(conexao, RetornaMacAddress(), estado);
         estado.AtualizacaoPrograma = atualizacaoPrograma(conexao);
     } catch (const std::exception& e) {
@@ -286,10 +290,9 @@ int ExecutaBackupAgora(int argc, char* argv[], const QString& p_Slot) {
     if (!ImplantacaoCarregada())
         return kSaidaFalha;
     try {
-        TDMLocal_Server servidor;
-        TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TMotorComando> comando = preparaMotor(true);
-        return executaSlot(comando->Motor, slotEscolhido(comando->Motor, p_Slot));
+        const TSuiteComando comando(true);
+        TBackUp& motor = comando.Motor->Motor();
+        return executaSlot(motor, slotEscolhido(motor, p_Slot));
     } catch (const std::exception& e) {
         MensagemSistema(QStringLiteral("O backup não foi feito: ") + QString::fromUtf8(e.what()),
                         IconeSistema::Erro);
@@ -308,9 +311,10 @@ public:
 };
 
 QString linhaDoPonto(const TPontoRestauracao& p_Ponto) {
-    return QStringLiteral("%1  %2  %3  %4  %5\n")
+    return QStringLiteral("%1  %2  %3  %4  %5  %6\n")
         .arg(p_Ponto.Momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), p_Ponto.TextoTipo(),
-             TamanhoLegivel(p_Ponto.Tamanho), p_Ponto.TextoVerificacao(), p_Ponto.Arquivo);
+             TamanhoLegivel(p_Ponto.Tamanho), p_Ponto.TextoVerificacao(), p_Ponto.TextoLocal(),
+             p_Ponto.Arquivo);
 }
 
 // The technician's password, never from the arguments.
@@ -352,10 +356,8 @@ template <typename F> int naSuite(bool p_Trava, F&& p_Trabalho) {
     if (!ImplantacaoCarregada())
         return kSaidaFalha;
     try {
-        TDMLocal_Server servidor;
-        TDMLocal_Server_Usuario servidorUsuario;
-        const std::unique_ptr<TMotorComando> comando = preparaMotor(p_Trava);
-        TSQLConnection& conexao = servidor.SQLCon_Local_Server;
+        TSuiteComando comando(p_Trava);
+        TSQLConnection& conexao = comando.Servidor.SQLCon_Local_Server;
         const TSuiteRestauracao suite = TSuiteRestauracao::Le(conexao);
         return p_Trabalho(suite, conexao);
     } catch (const std::exception& e) {

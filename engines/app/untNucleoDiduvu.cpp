@@ -2,7 +2,7 @@
 
 #include "base/app/untConfiguracaoImplantacao.h"
 #include "base/app/untLib_Funcoes.h"
-#include "base/app/untTarefa.h"
+#include "base/database/untAnexoProprio.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untSinais.h"
 #include "engines/backup/untAgendaBackup.h"
@@ -49,6 +49,11 @@ TBackUp& TRegistroMotorBackup::Motor() {
 TBackUp* TRegistroMotorBackup::MotorOuNulo() {
     return gMotorBackup;
 }
+
+TMotorBackupRegistrado::TMotorBackupRegistrado(TExclusaoBackups& p_Exclusao)
+    : FMotor(std::make_unique<TBackUp>(p_Exclusao)), FRegistro(*FMotor) {}
+
+TMotorBackupRegistrado::~TMotorBackupRegistrado() = default;
 
 TNucleoDiduvu::TNucleoDiduvu(QObject* p_Pai) : QObject(p_Pai) {
     FEsperaServidor = new TEsperaServidor(
@@ -99,24 +104,22 @@ bool TNucleoDiduvu::AbreBancos(bool p_TemBancoUsuario, bool p_DonoDaPasta) {
 // On a worker with a connection of its own: waiting for another terminal's turn at the folder
 // and unpacking the new program take seconds.
 bool TNucleoDiduvu::VerificaVersaoPrograma() {
-    const QStringList parametros = TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params;
     const QString programa = NomeArquivoPrograma();
-    return Tarefa::Aguarda([&] {
-        TSQLConnection conexao;
-        conexao.Params = parametros;
-        return TAtualizaDiduvu(conexao).VerificaAtualizacao(programa);
-    });
+    return NumAnexoProprio(TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params,
+                           [&](TSQLConnection& p_Conexao) {
+                               return TAtualizaDiduvu(p_Conexao).VerificaAtualizacao(programa);
+                           });
 }
 
 bool TNucleoDiduvu::IniciaMotores(const std::function<bool(TBackUp&)>& p_CarregaConfiguracoes) {
     if (!FMotorBackup) {
-        FMotorBackup = std::make_unique<TBackUp>(FExclusao);
-        FMotorBackup->ExigePastaDoSistema();
-        FRegistroBackup = std::make_unique<TRegistroMotorBackup>(*FMotorBackup);
+        FMotorBackup = std::make_unique<TMotorBackupRegistrado>(FExclusao);
+        FMotorBackup->Motor().ExigePastaDoSistema();
     }
-    if (!IniciaBackupCompleto(FTimerBackup, *FMotorBackup, p_CarregaConfiguracoes))
+    TBackUp& motor = FMotorBackup->Motor();
+    if (!IniciaBackupCompleto(FTimerBackup, motor, p_CarregaConfiguracoes))
         return false;
-    IniciaAlertaBackupSite(FTimerAlertaBackup, FMotorBackup->ArquivoIni, FExclusao);
+    IniciaAlertaBackupSite(FTimerAlertaBackup, motor.ArquivoIni, FExclusao);
     return true;
 }
 
@@ -140,5 +143,6 @@ bool TNucleoDiduvu::IncrementalHabilitado() const {
 
 void TNucleoDiduvu::TimerBackupTimer() {
     if (FMotorBackup)
-        ::TimerBackupTimer(*FTimerBackup, *FMotorBackup, JanelaVisivel(), IncrementalMarcado());
+        ::TimerBackupTimer(*FTimerBackup, FMotorBackup->Motor(), JanelaVisivel(),
+                           IncrementalMarcado());
 }

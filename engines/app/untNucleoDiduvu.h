@@ -33,6 +33,23 @@ private:
     TBackUp* FAnterior;
 };
 
+// A full backup engine that is the registered one for as long as it lives: made and ended with
+// its registration, for whoever holds one (the host, a command-line run, a test).
+class TMotorBackupRegistrado {
+public:
+    // p_Exclusao outlives this.
+    explicit TMotorBackupRegistrado(TExclusaoBackups& p_Exclusao);
+    ~TMotorBackupRegistrado();
+    TMotorBackupRegistrado(const TMotorBackupRegistrado&) = delete;
+    TMotorBackupRegistrado& operator=(const TMotorBackupRegistrado&) = delete;
+
+    TBackUp& Motor() { return *FMotor; }
+
+private:
+    std::unique_ptr<TBackUp> FMotor;
+    TRegistroMotorBackup FRegistro;
+};
+
 // What the program runs by itself, with its window or without one: the start-up's wait for the
 // database server, its connections and the self-update check, the full-backup scheduler
 // (TimerBackup), the warning of a site without a good backup (TimerAlertaBackup), the
@@ -83,7 +100,7 @@ public:
     bool MonitorandoConexaoPerdida() const { return static_cast<bool>(FMonitoraBanco); }
     TMonitoraBanco* MonitoraBanco() const { return FMonitoraBanco.get(); }
     // The full backup engine; null before IniciaMotores.
-    TBackUp* MotorBackup() const { return FMotorBackup.get(); }
+    TBackUp* MotorBackup() const { return FMotorBackup ? &FMotorBackup->Motor() : nullptr; }
     // What keeps this run's full and incremental backups apart; the pages and the end of the
     // program wait on it too.
     TExclusaoBackups& Exclusao() { return FExclusao; }
@@ -111,7 +128,6 @@ private:
     QTimer* FTimerBackup = nullptr;
     QTimer* FTimerAlertaBackup = nullptr;
     std::unique_ptr<TMonitoraBanco> FMonitoraBanco;
-    std::unique_ptr<TBackUp> FMotorBackup;
-    std::unique_ptr<TRegistroMotorBackup> FRegistroBackup;
+    std::unique_ptr<TMotorBackupRegistrado> FMotorBackup;
     std::unique_ptr<TNBackUpIncremental> FIncremental;
 };

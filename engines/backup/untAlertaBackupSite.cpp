@@ -10,6 +10,7 @@
 #include "engines/backup/untDiduvuEmail.h"
 #include "engines/backup/untExclusaoBackups.h"
 #include "engines/backup/untHistoricoBackup.h"
+#include "engines/update/untTerminalAtualizacao.h"
 
 #include <optional>
 
@@ -70,12 +71,8 @@ QDate TAlertaBackupSite::UltimoAlerta() const {
 }
 
 bool TAlertaBackupSite::EhTerminalAtualizacao() const {
-    TSQLQuery consulta(FConexao, QStringLiteral("SELECT CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE "
-                                                "ID_PARAMETRO = 6"));
-    consulta.Open();
-    return !consulta.Eof() &&
-           consulta.FieldByName(QStringLiteral("CAMPO_VAR")).toString().trimmed() ==
-               RetornaNomeComputadorComMacAddress().trimmed();
+    return TerminalAtualizacao(FConexao).value_or(QString()).trimmed() ==
+           RetornaNomeComputadorComMacAddress().trimmed();
 }
 
 bool TAlertaBackupSite::Verifica() {

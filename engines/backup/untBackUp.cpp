@@ -93,7 +93,7 @@ bool preparaDestino(const TPastaMapeada& p_Destino, TContextoExecucao& p_Context
     if (local.isEmpty() && MapeamentoCaminhos::EhCaminhoWindows(p_Destino.Nome()))
         texto +=
             QStringLiteral("\r\n\r\n") + MapeamentoCaminhos::MensagemNaoMapeado(p_Destino.Nome());
-    p_Contexto.Mensagem(texto, 16);
+    MostraMensagem(0, texto, 16);
     return false;
 }
 

@@ -4,21 +4,12 @@
 #include "base/database/untConexao.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untFbCliente.h"
+#include "engines/backup/untRestauracaoBackup.h"
 
 #include <cmath>
 #include <stdexcept>
 
 namespace {
-fb::ParametrosConexao parametros(const QString& p_Servidor, const QString& p_Banco,
-                                 const QString& p_Senha) {
-    fb::ParametrosConexao p;
-    p.banco = p_Servidor + u':' + p_Banco;
-    p.usuario = QStringLiteral("SYSDBA");
-    p.senha = p_Senha;
-    p.charset = QStringLiteral("ISO8859_1");
-    return p;
-}
-
 QVariant primeiroCampo(fb::Anexo& p_Anexo, const QString& p_SQL) {
     fb::Transacao t(p_Anexo);
     fb::Comando c(p_Anexo, t, p_SQL);
@@ -50,7 +41,8 @@ TDMLocal_Server& modulo() {
 
 TBancoIncremental::TBancoIncremental(const QString& p_Servidor, const QString& p_Banco,
                                      const QString& p_Senha)
-    : FAnexo(std::make_unique<fb::Anexo>(parametros(p_Servidor, p_Banco, p_Senha))) {}
+    : FAnexo(std::make_unique<fb::Anexo>(
+          ParametrosSysdba(p_Servidor, p_Banco, p_Senha, QStringLiteral("ISO8859_1")))) {}
 
 TBancoIncremental::~TBancoIncremental() = default;
 

@@ -4,7 +4,6 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
 #include "base/app/untLib_Rede.h"
-#include "base/app/untTarefa.h"
 #include "engines/backup/untEnviaEmail.h"
 
 namespace {
@@ -24,14 +23,11 @@ void avisaFalhaDoEnvio(const ErroEnviaEmail& p_Erro, const QString& p_Destinatar
     if (!p_Erro.Detalhe().isEmpty())
         linhaLog += QStringLiteral(" (") + p_Erro.Detalhe() + QStringLiteral(")");
     GravaLog(linhaLog);
-    // A backup on a worker sends its mail there; the warning shows where windows live.
-    Tarefa::NaJanela([&] {
-        return MostraMensagem(0,
-                              QStringLiteral("Não foi possível enviar o e-mail \"") + p_Assunto +
-                                  QStringLiteral("\" para ") + p_Destinatario +
-                                  QStringLiteral(".\r\n") + motivo,
-                              kMensagemAviso, QString(), QString(), kEsperaAvisoMs);
-    });
+    MostraMensagem(0,
+                   QStringLiteral("Não foi possível enviar o e-mail \"") + p_Assunto +
+                       QStringLiteral("\" para ") + p_Destinatario + QStringLiteral(".\r\n") +
+                       motivo,
+                   kMensagemAviso, QString(), QString(), kEsperaAvisoMs);
 }
 } // namespace
 

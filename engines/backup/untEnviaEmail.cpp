@@ -147,16 +147,16 @@ QString semSegredo(QString p_Texto, const QString& p_Senha) {
 class TEnvioSmtp {
 public:
     explicit TEnvioSmtp(CURL* p_Smtp) : FSmtp(p_Smtp) {
-        curl_easy_reset(FSmtp);
-        FMime = curl_mime_init(FSmtp);
+        Curl().easy_reset(FSmtp);
+        FMime = Curl().mime_init(FSmtp);
         if (!FMime)
             throw std::bad_alloc();
     }
     ~TEnvioSmtp() {
-        curl_easy_reset(FSmtp);
-        curl_mime_free(FMime);
-        curl_slist_free_all(FCabecalhos);
-        curl_slist_free_all(FDestinatarios);
+        Curl().easy_reset(FSmtp);
+        Curl().mime_free(FMime);
+        Curl().slist_free_all(FCabecalhos);
+        Curl().slist_free_all(FDestinatarios);
     }
     TEnvioSmtp(const TEnvioSmtp&) = delete;
     TEnvioSmtp& operator=(const TEnvioSmtp&) = delete;
@@ -168,20 +168,20 @@ public:
         acrescenta(FDestinatarios, '<' + p_Endereco.toLatin1() + '>');
     }
     void adicionaTexto(const QByteArray& p_Texto) {
-        curl_mimepart* parte = curl_mime_addpart(FMime);
-        verifica(curl_mime_data(parte, p_Texto.constData(), size_t(p_Texto.size())));
-        verifica(curl_mime_type(parte, "text/plain; charset=ISO-8859-1"));
-        verifica(curl_mime_encoder(parte, "quoted-printable"));
+        curl_mimepart* parte = Curl().mime_addpart(FMime);
+        verifica(Curl().mime_data(parte, p_Texto.constData(), size_t(p_Texto.size())));
+        verifica(Curl().mime_type(parte, "text/plain; charset=ISO-8859-1"));
+        verifica(Curl().mime_encoder(parte, "quoted-printable"));
     }
     void adicionaArquivo(const QString& p_Caminho) {
-        curl_mimepart* parte = curl_mime_addpart(FMime);
-        if (curl_mime_filedata(parte, p_Caminho.toLocal8Bit().constData()) != CURLE_OK)
+        curl_mimepart* parte = Curl().mime_addpart(FMime);
+        if (Curl().mime_filedata(parte, p_Caminho.toLocal8Bit().constData()) != CURLE_OK)
             throw ErroEnviaEmail(QStringLiteral("Não foi possível ler o anexo %1").arg(p_Caminho));
-        verifica(curl_mime_encoder(parte, "base64"));
+        verifica(Curl().mime_encoder(parte, "base64"));
     }
 
     template <typename T> void opcao(CURLoption p_Opcao, T p_Valor) {
-        verifica(curl_easy_setopt(FSmtp, p_Opcao, p_Valor));
+        verifica(Curl().easy_setopt(FSmtp, p_Opcao, p_Valor));
     }
     // Hands the message and the envelope to curl; the connection options are the caller's.
     void envia(const QString& p_Servidor, const QString& p_Conta, const QString& p_Senha) {
@@ -190,10 +190,10 @@ public:
         opcao(CURLOPT_HTTPHEADER, FCabecalhos);
         opcao(CURLOPT_MAIL_RCPT, FDestinatarios);
         opcao(CURLOPT_MIMEPOST, FMime);
-        const CURLcode resultado = curl_easy_perform(FSmtp);
+        const CURLcode resultado = Curl().easy_perform(FSmtp);
         if (resultado != CURLE_OK) {
             const QString detalhe =
-                QString::fromUtf8(FErro[0] ? FErro : curl_easy_strerror(resultado));
+                QString::fromUtf8(FErro[0] ? FErro : Curl().easy_strerror(resultado));
             throw ErroEnviaEmail(motivoDaFalha(resultado, p_Servidor, p_Conta),
                                  semSegredo(detalhe, p_Senha));
         }
@@ -201,7 +201,7 @@ public:
 
 private:
     static void acrescenta(curl_slist*& p_Lista, const QByteArray& p_Linha) {
-        curl_slist* nova = curl_slist_append(p_Lista, p_Linha.constData());
+        curl_slist* nova = Curl().slist_append(p_Lista, p_Linha.constData());
         if (!nova)
             throw std::bad_alloc();
         p_Lista = nova;
@@ -209,7 +209,7 @@ private:
     static void verifica(CURLcode p_Resultado) {
         if (p_Resultado != CURLE_OK)
             throw ErroEnviaEmail(QStringLiteral("Não foi possível preparar o e-mail."),
-                                 QString::fromUtf8(curl_easy_strerror(p_Resultado)));
+                                 QString::fromUtf8(Curl().easy_strerror(p_Resultado)));
     }
 
     CURL* FSmtp;
@@ -225,7 +225,7 @@ TEnviaEmail::TEnviaEmail() : FSmtp(NovoCurl()) {
 }
 
 TEnviaEmail::~TEnviaEmail() {
-    curl_easy_cleanup(FSmtp);
+    Curl().easy_cleanup(FSmtp);
 }
 
 TSegurancaEmail TEnviaEmail::SegurancaPorEmail(const QString& p_Email) {

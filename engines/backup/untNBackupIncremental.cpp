@@ -146,7 +146,7 @@ public:
     const QString& ArquivoDestino() const { return FArquivoDestino; }
     const QStringList& Notas() const { return FNotas; }
 
-    void Alerta(const QString& p_Texto) const { FContexto.Alerta(p_Texto, kTempoAlerta); }
+    void Alerta(const QString& p_Texto) const { MostraAlerta(p_Texto, kTempoAlerta); }
 
 private:
     QString nomeArquivo() const { return NomeArquivo(FConfig.NomeBase, FNivel, FData); }

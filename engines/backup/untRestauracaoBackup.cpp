@@ -97,10 +97,17 @@ QStringList tabelasDoUsuario(fb::Anexo& p_Anexo, fb::Transacao& p_Transacao) {
     return tabelas;
 }
 
-void contaRegistros(fb::Anexo& p_Anexo, TVerificacaoBackup& p_Verificacao) {
+void contaRegistros(fb::Anexo& p_Anexo, TVerificacaoBackup& p_Verificacao,
+                    const AoContarTabelas& p_AoContar) {
     fb::Transacao transacao(p_Anexo);
     exigeOnline(p_Anexo, transacao);
     const QStringList tabelas = tabelasDoUsuario(p_Anexo, transacao);
+    qsizetype contadas = 0;
+    const auto conta = [&] {
+        if (p_AoContar)
+            p_AoContar(tabelas, contadas);
+    };
+    conta();
     for (const QString& tabela : tabelas) {
         try {
             p_Verificacao.Registros +=
@@ -111,6 +118,8 @@ void contaRegistros(fb::Anexo& p_Anexo, TVerificacaoBackup& p_Verificacao) {
                 QStringLiteral("a contagem dos registros da tabela %1 falhou.\r\n").arg(tabela) +
                 e.mensagem());
         }
+        ++contadas;
+        conta();
     }
     p_Verificacao.Tabelas = static_cast<int>(tabelas.size());
     transacao.commit();
@@ -125,13 +134,12 @@ TVerificacaoBackup falhou(const QString& p_Falha) {
 } // namespace
 
 fb::ParametrosConexao ParametrosSysdba(const QString& p_Host, const QString& p_Banco,
-                                       const QString& p_Senha) {
+                                       const QString& p_Senha, const QString& p_Charset) {
     fb::ParametrosConexao p;
     p.banco = p_Host + u':' + p_Banco;
     p.usuario = QStringLiteral("SYSDBA");
     p.senha = p_Senha;
-    // Table names may hold any character the metadata does.
-    p.charset = QStringLiteral("UTF8");
+    p.charset = p_Charset;
     return p;
 }
 
@@ -144,7 +152,8 @@ QString TVerificacaoBackup::Resumo() const {
            contagem(Registros, QStringLiteral("registro"), QStringLiteral("registros"));
 }
 
-TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco) {
+TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco,
+                                        const AoContarTabelas& p_AoContar) {
     std::unique_ptr<fb::Anexo> anexo;
     try {
         anexo = std::make_unique<fb::Anexo>(p_Banco);
@@ -153,7 +162,7 @@ TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco) {
     }
     TVerificacaoBackup verificacao;
     try {
-        contaRegistros(*anexo, verificacao);
+        contaRegistros(*anexo, verificacao, p_AoContar);
         verificacao.Ok = true;
         return verificacao;
     } catch (const TFalhaVerificacao& e) {

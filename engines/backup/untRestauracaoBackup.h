@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 
@@ -38,13 +39,20 @@ struct TRestauracaoTeste {
     AlimentaRestauracao Alimenta;
 };
 
-// SYSDBA on the database p_Banco of the server p_Host, in UTF8.
+// SYSDBA on the database p_Banco of the server p_Host, in p_Charset: UTF8 unless told, as table
+// names may hold any character the metadata does.
 fb::ParametrosConexao ParametrosSysdba(const QString& p_Host, const QString& p_Banco,
-                                       const QString& p_Senha);
+                                       const QString& p_Senha,
+                                       const QString& p_Charset = QStringLiteral("UTF8"));
+
+// The user tables to count, and how many of them are counted: told before the first and after
+// each one.
+using AoContarTabelas = std::function<void(const QStringList& p_Tabelas, qsizetype p_Contadas)>;
 
 // Opens a database a restore has just made, requires it online (a restore that stopped early
 // leaves it in maintenance) and counts the rows of every user table.
-TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco);
+TVerificacaoBackup ContaBancoRestaurado(const fb::ParametrosConexao& p_Banco,
+                                        const AoContarTabelas& p_AoContar = {});
 
 // Drops a restored database through the server when it answers (the file is its own); removes
 // p_Local from the disk otherwise, as after the server died in the middle of the restore.

@@ -2,7 +2,7 @@
 
 #include "base/app/untLib_Funcoes.h"
 #include "base/app/untLib_Mensagem.h"
-#include "base/app/untTarefa.h"
+#include "base/database/untAnexoProprio.h"
 #include "base/database/untConexao.h"
 #include "base/database/untTransacoesBancoDados.h"
 #include "base/platform/untIniFile.h"
@@ -142,12 +142,10 @@ bool TIndexar::IndexarAgora(TSQLConnection& p_Conexao, const std::function<void(
         TCursorEspera cursor(p_Espera);
         // A rebuild takes minutes on a large database: it runs on a worker, on an attachment
         // of its own, while the window goes on serving its events.
-        Tarefa::Aguarda([&resultado, parametros = p_Conexao.Params] {
-            TSQLConnection conexao;
-            conexao.Params = parametros;
-            const TAberturaConexao aberta(conexao);
+        NumAnexoProprio(p_Conexao.Params, [&resultado](TSQLConnection& p_Propria) {
+            const TAberturaConexao aberta(p_Propria);
             TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
-                QStringLiteral("EXECUTE PROCEDURE SP_INDEXAR;"), conexao, &resultado);
+                QStringLiteral("EXECUTE PROCEDURE SP_INDEXAR;"), p_Propria, &resultado);
         });
     } catch (const ErroScript&) {
         MostraMensagem(0, resultado, 64);

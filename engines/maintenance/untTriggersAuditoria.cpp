@@ -1,7 +1,7 @@
 #include "engines/maintenance/untTriggersAuditoria.h"
 
-#include "base/app/untContextoExecucao.h"
 #include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
 #include "base/database/untComandoParametrizado.h"
 #include "base/database/untTransacoesBancoDados.h"
 
@@ -218,17 +218,16 @@ TTriggersAuditoria::impedimento(const TTabelaAuditada& p_Tabela,
     return QString();
 }
 
-bool TTriggersAuditoria::rodaScript(const QString& p_Script, const TContextoExecucao& p_Contexto) {
+bool TTriggersAuditoria::rodaScript(const QString& p_Script) {
     const QString resultado =
         TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_Script + SeparadorScript(), FConexao);
     if (resultado == QLatin1String("OK"))
         return true;
-    p_Contexto.Mensagem(resultado, 16);
+    MostraMensagem(0, resultado, 16);
     return false;
 }
 
-bool TTriggersAuditoria::CriaTriggersTabela(const QString& p_Tabela,
-                                            const TContextoExecucao& p_Contexto) {
+bool TTriggersAuditoria::CriaTriggersTabela(const QString& p_Tabela) {
     if (FTriggersExistentes.empty())
         FTriggersExistentes = triggersDaTrilha();
     const TTabelaAuditada tabela = LeTabela(p_Tabela);
@@ -239,15 +238,14 @@ bool TTriggersAuditoria::CriaTriggersTabela(const QString& p_Tabela,
     }
     // Delete first, then insert, then update: the update trigger marks a finished table.
     for (TipoTriggerTrilha tipo : tiposDa(p_Tabela)) {
-        if (!rodaScript(TextoTriggerTrilha(tabela, tipo, conjuntoLog()), p_Contexto))
+        if (!rodaScript(TextoTriggerTrilha(tabela, tipo, conjuntoLog())))
             return false;
         FTriggersExistentes[NomeTriggerTrilha(p_Tabela, tipo)] = p_Tabela;
     }
     return true;
 }
 
-bool TTriggersAuditoria::CriaTriggers(TPainelTrilha& p_Painel,
-                                      const TContextoExecucao& p_Contexto) {
+bool TTriggersAuditoria::CriaTriggers(TPainelTrilha& p_Painel) {
     FRelatadas.clear();
     FTriggersExistentes = triggersDaTrilha();
     const QStringList tabelas =
@@ -258,16 +256,17 @@ bool TTriggersAuditoria::CriaTriggers(TPainelTrilha& p_Painel,
         p_Painel.Posicao(++posicao);
         if (TabelasSemTrilha().contains(tabela))
             continue;
-        if (!CriaTriggersTabela(tabela, p_Contexto))
+        if (!CriaTriggersTabela(tabela))
             return false;
     }
     if (!FRelatadas.empty()) {
         QStringList linhas;
         for (const TTabelaRelatada& r : FRelatadas)
             linhas << r.tabela + QStringLiteral(": ") + r.motivo;
-        p_Contexto.Mensagem(QStringLiteral("Tabelas que ficaram sem trilha de auditoria:\r\n") +
-                                linhas.join(QStringLiteral("\r\n")),
-                            48);
+        MostraMensagem(0,
+                       QStringLiteral("Tabelas que ficaram sem trilha de auditoria:\r\n") +
+                           linhas.join(QStringLiteral("\r\n")),
+                       48);
     }
     return true;
 }
@@ -307,9 +306,8 @@ TSituacaoTrilha TTriggersAuditoria::Situacao() {
 // Each name is dropped by a statement of its own, quoted as the catalogue holds it: a name in
 // mixed case, with blanks or with the script separator inside is still that one object, and one
 // that cannot be dropped leaves the others to go.
-bool TTriggersAuditoria::excluiObjetos(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto,
-                                       const QString& p_Texto, const QString& p_SQL,
-                                       const QString& p_Comando) {
+bool TTriggersAuditoria::excluiObjetos(TPainelTrilha& p_Painel, const QString& p_Texto,
+                                       const QString& p_SQL, const QString& p_Comando) {
     p_Painel.Texto(p_Texto);
     p_Painel.Posicao(0);
     const QStringList nomes = coluna(FConexao, p_SQL, QStringLiteral("NOME"));
@@ -326,25 +324,24 @@ bool TTriggersAuditoria::excluiObjetos(TPainelTrilha& p_Painel, const TContextoE
     }
     if (falhas.isEmpty())
         return true;
-    p_Contexto.Mensagem(QStringLiteral("Não foi possível excluir da trilha de auditoria:\r\n") +
-                            falhas.join(QStringLiteral("\r\n")),
-                        16);
+    MostraMensagem(0,
+                   QStringLiteral("Não foi possível excluir da trilha de auditoria:\r\n") +
+                       falhas.join(QStringLiteral("\r\n")),
+                   16);
     return false;
 }
 
-bool TTriggersAuditoria::ExcluiTriggers(TPainelTrilha& p_Painel,
-                                        const TContextoExecucao& p_Contexto) {
-    return excluiObjetos(p_Painel, p_Contexto, QStringLiteral("Excluindo Triggers"),
+bool TTriggersAuditoria::ExcluiTriggers(TPainelTrilha& p_Painel) {
+    return excluiObjetos(p_Painel, QStringLiteral("Excluindo Triggers"),
                          QStringLiteral("SELECT RDB$TRIGGER_NAME AS NOME FROM RDB$TRIGGERS WHERE "
                                         "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) AND "
                                         "(RDB$TRIGGER_NAME LIKE 'IBLM$TR%')"),
                          QStringLiteral("DROP TRIGGER "));
 }
 
-bool TTriggersAuditoria::ExcluiProcedures(TPainelTrilha& p_Painel,
-                                          const TContextoExecucao& p_Contexto) {
+bool TTriggersAuditoria::ExcluiProcedures(TPainelTrilha& p_Painel) {
     // "_" is a LIKE wildcard: escaped, so only the trail's own procedures match.
-    return excluiObjetos(p_Painel, p_Contexto, QStringLiteral("Excluindo Procedures"),
+    return excluiObjetos(p_Painel, QStringLiteral("Excluindo Procedures"),
                          QStringLiteral("SELECT RDB$PROCEDURE_NAME AS NOME FROM RDB$PROCEDURES "
                                         "WHERE (RDB$PROCEDURE_NAME LIKE 'SP\\_IBLM$%' ESCAPE "
                                         "'\\')"),

@@ -3,8 +3,6 @@
 #include "base/database/untConexao.h"
 #include "engines/maintenance/untTextoTriggersAuditoria.h"
 
-class TContextoExecucao;
-
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -38,7 +36,7 @@ struct TSituacaoTrilha {
 
 // Generates the audit triggers of the business tables from the catalogue, removes them and the
 // trail's procedures, and tells whether the trail is active. Works on an open connection, on
-// the thread that uses it; what it tells the user goes through the run's context.
+// the thread that uses it; what it tells the user goes through the message seam.
 class TTriggersAuditoria {
 public:
     explicit TTriggersAuditoria(TSQLConnection& p_Conexao);
@@ -49,12 +47,12 @@ public:
 
     // At least one user trigger whose name begins with "IBLM$TR".
     bool TrilhaAtiva();
-    bool CriaTriggers(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
-    bool CriaTriggersTabela(const QString& p_Tabela, const TContextoExecucao& p_Contexto);
+    bool CriaTriggers(TPainelTrilha& p_Painel);
+    bool CriaTriggersTabela(const QString& p_Tabela);
     // Drop the trail's triggers, or its procedures, one by one; a name that cannot be dropped
     // is shown with the server's reason once all were tried, and the answer is false.
-    bool ExcluiTriggers(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
-    bool ExcluiProcedures(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
+    bool ExcluiTriggers(TPainelTrilha& p_Painel);
+    bool ExcluiProcedures(TPainelTrilha& p_Painel);
 
     // The table as the catalogue describes it (the two queries the generation runs).
     TTabelaAuditada LeTabela(const QString& p_Tabela);
@@ -66,9 +64,9 @@ private:
     QString impedimento(const TTabelaAuditada& p_Tabela,
                         const std::map<QString, QString>& p_TriggersExistentes) const;
     std::map<QString, QString> triggersDaTrilha();
-    bool rodaScript(const QString& p_Script, const TContextoExecucao& p_Contexto);
-    bool excluiObjetos(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto,
-                       const QString& p_Texto, const QString& p_SQL, const QString& p_Comando);
+    bool rodaScript(const QString& p_Script);
+    bool excluiObjetos(TPainelTrilha& p_Painel, const QString& p_Texto, const QString& p_SQL,
+                       const QString& p_Comando);
 
     TSQLConnection& FConexao;
     bool FConjuntoLido = false;

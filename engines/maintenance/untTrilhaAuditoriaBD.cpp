@@ -1,10 +1,11 @@
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
 
 #include "base/app/untConfiguracaoImplantacao.h"
-#include "base/app/untContextoExecucao.h"
 #include "base/app/untLib_Funcoes.h"
+#include "base/app/untLib_Mensagem.h"
 #include "base/app/untRelogio.h"
 #include "base/app/untTarefa.h"
+#include "base/database/untAnexoProprio.h"
 #include "base/database/untConexao.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/database/untTransacoesBancoDados.h"
@@ -277,76 +278,69 @@ bool TTrilhaAuditoriaBD::existe(const QString& p_Consulta, const QString& p_Nome
     return achou;
 }
 
-bool TTrilhaAuditoriaBD::rodaScript(const QString& p_Script, const TContextoExecucao& p_Contexto) {
+bool TTrilhaAuditoriaBD::rodaScript(const QString& p_Script) {
     const QString resultado = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_Script, FConexao);
     if (resultado == QLatin1String("OK"))
         return true;
-    p_Contexto.Mensagem(resultado, 16);
+    MostraMensagem(0, resultado, 16);
     return false;
 }
 
-bool TTrilhaAuditoriaBD::criaGenerators(TPainelTrilha& p_Painel,
-                                        const TContextoExecucao& p_Contexto) {
+bool TTrilhaAuditoriaBD::criaGenerators(TPainelTrilha& p_Painel) {
     iniciaEtapa(p_Painel, QStringLiteral("Criando Generators"), 2);
     int posicao = 0;
     for (const QString& nome :
          {QStringLiteral("IBLM$COLUMNLOG_ID_GEN"), QStringLiteral("IBLM$OPERATIONLOG_ID_GEN")}) {
         if (!existe(kExisteGenerator, nome) &&
-            !rodaScript(QStringLiteral("CREATE GENERATOR ") + nome + QStringLiteral(";"),
-                        p_Contexto))
+            !rodaScript(QStringLiteral("CREATE GENERATOR ") + nome + QStringLiteral(";")))
             return false;
         p_Painel.Posicao(++posicao);
     }
     return true;
 }
 
-bool TTrilhaAuditoriaBD::criaTabelas(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto) {
+bool TTrilhaAuditoriaBD::criaTabelas(TPainelTrilha& p_Painel) {
     iniciaEtapa(p_Painel, QStringLiteral("Criando tabelas de auditoria"), 4);
     int posicao = 0;
     for (const QString& tabela : kTabelas) {
-        if (!existe(kExisteTabela, tabela) && !rodaScript(ScriptTabela(tabela), p_Contexto))
+        if (!existe(kExisteTabela, tabela) && !rodaScript(ScriptTabela(tabela)))
             return false;
         p_Painel.Posicao(++posicao);
     }
     return true;
 }
 
-bool TTrilhaAuditoriaBD::criaView(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto) {
+bool TTrilhaAuditoriaBD::criaView(TPainelTrilha& p_Painel) {
     iniciaEtapa(p_Painel, QStringLiteral("Criando View"), 1);
-    if (!existe(kExisteView, QStringLiteral("IBLM$LOGDATAVIEW")) &&
-        !rodaScript(ScriptView(), p_Contexto))
+    if (!existe(kExisteView, QStringLiteral("IBLM$LOGDATAVIEW")) && !rodaScript(ScriptView()))
         return false;
     p_Painel.Posicao(1);
     return true;
 }
 
-bool TTrilhaAuditoriaBD::criaProcedure(TPainelTrilha& p_Painel,
-                                       const TContextoExecucao& p_Contexto) {
+bool TTrilhaAuditoriaBD::criaProcedure(TPainelTrilha& p_Painel) {
     iniciaEtapa(p_Painel, QStringLiteral("Criando Stored Procedures"), 2);
     p_Painel.Posicao(1);
-    if (!rodaScript(ScriptProcedure(), p_Contexto))
+    if (!rodaScript(ScriptProcedure()))
         return false;
     p_Painel.Posicao(2);
     return true;
 }
 
-bool TTrilhaAuditoriaBD::criaTriggers(TPainelTrilha& p_Painel,
-                                      const TContextoExecucao& p_Contexto) {
+bool TTrilhaAuditoriaBD::criaTriggers(TPainelTrilha& p_Painel) {
     p_Painel.Texto(QStringLiteral("Criando Triggers"));
     p_Painel.Posicao(0);
-    return FTriggers.CriaTriggers(p_Painel, p_Contexto);
+    return FTriggers.CriaTriggers(p_Painel);
 }
 
-bool TTrilhaAuditoriaBD::AtivaTrilhaAuditoria(TPainelTrilha& p_Painel,
-                                              const TContextoExecucao& p_Contexto) {
+bool TTrilhaAuditoriaBD::AtivaTrilhaAuditoria(TPainelTrilha& p_Painel) {
     TAberturaConexao abertura(FConexao);
     bool resultado = false;
     {
         TExibicaoPainel exibicao(p_Painel);
         try {
-            resultado = criaGenerators(p_Painel, p_Contexto) && criaTabelas(p_Painel, p_Contexto) &&
-                        criaView(p_Painel, p_Contexto) && criaProcedure(p_Painel, p_Contexto) &&
-                        criaTriggers(p_Painel, p_Contexto);
+            resultado = criaGenerators(p_Painel) && criaTabelas(p_Painel) && criaView(p_Painel) &&
+                        criaProcedure(p_Painel) && criaTriggers(p_Painel);
         } catch (const fb::ErroBanco&) {
             // What stays in place counts as it is: the state is read again before raising.
             try {
@@ -361,32 +355,27 @@ bool TTrilhaAuditoriaBD::AtivaTrilhaAuditoria(TPainelTrilha& p_Painel,
     return resultado && FSituacao.completa();
 }
 
-bool TTrilhaAuditoriaBD::DesativaTrilhaAuditoria(TPainelTrilha& p_Painel,
-                                                 const TContextoExecucao& p_Contexto) {
+bool TTrilhaAuditoriaBD::DesativaTrilhaAuditoria(TPainelTrilha& p_Painel) {
     TAberturaConexao abertura(FConexao);
     bool resultado = false;
     {
         TExibicaoPainel exibicao(p_Painel);
-        resultado = FTriggers.ExcluiTriggers(p_Painel, p_Contexto) &&
-                    FTriggers.ExcluiProcedures(p_Painel, p_Contexto);
+        resultado = FTriggers.ExcluiTriggers(p_Painel) && FTriggers.ExcluiProcedures(p_Painel);
     }
     leSituacao();
     return resultado;
 }
 
 TResultadoTrilha AplicaTrilhaAuditoria(bool p_Ativar, const QStringList& p_Parametros,
-                                       TPainelTrilha& p_Painel,
-                                       const TContextoExecucao& p_Contexto) {
-    return Tarefa::Aguarda([&] {
-        TSQLConnection conexao;
-        conexao.Params = p_Parametros;
+                                       TPainelTrilha& p_Painel) {
+    return NumAnexoProprio(p_Parametros, [&](TSQLConnection& p_Conexao) {
         TPainelNaJanela painel(p_Painel);
         TResultadoTrilha resultado;
         std::optional<TTrilhaAuditoriaBD> trilha;
         try {
-            trilha.emplace(conexao);
-            resultado.sucesso = p_Ativar ? trilha->AtivaTrilhaAuditoria(painel, p_Contexto)
-                                         : trilha->DesativaTrilhaAuditoria(painel, p_Contexto);
+            trilha.emplace(p_Conexao);
+            resultado.sucesso = p_Ativar ? trilha->AtivaTrilhaAuditoria(painel)
+                                         : trilha->DesativaTrilhaAuditoria(painel);
         } catch (const std::exception& e) {
             resultado.erro = QString::fromStdString(e.what());
         }

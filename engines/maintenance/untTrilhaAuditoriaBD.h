@@ -39,9 +39,9 @@ public:
 
     // The five steps; true when all of them succeeded and every table has its triggers.
     // A script error is raised on after the panel is hidden.
-    bool AtivaTrilhaAuditoria(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
+    bool AtivaTrilhaAuditoria(TPainelTrilha& p_Painel);
     // Removes the triggers, then the procedures; true when both succeeded.
-    bool DesativaTrilhaAuditoria(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
+    bool DesativaTrilhaAuditoria(TPainelTrilha& p_Painel);
 
     // The fixed objects' scripts, statements followed by the separator.
     static QString ScriptTabela(const QString& p_Tabela);
@@ -49,13 +49,13 @@ public:
     static QString ScriptProcedure();
 
 private:
-    bool criaGenerators(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
-    bool criaTabelas(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
-    bool criaView(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
-    bool criaProcedure(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
-    bool criaTriggers(TPainelTrilha& p_Painel, const TContextoExecucao& p_Contexto);
+    bool criaGenerators(TPainelTrilha& p_Painel);
+    bool criaTabelas(TPainelTrilha& p_Painel);
+    bool criaView(TPainelTrilha& p_Painel);
+    bool criaProcedure(TPainelTrilha& p_Painel);
+    bool criaTriggers(TPainelTrilha& p_Painel);
     bool existe(const QString& p_Consulta, const QString& p_Nome);
-    bool rodaScript(const QString& p_Script, const TContextoExecucao& p_Contexto);
+    bool rodaScript(const QString& p_Script);
     void leSituacao();
 
     TSQLConnection& FConexao;
@@ -79,5 +79,4 @@ struct TResultadoTrilha {
 // p_Painel belongs to the thread of the windows: every call reaches it there, in order, before
 // this returns. Waits without holding the thread of the windows.
 TResultadoTrilha AplicaTrilhaAuditoria(bool p_Ativar, const QStringList& p_Parametros,
-                                       TPainelTrilha& p_Painel,
-                                       const TContextoExecucao& p_Contexto);
+                                       TPainelTrilha& p_Painel);

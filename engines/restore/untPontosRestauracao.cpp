@@ -28,10 +28,11 @@ bool correspondeAoHistorico(const QFileInfo& p_Arquivo, const TExecucaoBackup& p
            alteracao <= p_Execucao.Fim.addSecs(kFolgaSegundos);
 }
 
-TPontoRestauracao pontoDeArquivo(TTipoPonto p_Tipo, const QFileInfo& p_Arquivo,
+TPontoRestauracao pontoDeArquivo(TTipoPonto p_Tipo, TLocalPonto p_Local, const QFileInfo& p_Arquivo,
                                  const std::vector<TExecucaoBackup>& p_Historico) {
     TPontoRestauracao ponto;
     ponto.Tipo = p_Tipo;
+    ponto.Local = p_Local;
     ponto.Arquivo = p_Arquivo.absoluteFilePath();
     ponto.Arquivos = {ponto.Arquivo};
     ponto.Tamanho = p_Arquivo.size();
@@ -64,17 +65,22 @@ QFileInfoList arquivos(const QString& p_Pasta, const QStringList& p_Filtros) {
     return QDir(p_Pasta).entryInfoList(p_Filtros, QDir::Files);
 }
 
+// A folder that is both a destination and the server's is listed once, as the destination.
 void adicionaCompletos(const TOrigemPontos& p_Origem,
                        const std::vector<TExecucaoBackup>& p_Historico,
                        std::vector<TPontoRestauracao>& p_Pontos) {
+    std::vector<std::pair<QString, TLocalPonto>> pastas;
+    for (const QString& pasta : p_Origem.PastasDestino)
+        pastas.emplace_back(pasta, TLocalPonto::Destino);
+    pastas.emplace_back(p_Origem.PastaServidor, TLocalPonto::PastaServidor);
     QStringList vistos;
-    for (const QString& pasta : p_Origem.PastasCompletos) {
+    for (const auto& [pasta, local] : pastas) {
         for (const QFileInfo& arquivo :
              arquivos(pasta, nomesDiaSemana(p_Origem.NomeBaseCompleto))) {
             if (vistos.contains(arquivo.canonicalFilePath()))
                 continue;
             vistos << arquivo.canonicalFilePath();
-            p_Pontos.push_back(pontoDeArquivo(TTipoPonto::Completo, arquivo, p_Historico));
+            p_Pontos.push_back(pontoDeArquivo(TTipoPonto::Completo, local, arquivo, p_Historico));
         }
     }
 }
@@ -84,11 +90,12 @@ void adicionaAntesDaAtualizacao(const TOrigemPontos& p_Origem,
                                 std::vector<TPontoRestauracao>& p_Pontos) {
     for (const QFileInfo& arquivo :
          arquivos(p_Origem.PastaUpdate, {QStringLiteral("MIRAX_ANTES_ATUALIZACAO_*.FBK")}))
-        p_Pontos.push_back(pontoDeArquivo(TTipoPonto::AntesDaAtualizacao, arquivo, p_Historico));
+        p_Pontos.push_back(pontoDeArquivo(TTipoPonto::AntesDaAtualizacao, TLocalPonto::PastaUpdate,
+                                          arquivo, p_Historico));
 }
 
 // One point per level of each day's chain in the folder; level n reads levels 0 to n.
-void adicionaCadeias(const QString& p_Pasta, const QString& p_NomeBase,
+void adicionaCadeias(const QString& p_Pasta, TLocalPonto p_Local, const QString& p_NomeBase,
                      std::vector<TPontoRestauracao>& p_Pontos) {
     const QRegularExpression nome(u'^' + QRegularExpression::escape(p_NomeBase) +
                                   QStringLiteral("_(0|[1-9][0-9]*)_(\\d{4}_\\d{2}_\\d{2})\\.nbk$"));
@@ -99,6 +106,7 @@ void adicionaCadeias(const QString& p_Pasta, const QString& p_NomeBase,
             continue;
         TPontoRestauracao ponto;
         ponto.Tipo = TTipoPonto::Incremental;
+        ponto.Local = p_Local;
         ponto.Arquivo = arquivo.absoluteFilePath();
         ponto.Nivel = partes.captured(1).toInt();
         ponto.Momento = ArquivosIncremental::DataCriacaoArquivo(ponto.Arquivo);
@@ -125,16 +133,40 @@ QString TPontoRestauracao::TextoTipo() const {
     return QStringLiteral("Incremental nível %1").arg(Nivel);
 }
 
+QString TPontoRestauracao::TextoLocal() const {
+    switch (Local) {
+    case TLocalPonto::Destino:
+        return QStringLiteral("Destino");
+    case TLocalPonto::PastaServidor:
+        return QStringLiteral("Pasta do servidor");
+    case TLocalPonto::PastaUpdate:
+        return QStringLiteral("Antes da atualização");
+    case TLocalPonto::CadeiaDoDia:
+        return QStringLiteral("Cadeia do dia");
+    case TLocalPonto::CadeiaAnterior:
+        break;
+    }
+    return QStringLiteral("Cadeia anterior (OLD)");
+}
+
 QString TPontoRestauracao::TextoVerificacao() const {
+    const QString numeros = TextoContagem();
+    return numeros.isEmpty() ? TextoSituacao() : TextoSituacao() + QStringLiteral(": ") + numeros;
+}
+
+QString TPontoRestauracao::TextoSituacao() const {
     if (Tipo == TTipoPonto::Incremental)
         return QStringLiteral("cadeia de %1")
             .arg(contagem(Nivel + 1, QStringLiteral("arquivo"), QStringLiteral("arquivos")));
     if (!NoHistorico)
         return QStringLiteral("fora do histórico");
-    if (!Verificado)
-        return QStringLiteral("não verificado");
-    return QStringLiteral("verificado: ") +
-           contagem(Tabelas.value_or(0), QStringLiteral("tabela"), QStringLiteral("tabelas")) +
+    return Verificado ? QStringLiteral("verificado") : QStringLiteral("não verificado");
+}
+
+QString TPontoRestauracao::TextoContagem() const {
+    if (Tipo == TTipoPonto::Incremental || !Verificado)
+        return QString();
+    return contagem(Tabelas.value_or(0), QStringLiteral("tabela"), QStringLiteral("tabelas")) +
            QStringLiteral(", ") +
            contagem(Registros.value_or(0), QStringLiteral("registro"), QStringLiteral("registros"));
 }
@@ -145,9 +177,10 @@ std::vector<TPontoRestauracao> CatalogaPontos(const TOrigemPontos& p_Origem,
     adicionaCompletos(p_Origem, p_Historico, pontos);
     adicionaAntesDaAtualizacao(p_Origem, p_Historico, pontos);
     if (!p_Origem.PastaIncremental.isEmpty()) {
-        adicionaCadeias(p_Origem.PastaIncremental, p_Origem.NomeBaseIncremental, pontos);
-        adicionaCadeias(ArquivoSistema::Junta(p_Origem.PastaIncremental, QStringLiteral("OLD")),
+        adicionaCadeias(p_Origem.PastaIncremental, TLocalPonto::CadeiaDoDia,
                         p_Origem.NomeBaseIncremental, pontos);
+        adicionaCadeias(ArquivoSistema::Junta(p_Origem.PastaIncremental, QStringLiteral("OLD")),
+                        TLocalPonto::CadeiaAnterior, p_Origem.NomeBaseIncremental, pontos);
     }
     std::stable_sort(pontos.begin(), pontos.end(),
                      [](const TPontoRestauracao& a, const TPontoRestauracao& b) {

@@ -14,8 +14,12 @@
 
 enum class TTipoPonto { Completo, AntesDaAtualizacao, Incremental };
 
+// Which of the program's folders holds the point: two copies of one backup differ only there.
+enum class TLocalPonto { Destino, PastaServidor, PastaUpdate, CadeiaDoDia, CadeiaAnterior };
+
 struct TPontoRestauracao {
     TTipoPonto Tipo = TTipoPonto::Completo;
+    TLocalPonto Local = TLocalPonto::Destino;
     // The point's own file: the backup, or the chain's file of this level. It names the point
     // on the command line.
     QString Arquivo;
@@ -32,16 +36,24 @@ struct TPontoRestauracao {
 
     // "Backup completo", "Backup antes da atualização", "Incremental nível 2".
     QString TextoTipo() const;
+    // "Destino", "Pasta do servidor", "Antes da atualização", "Cadeia do dia",
+    // "Cadeia anterior (OLD)".
+    QString TextoLocal() const;
     // "verificado: 12 tabelas, 3.000 registros", "não verificado", "fora do histórico".
     QString TextoVerificacao() const;
+    // Its two parts: "verificado", "não verificado", "fora do histórico", "cadeia de 3 arquivos";
+    // "12 tabelas, 3.000 registros" for a verified one, empty otherwise.
+    QString TextoSituacao() const;
+    QString TextoContagem() const;
 };
 
 // Where the program writes the backups of one database.
 struct TOrigemPontos {
-    QStringList PastasCompletos; // the destination folders and the suite folder on the server
-    QString NomeBaseCompleto;    // "MIRAX": the weekday files are MIRAX_SEG.FBK ... MIRAX_DOM.FBK
-    QString PastaUpdate;         // MIRAX_ANTES_ATUALIZACAO_<versão>.FBK
-    QString PastaIncremental;    // today's chain; the previous one in its OLD folder
+    QStringList PastasDestino; // the slots' destination folders
+    QString PastaServidor;     // the suite folder on the server, where each backup is made first
+    QString NomeBaseCompleto;  // "MIRAX": the weekday files are MIRAX_SEG.FBK ... MIRAX_DOM.FBK
+    QString PastaUpdate;       // MIRAX_ANTES_ATUALIZACAO_<versão>.FBK
+    QString PastaIncremental;  // today's chain; the previous one in its OLD folder
     QString NomeBaseIncremental;
 };
 

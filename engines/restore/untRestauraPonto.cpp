@@ -1,10 +1,12 @@
 #include "engines/restore/untRestauraPonto.h"
 
 #include "base/app/untLib_Funcoes.h"
+#include "base/app/untTarefa.h"
 #include "base/database/untFbCliente.h"
 #include "base/database/untOpcoesServico.h"
 #include "base/platform/untArquivoSistema.h"
 #include "engines/backup/untEspacoBackup.h"
+#include "engines/restore/untAndamentoRestauracao.h"
 #include "engines/restore/untConferenciaCadeia.h"
 #include "engines/update/untResumoSha256.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <atomic>
 #include <exception>
 #include <ibase.h>
 #include <optional>
@@ -21,6 +24,8 @@ namespace {
 const QString kSufixoTrabalho = QStringLiteral(".restaurando");
 const QString kSufixoCopias = QStringLiteral(".cadeia");
 constexpr qint64 kBloco = 8 * 1024 * 1024;
+// Short: the end of the server's restore is seen only at the next look.
+constexpr int kPausaEscritaMs = 20;
 // Where a full backup's database size was never seen: gbak leaves out the free space and the
 // indexes, so the database is commonly twice its backup.
 constexpr double kRazaoPadrao = 2.0;
@@ -70,20 +75,14 @@ void exigeEspaco(const TParametrosRestauracao& p_Parametros, std::optional<qint6
                      TamanhoLegivel(falta->Necessario)));
 }
 
-// gbak's verbose output names each table as its data begins; with the tables the verification
-// counted, that is the share done.
 void restauraCompleto(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
-                      TRelatorRestauracao& p_Relator) {
-    const std::optional<int> tabelas = p_Parametros.Ponto.Tabelas;
-    int iniciadas = 0;
-    p_Relator.Progresso(tabelas && *tabelas > 0 ? 0 : -1);
+                      TRelatorRestauracao& p_Relator, TAndamentoRestauracao& p_Andamento) {
     fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
     servico.inicia(fb::OpcoesRestauracao{p_Parametros.Ponto.Arquivo, p_Trabalho, true}.Bloco());
     QString linha;
     while (servico.proximaLinha(linha)) {
         p_Relator.Linha(linha.trimmed());
-        if (linha.contains(QLatin1String("restoring data for table")) && tabelas && *tabelas > 0)
-            p_Relator.Progresso(qMin(99, 100 * ++iniciadas / *tabelas));
+        p_Andamento.Linha(linha);
         exigeContinuar(p_Relator);
     }
 }
@@ -91,7 +90,8 @@ void restauraCompleto(const TParametrosRestauracao& p_Parametros, const QString&
 // Block by block, so that a cancel is seen within a block and the gauge moves. Answers the
 // hexadecimal SHA-256 of the bytes copied.
 QByteArray copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64& p_Copiados,
-                        qint64 p_Total, TRelatorRestauracao& p_Relator) {
+                        qint64 p_Total, TRelatorRestauracao& p_Relator,
+                        TAndamentoRestauracao& p_Andamento) {
     QFile origem(p_Origem);
     QFile copia(p_Copia);
     if (!origem.open(QIODevice::ReadOnly) || !copia.open(QIODevice::WriteOnly))
@@ -110,7 +110,7 @@ QByteArray copiaArquivo(const QString& p_Origem, const QString& p_Copia, qint64&
             throw TFalhaRestauracao(QStringLiteral("Não foi possível copiar %1 para %2: %3")
                                         .arg(p_Origem, p_Copia, copia.errorString()));
         p_Copiados += bloco.size();
-        p_Relator.Progresso(p_Total > 0 ? static_cast<int>(50 * p_Copiados / p_Total) : -1);
+        p_Andamento.Copia(p_Copiados, p_Total);
     }
     if (origem.error() != QFileDevice::NoError)
         throw TFalhaRestauracao(
@@ -129,23 +129,36 @@ void registraNoLog(const QString& p_Texto) {
     }
 }
 
+// The service tells nothing while it writes the database: the gauge follows the file it grows,
+// whose end is about the chain's files together, read here between short pauses while a worker
+// waits for the service.
 void servidorRestauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
-                            const QStringList& p_Arquivos, TRelatorRestauracao& p_Relator) {
+                            const QStringList& p_Arquivos, TRelatorRestauracao& p_Relator,
+                            TAndamentoRestauracao& p_Andamento) {
     std::vector<fb::ItemServico> itens{{isc_spb_dbname, p_Trabalho}};
     for (const QString& arquivo : p_Arquivos)
         itens.push_back({isc_spb_nbk_file, arquivo});
-    fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
-    servico.inicia(isc_action_svc_nrest, itens);
-    QString linha;
-    while (servico.proximaLinha(linha))
-        p_Relator.Linha(linha.trimmed());
+    std::atomic<bool> terminou{false};
+    Tarefa::TEmAndamento<void> servidor([&] {
+        const auto fim = qScopeGuard([&] { terminou = true; });
+        fb::Servico servico(p_Parametros.Host, QStringLiteral("SYSDBA"), p_Parametros.Senha);
+        servico.inicia(isc_action_svc_nrest, itens);
+        QString linha;
+        while (servico.proximaLinha(linha))
+            p_Relator.Linha(linha.trimmed());
+    });
+    while (!terminou) {
+        Tarefa::Pausa(kPausaEscritaMs);
+        p_Andamento.Escrita(QFileInfo(p_Trabalho).size(), p_Parametros.Ponto.Tamanho);
+    }
+    servidor.Resultado();
 }
 
 // For a server that cannot open the chain where it is (another user's files, a folder only
 // this terminal sees): copies beside the target, which the server must reach anyway.
 // Answers the SHA-256 of each file, taken as it was copied.
 QStringList restauraDeCopias(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
-                             TRelatorRestauracao& p_Relator) {
+                             TRelatorRestauracao& p_Relator, TAndamentoRestauracao& p_Andamento) {
     const QString pastaCopias = p_Parametros.Destino + kSufixoCopias;
     QDir(pastaCopias).removeRecursively();
     // The copies' room comes on top of the database's, which the start checked.
@@ -163,10 +176,10 @@ QStringList restauraDeCopias(const TParametrosRestauracao& p_Parametros, const Q
     for (const QString& arquivo : p_Parametros.Ponto.Arquivos) {
         copias << ArquivoSistema::Junta(pastaCopias, QFileInfo(arquivo).fileName());
         p_Relator.Linha(QStringLiteral("Copiando ") + arquivo);
-        resumos << QString::fromLatin1(
-            copiaArquivo(arquivo, copias.last(), copiados, p_Parametros.Ponto.Tamanho, p_Relator));
+        resumos << QString::fromLatin1(copiaArquivo(
+            arquivo, copias.last(), copiados, p_Parametros.Ponto.Tamanho, p_Relator, p_Andamento));
     }
-    servidorRestauraCadeia(p_Parametros, p_Trabalho, copias, p_Relator);
+    servidorRestauraCadeia(p_Parametros, p_Trabalho, copias, p_Relator, p_Andamento);
     return resumos;
 }
 
@@ -174,14 +187,15 @@ QStringList restauraDeCopias(const TParametrosRestauracao& p_Parametros, const Q
 // it lies, and copies are made only when it cannot open a file there. Answers the SHA-256 of
 // each file when it was copied, none when it was read in place.
 QStringList restauraNoLugarOuDeCopias(const TParametrosRestauracao& p_Parametros,
-                                      const QString& p_Trabalho, TRelatorRestauracao& p_Relator) {
+                                      const QString& p_Trabalho, TRelatorRestauracao& p_Relator,
+                                      TAndamentoRestauracao& p_Andamento) {
     const int nivel = p_Parametros.Ponto.Nivel;
-    p_Relator.Progresso(-1);
     p_Relator.Linha(
         QStringLiteral("Restaurando a cadeia até o nível %1 dos seus próprios arquivos...")
             .arg(nivel));
     try {
-        servidorRestauraCadeia(p_Parametros, p_Trabalho, p_Parametros.Ponto.Arquivos, p_Relator);
+        servidorRestauraCadeia(p_Parametros, p_Trabalho, p_Parametros.Ponto.Arquivos, p_Relator,
+                               p_Andamento);
         registraNoLog(
             QStringLiteral("RESTAURAÇÃO DA CADEIA ATÉ O NÍVEL %1 LENDO OS ARQUIVOS EM SEU "
                            "LUGAR: %2")
@@ -201,18 +215,18 @@ QStringList restauraNoLugarOuDeCopias(const TParametrosRestauracao& p_Parametros
             aviso);
     }
     RemoveBancoRestaurado(banco(p_Parametros, p_Trabalho), p_Trabalho);
-    return restauraDeCopias(p_Parametros, p_Trabalho, p_Relator);
+    return restauraDeCopias(p_Parametros, p_Trabalho, p_Relator, p_Andamento);
 }
 
 // Whatever way the server's work ended, a chain that changed meanwhile is said first: the
 // restored database cannot be trusted, and the chain is no longer the backup it was.
 void restauraCadeia(const TParametrosRestauracao& p_Parametros, const QString& p_Trabalho,
-                    TRelatorRestauracao& p_Relator) {
+                    TRelatorRestauracao& p_Relator, TAndamentoRestauracao& p_Andamento) {
     const TConferenciaCadeia conferencia(p_Parametros.Ponto.Arquivos);
     QStringList resumos;
     std::exception_ptr falha;
     try {
-        resumos = restauraNoLugarOuDeCopias(p_Parametros, p_Trabalho, p_Relator);
+        resumos = restauraNoLugarOuDeCopias(p_Parametros, p_Trabalho, p_Relator, p_Andamento);
     } catch (...) {
         falha = std::current_exception();
     }
@@ -243,13 +257,19 @@ TResultadoRestauracao restaura(const TParametrosRestauracao& p_Parametros,
     exigeArquivos(p_Parametros.Ponto);
     exigeEspaco(p_Parametros);
     exigeContinuar(p_Relator);
+    TAndamentoRestauracao andamento(p_Relator, p_Parametros.Ponto.Registros,
+                                    p_Parametros.Ponto.Tabelas);
+    andamento.Inicia();
     if (p_Parametros.Ponto.Tipo == TTipoPonto::Incremental)
-        restauraCadeia(p_Parametros, p_Trabalho, p_Relator);
+        restauraCadeia(p_Parametros, p_Trabalho, p_Relator, andamento);
     else
-        restauraCompleto(p_Parametros, p_Trabalho, p_Relator);
+        restauraCompleto(p_Parametros, p_Trabalho, p_Relator, andamento);
     p_Relator.Linha(QStringLiteral("Contando os registros do banco restaurado..."));
     TResultadoRestauracao r;
-    r.Contagem = ContaBancoRestaurado(banco(p_Parametros, p_Trabalho));
+    r.Contagem = ContaBancoRestaurado(banco(p_Parametros, p_Trabalho),
+                                      [&](const QStringList& p_Tabelas, qsizetype p_Contadas) {
+                                          andamento.Contagem(p_Tabelas, p_Contadas);
+                                      });
     if (!r.Contagem.Ok)
         throw TFalhaRestauracao(QStringLiteral("O banco restaurado não confere: ") +
                                 r.Contagem.Falha);

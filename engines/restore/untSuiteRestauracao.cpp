@@ -45,9 +45,8 @@ TOrigemPontos origem(const QString& p_ValorDatabase, const QString& p_CaminhoBan
     for (int slot = 1; slot <= 3; ++slot)
         if (const QString pasta = local(completos.Configuracao.Slot(slot).PASTA_BACKUP);
             !pasta.isEmpty())
-            o.PastasCompletos << pasta;
-    if (const QString pasta = local(completos.PastaServidor); !pasta.isEmpty())
-        o.PastasCompletos << pasta;
+            o.PastasDestino << pasta;
+    o.PastaServidor = local(completos.PastaServidor);
     o.NomeBaseCompleto = NomeBaseBackup(completos.Sistema, QStringLiteral("MIRAX"), p_CaminhoBanco);
     o.PastaUpdate = PastaAplicacao() + QStringLiteral("UPDATE");
     o.PastaIncremental = local(LeIni(completos.ArquivoIni, QStringLiteral("BACKUP_INCREMENTAL"),

@@ -35,7 +35,7 @@ constexpr auto kIntervaloRelato = std::chrono::milliseconds(10);
 // resets the connection, the server loses what it had not read yet and answers 426. There the
 // sessions stop at TLS 1.2, whose handshake leaves nothing unread.
 long versoesTls() {
-    return curl_version_info(CURLVERSION_NOW)->version_num < 0x080900
+    return Curl().version_info(CURLVERSION_NOW)->version_num < 0x080900
                ? long(CURL_SSLVERSION_DEFAULT) | long(CURL_SSLVERSION_MAX_TLSv1_2)
                : long(CURL_SSLVERSION_DEFAULT);
 }
@@ -92,10 +92,10 @@ public:
     }
     // QUIT, and the connection closes: briefly, and with no callback of a request gone.
     ~TSessao() {
-        curl_easy_reset(FCurl);
-        curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(FCurl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 5L);
-        curl_easy_cleanup(FCurl);
+        Curl().easy_reset(FCurl);
+        Curl().easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(FCurl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 5L);
+        Curl().easy_cleanup(FCurl);
     }
     TSessao(const TSessao&) = delete;
     TSessao& operator=(const TSessao&) = delete;
@@ -141,7 +141,7 @@ int progresso(void* p_Andamento, curl_off_t p_TotalBaixar, curl_off_t p_Baixados
 }
 
 template <typename T> void opcao(CURL* p_Curl, CURLoption p_Opcao, T p_Valor) {
-    if (curl_easy_setopt(p_Curl, p_Opcao, p_Valor) != CURLE_OK)
+    if (Curl().easy_setopt(p_Curl, p_Opcao, p_Valor) != CURLE_OK)
         throw ErroFtp("O cliente FTP não aceitou uma de suas opções.");
 }
 
@@ -150,9 +150,9 @@ class TListaComandos {
 public:
     explicit TListaComandos(const std::vector<QByteArray>& p_Comandos) {
         for (const QByteArray& c : p_Comandos)
-            FLista = curl_slist_append(FLista, c.constData());
+            FLista = Curl().slist_append(FLista, c.constData());
     }
-    ~TListaComandos() { curl_slist_free_all(FLista); }
+    ~TListaComandos() { Curl().slist_free_all(FLista); }
     TListaComandos(const TListaComandos&) = delete;
     TListaComandos& operator=(const TListaComandos&) = delete;
 
@@ -387,7 +387,7 @@ size_t descarta(char*, size_t, size_t p_Tamanho, void*) {
 
 CURLcode semCorpo(CURL* p_Curl) {
     opcao(p_Curl, CURLOPT_NOBODY, 1L);
-    return curl_easy_perform(p_Curl);
+    return Curl().easy_perform(p_Curl);
 }
 } // namespace
 
@@ -472,7 +472,7 @@ void TClienteFtp::executa(TPedido& p_Pedido) {
     recusaSeOcupado();
     CURL* curl = FSessao->curl();
     // The session's connection survives the reset; only the options start over.
-    curl_easy_reset(curl);
+    Curl().easy_reset(curl);
     const QByteArray url = p_Pedido.Url.toUtf8();
     const QByteArray usuario = Username.toUtf8();
     const QByteArray senha = Password.toUtf8();
@@ -597,7 +597,7 @@ void TClienteFtp::aguarda(TPedido& p_Pedido, const std::function<void()>& p_Trab
 bool TClienteFtp::CifraDadosAtivos() {
     // libcurl 7.87.0 up to 8.0.0 leave TLS off an active data connection it was asked to
     // encrypt, and the transfer hangs.
-    const unsigned versao = curl_version_info(CURLVERSION_NOW)->version_num;
+    const unsigned versao = Curl().version_info(CURLVERSION_NOW)->version_num;
     return versao < 0x075700 || versao >= 0x080000;
 }
 
@@ -609,7 +609,7 @@ void TClienteFtp::Connect() {
         throw ErroFtp(QStringLiteral("O modo ativo do FTP não pode ser usado com esta versão da "
                                      "biblioteca libcurl (%1), que não cifra as conexões de "
                                      "dados do modo ativo: use o modo passivo.")
-                          .arg(QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version))
+                          .arg(QString::fromLatin1(Curl().version_info(CURLVERSION_NOW)->version))
                           .toStdString());
     status(QStringLiteral("Conectando a %1...").arg(Host));
     FPasta.clear();
@@ -690,7 +690,7 @@ void TClienteFtp::Get(const QString& p_Arquivo, const QString& p_Destino, bool p
         opcao(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         opcao(c, CURLOPT_WRITEFUNCTION, &recebe);
         opcao(c, CURLOPT_WRITEDATA, static_cast<void*>(&recepcao));
-        return curl_easy_perform(c);
+        return Curl().easy_perform(c);
     };
     status(QStringLiteral("Baixando %1...").arg(p_Arquivo));
     executa(pedido);
@@ -726,7 +726,7 @@ void TClienteFtp::Put(const QString& p_Origem, const QString& p_Arquivo) {
         opcao(c, CURLOPT_READFUNCTION, &envia);
         opcao(c, CURLOPT_READDATA, static_cast<void*>(&fd));
         opcao(c, CURLOPT_INFILESIZE_LARGE, tamanho);
-        return curl_easy_perform(c);
+        return Curl().easy_perform(c);
     };
     status(QStringLiteral("Enviando %1...").arg(p_Arquivo));
     executa(pedido);

@@ -9,6 +9,7 @@
 #include "base/update/untLib_Arquivos.h"
 #include "engines/update/untConexoesAtualizacao.h"
 #include "engines/update/untRegrasAtualizacao.h"
+#include "engines/update/untTerminalAtualizacao.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,13 +117,8 @@ bool TMIRAXUpdate::Este_Eh_Servidor_Atualizacao(const QString& p_NomeComputadorC
     TSQLConnection& conexao = ConexoesAtualizacao::Principal();
     conexao.Close();
     conexao.Open();
-    TSQLQuery consulta(
-        conexao, QStringLiteral("SELECT CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = 6"));
-    consulta.Open();
-    if (consulta.Eof())
-        return false;
-    const QVariant valor = consulta.FieldByName(QStringLiteral("CAMPO_VAR"));
-    return !valor.isNull() && valor.toString().trimmed() == identidade;
+    const std::optional<QString> terminal = TerminalAtualizacao(conexao);
+    return terminal && terminal->trimmed() == identidade;
 }
 
 void TMIRAXUpdate::GravaVersaoCliente(const QString& p_Item, const QString& p_Versao) {

@@ -1,12 +1,12 @@
 #include "engines/update/untManifesto.h"
 
 #include "engines/backup/untConferenciaCopia.h"
+#include "engines/update/untLibCrypto.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSet>
 #include <memory>
-#include <openssl/evp.h>
 
 namespace {
 const QByteArray kCabecalho = QByteArrayLiteral("MIRAX-MANIFESTO 1");
@@ -25,11 +25,11 @@ using TContextoEvp = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 TChaveEvp chavePrivada(const QByteArray& p_Privada) {
     if (p_Privada.size() != kTamanhoChave)
         recusa(QStringLiteral("a chave privada não tem 32 bytes"));
-    TChaveEvp chave(
-        EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
-                                     reinterpret_cast<const unsigned char*>(p_Privada.constData()),
-                                     kTamanhoChave),
-        EVP_PKEY_free);
+    TChaveEvp chave(Crypto().PKEY_new_raw_private_key(
+                        EVP_PKEY_ED25519, nullptr,
+                        reinterpret_cast<const unsigned char*>(p_Privada.constData()),
+                        kTamanhoChave),
+                    Crypto().PKEY_free);
     if (!chave)
         recusa(QStringLiteral("a chave privada não pôde ser carregada"));
     return chave;
@@ -38,8 +38,8 @@ TChaveEvp chavePrivada(const QByteArray& p_Privada) {
 QByteArray publicaDe(EVP_PKEY* p_Chave) {
     QByteArray publica(kTamanhoChave, '\0');
     size_t tamanho = kTamanhoChave;
-    if (EVP_PKEY_get_raw_public_key(p_Chave, reinterpret_cast<unsigned char*>(publica.data()),
-                                    &tamanho) != 1 ||
+    if (Crypto().PKEY_get_raw_public_key(p_Chave, reinterpret_cast<unsigned char*>(publica.data()),
+                                         &tamanho) != 1 ||
         tamanho != kTamanhoChave)
         recusa(QStringLiteral("a chave pública não pôde ser obtida"));
     return publica;
@@ -47,19 +47,19 @@ QByteArray publicaDe(EVP_PKEY* p_Chave) {
 
 bool confereAssinatura(const QByteArray& p_Publica, const QByteArray& p_Mensagem,
                        const QByteArray& p_Assinatura) {
-    const TChaveEvp chave(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(p_Publica.constData()),
-                                    static_cast<size_t>(p_Publica.size())),
-        EVP_PKEY_free);
-    const TContextoEvp contexto(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const TChaveEvp chave(Crypto().PKEY_new_raw_public_key(
+                              EVP_PKEY_ED25519, nullptr,
+                              reinterpret_cast<const unsigned char*>(p_Publica.constData()),
+                              static_cast<size_t>(p_Publica.size())),
+                          Crypto().PKEY_free);
+    const TContextoEvp contexto(Crypto().MD_CTX_new(), Crypto().MD_CTX_free);
     return chave && contexto &&
-           EVP_DigestVerifyInit(contexto.get(), nullptr, nullptr, nullptr, chave.get()) == 1 &&
-           EVP_DigestVerify(contexto.get(),
-                            reinterpret_cast<const unsigned char*>(p_Assinatura.constData()),
-                            static_cast<size_t>(p_Assinatura.size()),
-                            reinterpret_cast<const unsigned char*>(p_Mensagem.constData()),
-                            static_cast<size_t>(p_Mensagem.size())) == 1;
+           Crypto().DigestVerifyInit(contexto.get(), nullptr, nullptr, nullptr, chave.get()) == 1 &&
+           Crypto().DigestVerify(contexto.get(),
+                                 reinterpret_cast<const unsigned char*>(p_Assinatura.constData()),
+                                 static_cast<size_t>(p_Assinatura.size()),
+                                 reinterpret_cast<const unsigned char*>(p_Mensagem.constData()),
+                                 static_cast<size_t>(p_Mensagem.size())) == 1;
 }
 
 QByteArray base64Estrito(const QByteArray& p_Texto) {
@@ -193,15 +193,15 @@ namespace Assinatura {
 TParChaves GeraChaves() {
     EVP_PKEY* gerada = nullptr;
     const std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> contexto(
-        EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), EVP_PKEY_CTX_free);
-    if (!contexto || EVP_PKEY_keygen_init(contexto.get()) != 1 ||
-        EVP_PKEY_keygen(contexto.get(), &gerada) != 1)
+        Crypto().PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), Crypto().PKEY_CTX_free);
+    if (!contexto || Crypto().PKEY_keygen_init(contexto.get()) != 1 ||
+        Crypto().PKEY_keygen(contexto.get(), &gerada) != 1)
         recusa(QStringLiteral("o par de chaves não pôde ser gerado"));
-    const TChaveEvp chave(gerada, EVP_PKEY_free);
+    const TChaveEvp chave(gerada, Crypto().PKEY_free);
     TParChaves par;
     par.Privada = QByteArray(kTamanhoChave, '\0');
     size_t tamanho = kTamanhoChave;
-    if (EVP_PKEY_get_raw_private_key(
+    if (Crypto().PKEY_get_raw_private_key(
             chave.get(), reinterpret_cast<unsigned char*>(par.Privada.data()), &tamanho) != 1 ||
         tamanho != kTamanhoChave)
         recusa(QStringLiteral("a chave privada não pôde ser obtida"));
@@ -219,14 +219,15 @@ QByteArray IdChave(const QByteArray& p_Publica) {
 
 QByteArray Assina(const QByteArray& p_Privada, const QByteArray& p_Mensagem) {
     const TChaveEvp chave = chavePrivada(p_Privada);
-    const TContextoEvp contexto(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const TContextoEvp contexto(Crypto().MD_CTX_new(), Crypto().MD_CTX_free);
     QByteArray assinatura(kTamanhoAssinatura, '\0');
     size_t tamanho = kTamanhoAssinatura;
     if (!contexto ||
-        EVP_DigestSignInit(contexto.get(), nullptr, nullptr, nullptr, chave.get()) != 1 ||
-        EVP_DigestSign(contexto.get(), reinterpret_cast<unsigned char*>(assinatura.data()),
-                       &tamanho, reinterpret_cast<const unsigned char*>(p_Mensagem.constData()),
-                       static_cast<size_t>(p_Mensagem.size())) != 1 ||
+        Crypto().DigestSignInit(contexto.get(), nullptr, nullptr, nullptr, chave.get()) != 1 ||
+        Crypto().DigestSign(contexto.get(), reinterpret_cast<unsigned char*>(assinatura.data()),
+                            &tamanho,
+                            reinterpret_cast<const unsigned char*>(p_Mensagem.constData()),
+                            static_cast<size_t>(p_Mensagem.size())) != 1 ||
         tamanho != kTamanhoAssinatura)
         recusa(QStringLiteral("o manifesto não pôde ser assinado"));
     return kAlgoritmo + ' ' + IdChave(publicaDe(chave.get())).toHex() + ' ' +

@@ -9,6 +9,7 @@ struct evp_md_ctx_st;
 // The SHA-256 of bytes given piece by piece, with the processor's own instructions (OpenSSL).
 class TResumoSha256 {
 public:
+    // Raises std::runtime_error when libcrypto cannot be loaded.
     TResumoSha256();
     ~TResumoSha256();
     TResumoSha256(const TResumoSha256&) = delete;

@@ -51,6 +51,8 @@ public:
     bool TerminalAtualizador() const;
     // "Habilitar Backup incremental" is ticked.
     bool IncrementalMarcado() const;
+    // The hidden "Trilha Auditoria" tab, which the audit trail page fills.
+    QWidget* AbaTrilhaAuditoria() const { return FTbShtTrilhaAuditoria; }
 
     // Handlers.
     void PgCntrlConfigPageChanging(int p_NovaAba);

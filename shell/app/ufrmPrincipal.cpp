@@ -222,16 +222,17 @@ QWidget* TFrmPrincipal::criaAreaPaginas() {
     PgCntrlPrincipal = new QStackedWidget;
     PgCntrlPrincipal->setObjectName(QStringLiteral("PgCntrlPrincipal"));
     TbShtInicial = criaPagina(QStringLiteral("TbShtInicial"), QStringLiteral("Inicial"));
-    for (const auto& [nome, legenda] : {
-             std::pair{"TbSthConfiguracoes", "Configurações"},
-             {"TbShtBackup", "Backup"},
-             {"TbSht_GerenciarBackups", "Backup Comp."},
-             {"TbShtAtualizacoes", "Atualizações"},
-             {"TbShtUsuariosConectados", "Usuários Conectados"},
-             {"TbShtConexoesBD", "Conexões BD"},
-             {"TbShtRestaurar", "Restaurar"},
-         })
-        criaPagina(QString::fromLatin1(nome), QString::fromUtf8(legenda));
+    TbSthConfiguracoes =
+        criaPagina(QStringLiteral("TbSthConfiguracoes"), QStringLiteral("Configurações"));
+    TbShtBackup = criaPagina(QStringLiteral("TbShtBackup"), QStringLiteral("Backup"));
+    TbSht_GerenciarBackups =
+        criaPagina(QStringLiteral("TbSht_GerenciarBackups"), QStringLiteral("Backup Comp."));
+    TbShtAtualizacoes =
+        criaPagina(QStringLiteral("TbShtAtualizacoes"), QStringLiteral("Atualizações"));
+    TbShtUsuariosConectados = criaPagina(QStringLiteral("TbShtUsuariosConectados"),
+                                         QStringLiteral("Usuários Conectados"));
+    TbShtConexoesBD = criaPagina(QStringLiteral("TbShtConexoesBD"), QStringLiteral("Conexões BD"));
+    TbShtRestaurar = criaPagina(QStringLiteral("TbShtRestaurar"), QStringLiteral("Restaurar"));
     auto* inicial = new QVBoxLayout(TbShtInicial);
     inicial->setContentsMargins(0, 0, 0, 0);
     inicial->addWidget(new TPaginaInicial);
@@ -339,16 +340,15 @@ void TFrmPrincipal::BtBtnConfiguracoesClick() {
         return;
     TimerUpdate->stop();
     TimerBackup->stop();
-    MostraPagina(Pagina(QStringLiteral("TbSthConfiguracoes")));
+    MostraPagina(TbSthConfiguracoes);
     // On its first tab: not on the audit tab, which only its hidden menu opens.
     FPaginaConfiguracoes->Abre();
 }
 
 TPaginaConfiguracoes* TFrmPrincipal::criaPaginaConfiguracoes() {
-    QWidget* pagina = Pagina(QStringLiteral("TbSthConfiguracoes"));
     auto* p = emPagina(new TPaginaConfiguracoes(gv_NomeComputadorComMacAddres,
-                                                {BtBtnVoltar, BtBtnMinimizar}, pagina),
-                       pagina);
+                                                {BtBtnVoltar, BtBtnMinimizar}, TbSthConfiguracoes),
+                       TbSthConfiguracoes);
     connect(p, &TPaginaConfiguracoes::UltimosBackup, this, &TFrmPrincipal::SpBtnUltimosBackupClick);
     connect(p, &TPaginaConfiguracoes::RetornaInicial, this, &TFrmPrincipal::BtBtnVoltarClick);
     connect(p, &TPaginaConfiguracoes::TimerUpdateLigado, this,
@@ -359,18 +359,16 @@ TPaginaConfiguracoes* TFrmPrincipal::criaPaginaConfiguracoes() {
 }
 
 TPaginaBackup* TFrmPrincipal::criaPaginaBackup() {
-    QWidget* pagina = Pagina(QStringLiteral("TbShtBackup"));
     return emPagina(
         new TPaginaBackup({[this] { return BackupEmExecucao(); },
                            [this] { return FPaginaConfiguracoes->IncrementalMarcado(); },
                            {BtBtnVoltar, BtBtnMinimizar}},
-                          FNucleo->Exclusao(), pagina),
-        pagina);
+                          FNucleo->Exclusao(), TbShtBackup),
+        TbShtBackup);
 }
 
 TPaginaGerenciarBackups* TFrmPrincipal::criaPaginaGerenciarBackups() {
-    QWidget* pagina = Pagina(QStringLiteral("TbSht_GerenciarBackups"));
-    return emPagina(new TPaginaGerenciarBackups(pagina), pagina);
+    return emPagina(new TPaginaGerenciarBackups(TbSht_GerenciarBackups), TbSht_GerenciarBackups);
 }
 
 TPaginaTrilhaAuditoria* TFrmPrincipal::criaPaginaTrilhaAuditoria() {
@@ -380,7 +378,7 @@ TPaginaTrilhaAuditoria* TFrmPrincipal::criaPaginaTrilhaAuditoria() {
                                     {BtBtnVoltar, BtBtnMinimizar, FMenu, FBandeja->contextMenu()},
                                     {TimerBackup, TimerUpdate},
                                     FBandeja});
-    p->Embute(FPaginaConfiguracoes->findChild<QWidget*>(QStringLiteral("TbShtTrilhaAuditoria")));
+    p->Embute(FPaginaConfiguracoes->AbaTrilhaAuditoria());
     p->show();
     return p;
 }
@@ -389,23 +387,20 @@ TPaginasConexoes* TFrmPrincipal::criaPaginasConexoes() {
     return new TPaginasConexoes({[this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); },
                                  [this](QWidget* p_Pagina) { MostraPagina(p_Pagina); },
                                  [this] { return gv_MonitorandoConexaoPerdida; }, TimerUpdate},
-                                FNucleo->Exclusao(),
-                                Pagina(QStringLiteral("TbShtUsuariosConectados")),
-                                Pagina(QStringLiteral("TbShtConexoesBD")));
+                                FNucleo->Exclusao(), TbShtUsuariosConectados, TbShtConexoesBD);
 }
 
 TPaginaRestauracao* TFrmPrincipal::criaPaginaRestauracao() {
-    QWidget* pagina = Pagina(QStringLiteral("TbShtRestaurar"));
     // While the work runs the window stays where it is.
-    return emPagina(
-        new TPaginaRestauracao([this](bool p_Livre) { BtBtnVoltar->setEnabled(p_Livre); }, pagina),
-        pagina, 12);
+    return emPagina(new TPaginaRestauracao(
+                        [this](bool p_Livre) { BtBtnVoltar->setEnabled(p_Livre); }, TbShtRestaurar),
+                    TbShtRestaurar, 12);
 }
 
 void TFrmPrincipal::BtBtnRestaurarClick() {
     if (!EntraEmPagina())
         return;
-    MostraPagina(Pagina(QStringLiteral("TbShtRestaurar")));
+    MostraPagina(TbShtRestaurar);
     try {
         FPaginaRestauracao->Abre();
     } catch (const std::exception& e) {
@@ -416,7 +411,7 @@ void TFrmPrincipal::BtBtnRestaurarClick() {
 void TFrmPrincipal::MnTrilhadeAuditoriaClick() {
     if (!EntraEmPagina())
         return;
-    MostraPagina(Pagina(QStringLiteral("TbSthConfiguracoes")));
+    MostraPagina(TbSthConfiguracoes);
     try {
         FPaginaTrilhaAuditoria->Abre();
     } catch (const std::exception& e) {
@@ -430,24 +425,23 @@ void TFrmPrincipal::IniciaMonitorConexoes() {
 
 void TFrmPrincipal::SpBtnUltimosBackupClick() {
     FPaginaGerenciarBackups->Abre();
-    MostraPagina(Pagina(QStringLiteral("TbSht_GerenciarBackups")));
+    MostraPagina(TbSht_GerenciarBackups);
 }
 
 void TFrmPrincipal::BtBtnBackupClick() {
     if (!EntraEmPagina())
         return;
     FPaginaBackup->Prepara();
-    MostraPagina(Pagina(QStringLiteral("TbShtBackup")));
+    MostraPagina(TbShtBackup);
 }
 
 TFluxoAtualizacao* TFrmPrincipal::criaAtualizacoes() {
-    QWidget* pagina = Pagina(QStringLiteral("TbShtAtualizacoes"));
-    auto* conteudo = emPagina(new TPaginaAtualizacoes(pagina), pagina);
+    auto* conteudo = emPagina(new TPaginaAtualizacoes(TbShtAtualizacoes), TbShtAtualizacoes);
     TLigacoesAtualizacao ligacoes;
     ligacoes.Identidade = gv_NomeComputadorComMacAddres;
     ligacoes.BackupEmExecucao = [this] { return BackupEmExecucao(); };
     ligacoes.HabilitaBotoesMenu = [this](bool p_Habilita) { HabilitaBotoesMenu(p_Habilita); };
-    ligacoes.MostraPagina = [this, pagina] { MostraPagina(pagina); };
+    ligacoes.MostraPagina = [this] { MostraPagina(TbShtAtualizacoes); };
     ligacoes.Voltar = [this] { BtBtnVoltarClick(); };
     ligacoes.AbreComputadoresConectados = [this] { BtBtnUsuariosConectadosClick(); };
     ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };

@@ -37,7 +37,7 @@ public:
 
     // One of the pages by its name ("TbShtInicial", "TbSthConfiguracoes", "TbShtBackup",
     // "TbSht_GerenciarBackups", "TbShtAtualizacoes", "TbShtUsuariosConectados",
-    // "TbShtConexoesBD"), for the parts of the program that fill it; null for another name.
+    // "TbShtConexoesBD", "TbShtRestaurar"), for those outside the window; null for another name.
     QWidget* Pagina(const QString& p_Nome) const;
 
     // What the window runs by itself and shares with the windowless program.
@@ -132,6 +132,13 @@ private:
     // Pages.
     QStackedWidget* PgCntrlPrincipal = nullptr;
     QWidget* TbShtInicial = nullptr;
+    QWidget* TbSthConfiguracoes = nullptr;
+    QWidget* TbShtBackup = nullptr;
+    QWidget* TbSht_GerenciarBackups = nullptr;
+    QWidget* TbShtAtualizacoes = nullptr;
+    QWidget* TbShtUsuariosConectados = nullptr;
+    QWidget* TbShtConexoesBD = nullptr;
+    QWidget* TbShtRestaurar = nullptr;
     TSobDemanda<TPaginaConfiguracoes> FPaginaConfiguracoes{
         [this] { return criaPaginaConfiguracoes(); }};
     TSobDemanda<TPaginaBackup> FPaginaBackup{[this] { return criaPaginaBackup(); }};

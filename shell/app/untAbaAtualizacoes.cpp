@@ -1,6 +1,7 @@
 #include "shell/app/untAbaAtualizacoes.h"
 
 #include "base/database/untDMLocal_Server.h"
+#include "engines/update/untTerminalAtualizacao.h"
 #include "shell/app/untControlesConfiguracoes.h"
 #include "shell/controls/untTI_CheckBox.h"
 
@@ -16,11 +17,7 @@ QString terminalGravado() {
         return QString();
     TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
     const TAberturaConexao aberta(conexao);
-    TSQLQuery consulta(
-        conexao, QStringLiteral("SELECT CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = 6"));
-    consulta.Open();
-    return consulta.Eof() ? QString()
-                          : consulta.FieldByName(QStringLiteral("CAMPO_VAR")).toString();
+    return TerminalAtualizacao(conexao).value_or(QString());
 }
 } // namespace
 

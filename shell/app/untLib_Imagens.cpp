@@ -11,9 +11,13 @@ static bool registraRecursos() {
     return true;
 }
 
-QPixmap ImagemRecurso(const QString& p_Nome, const QSize& p_Tamanho) {
+static QString caminhoRecurso(const QString& p_Nome) {
     [[maybe_unused]] static const bool registrados = registraRecursos();
-    QSvgRenderer desenho(QStringLiteral(":/mirax/") + p_Nome);
+    return QStringLiteral(":/mirax/") + p_Nome;
+}
+
+QPixmap ImagemRecurso(const QString& p_Nome, const QSize& p_Tamanho) {
+    QSvgRenderer desenho(caminhoRecurso(p_Nome));
     if (!desenho.isValid())
         return QPixmap();
     const qreal densidade = qApp ? qApp->devicePixelRatio() : 1.0;
@@ -23,4 +27,14 @@ QPixmap ImagemRecurso(const QString& p_Nome, const QSize& p_Tamanho) {
     QPainter pintor(&imagem);
     desenho.render(&pintor, QRectF(QPointF(0, 0), QSizeF(p_Tamanho)));
     return imagem;
+}
+
+TImagemSvg::TImagemSvg(const QString& p_Nome, const QSize& p_Tamanho, QWidget* p_Pai)
+    : QWidget(p_Pai), FDesenho(caminhoRecurso(p_Nome)) {
+    setFixedSize(p_Tamanho);
+}
+
+void TImagemSvg::paintEvent(QPaintEvent*) {
+    QPainter pintor(this);
+    FDesenho.render(&pintor, QRectF(rect()));
 }

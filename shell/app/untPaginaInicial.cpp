@@ -38,9 +38,8 @@ void AbreSiteNovidades() {
 }
 
 TPaginaInicial::TPaginaInicial(QWidget* p_Pai) : QWidget(p_Pai) {
-    auto* imagem = new QLabel;
+    auto* imagem = new TImagemSvg(QStringLiteral("inicial.svg"), kTamanhoInicial);
     imagem->setObjectName(QStringLiteral("ImgInicial"));
-    imagem->setPixmap(ImagemRecurso(QStringLiteral("inicial.svg"), kTamanhoInicial));
     FLblSiteNovidades = new TRotuloClicavel(
         QStringLiteral("Clique aqui para acessar nosso site com o histórico de atualizações"));
     FLblSiteNovidades->setObjectName(QStringLiteral("LblSiteNovidades"));

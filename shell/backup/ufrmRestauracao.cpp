@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +38,17 @@ bool passaFiltro(int p_Filtro, TTipoPonto p_Tipo) {
     default:
         return true;
     }
+}
+
+// The list's words for the kind: the location tells a pre-update backup, and the page holds
+// nothing but backups.
+QString tipo(const TPontoRestauracao& p_Ponto) {
+    return p_Ponto.Tipo == TTipoPonto::Incremental ? p_Ponto.TextoTipo()
+                                                   : QStringLiteral("Completo");
+}
+
+QString registros(qint64 p_Registros) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(p_Registros);
 }
 
 // What the worker tells, handed to the page's thread; the cancel is read from the page's flag.
@@ -74,8 +86,10 @@ TPaginaRestauracao::TPaginaRestauracao(std::function<void(bool)> p_Trabalhando, 
     connect(FCmbFiltro, &QComboBox::currentIndexChanged, this, [this] { mostraPontos(); });
     FLstPontos = new QTreeWidget;
     FLstPontos->setObjectName(QStringLiteral("LstPontosRestauracao"));
+    // What tells the points apart first, as far as the window is wide; the rest by scrolling.
     FLstPontos->setHeaderLabels({QStringLiteral("Data"), QStringLiteral("Tipo"),
-                                 QStringLiteral("Tamanho"), QStringLiteral("Verificação"),
+                                 QStringLiteral("Local"), QStringLiteral("Verificação"),
+                                 QStringLiteral("Registros"), QStringLiteral("Tamanho"),
                                  QStringLiteral("Arquivo")});
     FLstPontos->setRootIsDecorated(false);
     FLstPontos->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -158,11 +172,17 @@ void TPaginaRestauracao::mostraPontos() {
             continue;
         auto* item = new QTreeWidgetItem(
             FLstPontos,
-            {ponto.Momento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), ponto.TextoTipo(),
-             TamanhoLegivel(ponto.Tamanho),
-             (ponto.Verificado ? QStringLiteral("✔ ") : QString()) + ponto.TextoVerificacao(),
-             ponto.Arquivo});
+            {ponto.Momento.toString(QStringLiteral("dd/MM/yyyy hh:mm")), tipo(ponto),
+             ponto.TextoLocal(),
+             (ponto.Verificado ? QStringLiteral("✔ ") : QString()) + ponto.TextoSituacao(),
+             ponto.Registros && ponto.Verificado ? registros(*ponto.Registros) : QString(),
+             TamanhoLegivel(ponto.Tamanho), QFileInfo(ponto.Arquivo).fileName()});
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+        // The row has no room for the paths: the pointer resting on it tells them, with the
+        // verification's counts.
+        const QString dica = ponto.Arquivos.join(u'\n') + u'\n' + ponto.TextoVerificacao();
+        for (int coluna = 0; coluna < FLstPontos->columnCount(); ++coluna)
+            item->setToolTip(coluna, dica);
         if (ponto.Verificado) {
             QFont negrito = item->font(0);
             negrito.setBold(true);
@@ -263,6 +283,8 @@ void TPaginaRestauracao::BtnColocarNoLugarClick() {
     // The program's own attachment would keep the database in use.
     conexaoPrincipal().Close();
     linha(QStringLiteral("Colocando %1 no lugar de %2").arg(FRestaurado, FSuite->BancoAtual()));
+    // The restore's 100 is not this work's; its steps take no measure.
+    progresso(-1);
     inicia([this, parametros] {
         TRelatorPagina relator(
             this, [this](const QString& p_Linha) { linha(p_Linha); },
@@ -278,6 +300,7 @@ void TPaginaRestauracao::aoColocar(const TParametrosColocacao& p_Parametros,
     RegistraColocacao(conexaoPrincipal(), p_Parametros, p_Resultado);
     if (p_Resultado.Ok)
         FRestaurado.clear();
+    progresso(p_Resultado.Ok ? 100 : 0);
     linha(p_Resultado.Mensagem);
     habilita(true);
     MensagemSistema(p_Resultado.Mensagem,

@@ -1,6 +1,5 @@
 #include "shell/maintenance/ufrmTrilhaAuditoria.h"
 
-#include "base/app/untContextoExecucao.h"
 #include "base/app/untLib_Mensagem.h"
 #include "base/database/untDMLocal_Server.h"
 #include "engines/maintenance/untTrilhaAuditoriaBD.h"
@@ -281,10 +280,9 @@ void TPaginaTrilhaAuditoria::aplica(int p_Item) {
         FLigacoes.Voltar();
     });
     TPainelPagina painel(*FLblAuditoria, *FPgrBrAuditoria);
-    const TContextoInterativo contexto(nullptr);
     const bool ativar = p_Item != kItemDesativada;
     const TResultadoTrilha resultado = AplicaTrilhaAuditoria(
-        ativar, TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params, painel, contexto);
+        ativar, TDMLocal_Server::Instancia()->SQLCon_Local_Server.Params, painel);
     if (resultado.erro)
         MensagemErroPadrao(*resultado.erro);
     if (resultado.sucesso) {

@@ -52,6 +52,14 @@ void AmbienteAtualizacaoTeste::usaServidor(const ServidorFtpTeste& p_Servidor) {
     ConfiguraClienteFtp(FFtp);
 }
 
+void AmbienteAtualizacaoTeste::retoma(ServidorFtpTeste& p_Servidor) {
+    if (!p_Servidor.ativo())
+        p_Servidor.inicia();
+    usaServidor(p_Servidor);
+    FFtp.OnWork = nullptr;
+    FFtp.Disconnect();
+}
+
 QString AmbienteAtualizacaoTeste::log(bool p_Servidor) const {
     QFile arquivo(arquivoLog(FSuite.pasta(), p_Servidor));
     return arquivo.open(QIODevice::ReadOnly) ? Windows1252::decodifica(arquivo.readAll())

@@ -28,6 +28,9 @@ public:
     TClienteFtp& ftp() { return FFtp; }
     // Points the client at another server (a restarted one listens on another port).
     void usaServidor(const ServidorFtpTeste& p_Servidor);
+    // A test's start: p_Servidor started again when a test stopped it, and the client pointed at
+    // it, disconnected, without a progress handler.
+    void retoma(ServidorFtpTeste& p_Servidor);
 
     // Today's general log, or with p_Servidor the update server's log; empty when missing.
     QString log(bool p_Servidor = false) const;

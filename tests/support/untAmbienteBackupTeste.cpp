@@ -65,10 +65,9 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
         !FUsuario.CriaConexaoComBanco_ServerLocal_Usuario(QStringLiteral("ISO8859_1")))
         throw std::runtime_error("Banco de usuários do teste inacessível.");
     TFirebird::SetCaminhoBancoAtual(QString());
-    FMotor = std::make_unique<TBackUp>(FExclusao);
-    FRegistro = std::make_unique<TRegistroMotorBackup>(*FMotor);
+    FMotor = std::make_unique<TMotorBackupRegistrado>(FExclusao);
 
-    ConfiguraBackupLinux(*FMotor, FSuite.pasta());
+    ConfiguraBackupLinux(FMotor->Motor(), FSuite.pasta());
     FSuite.principal().executa(
         QStringLiteral("INSERT INTO UC_BACKUP (ID_UCBACKUP, MACADRESS, COMPUTADOR, HORARIO_1, "
                        "ATIVO_1, PASTA_BACKUP_1, HORARIO_2, ATIVO_2, PASTA_BACKUP_2, HORARIO_3, "

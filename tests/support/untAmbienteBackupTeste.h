@@ -33,9 +33,9 @@ public:
     AmbienteBackupTeste& operator=(const AmbienteBackupTeste&) = delete;
 
     const PastaSuiteTeste& suite() const { return FSuite; }
-    TBackUp& motor() const { return *FMotor; }
+    TBackUp& motor() const { return FMotor->Motor(); }
     // The running flags of this suite's backups, the engine's and the incremental one's.
-    TExclusaoBackups& exclusao() const { return FMotor->Exclusao(); }
+    TExclusaoBackups& exclusao() const { return FMotor->Motor().Exclusao(); }
     // This terminal's slot 1 at p_Hora ("hh:mm:ss"), active, into p_Destino, from the Linux
     // server's suite folder as the database records it (UC_BACKUP and PARAMETRO_SISTEMA row 8),
     // for the installed program to load.
@@ -62,8 +62,7 @@ private:
     TDMLocal_Server FServidor;
     TDMLocal_Server_Usuario FUsuario;
     TExclusaoBackups FExclusao;
-    std::unique_ptr<TBackUp> FMotor;
-    std::unique_ptr<TRegistroMotorBackup> FRegistro;
+    std::unique_ptr<TMotorBackupRegistrado> FMotor;
 };
 
 // The support account of the report e-mails on a local SMTP server (STARTTLS, AUTH LOGIN),
