@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,23 @@
 using namespace ExecucaoBackupTeste;
 
 namespace {
+// The phases of each overlapped run the log tells of: when the backup, the reading of its file,
+// the restore's input, the restore and its count ended.
+QList<QList<qint64>> fasesDoLog(const QString& p_Log) {
+    static const QRegularExpression linha(
+        QStringLiteral("backup em (\\d+) ms, arquivo lido em (\\d+) ms, entrada da restauração "
+                       "até (\\d+) ms, restauração até (\\d+) ms, contagem até (\\d+) ms"));
+    QList<QList<qint64>> fases;
+    for (QRegularExpressionMatchIterator i = linha.globalMatch(p_Log); i.hasNext();) {
+        const QRegularExpressionMatch m = i.next();
+        QList<qint64> f;
+        for (int n = 1; n <= 5; ++n)
+            f << m.captured(n).toLongLong();
+        fases << f;
+    }
+    return fases;
+}
+
 // What the run reports of a database it restored, counted here.
 QString verificado(const RestauracaoTeste::Contagem& p_Contagem, const QString& p_Arquivo) {
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
@@ -141,6 +159,16 @@ private slots:
                  sobreposta ? 0 : 2);
         QVERIFY(log.indexOf(QLatin1String("CONECTAR NO SERVIDOR")) <
                 log.indexOf(QLatin1String("CONECTADO - INICIAR BACKUP")));
+        // Each overlapped run logs when its parts ended, in the order they can end.
+        const QList<QList<qint64>> fases = fasesDoLog(log);
+        QCOMPARE(fases.size(), sobreposta ? 2 : 0);
+        for (const QList<qint64>& f : fases) {
+            const qint64 backup = f[0], lido = f[1], entrada = f[2], restauracao = f[3],
+                         contagem = f[4];
+            QVERIFY2(backup > 0 && backup <= lido && backup <= entrada && entrada <= restauracao &&
+                         restauracao <= contagem,
+                     qPrintable(log));
+        }
 
         // The report, the log and the history say what each restore found.
         QCOMPARE(resultado.Verificacoes, verificacoes);

@@ -50,6 +50,12 @@ void tst_OpcoesServico::blocos_data() {
     QTest::newRow("restauração detalhada") << fb::OpcoesRestauracao{kArquivo, kBanco, true}.Bloco()
                                            << bytes({2}) + texto(5, kArquivo) + texto(106, kBanco) +
                                                   bytes({107, 108, 0x00, 0x20, 0x00, 0x00});
+    // 0x4000 fills the pages whole.
+    QTest::newRow("restauração com páginas cheias")
+        << fb::OpcoesRestauracao{.Arquivo = kArquivo, .Banco = kBanco, .PaginasCheias = true}
+               .Bloco()
+        << bytes({2}) + texto(5, kArquivo) + texto(106, kBanco) +
+               bytes({108, 0x00, 0x60, 0x00, 0x00});
     // The length counts UTF-8 bytes, not characters.
     const QString acentuado = QStringLiteral("/dados/AÇÃO.FDB");
     QTest::newRow("nome acentuado")

@@ -47,7 +47,8 @@ QByteArray OpcoesRestauracao::Bloco() const {
     std::vector<ItemServico> itens{{isc_spb_bkp_file, Arquivo}, {isc_spb_dbname, Banco}};
     if (Detalhado)
         itens.push_back({isc_spb_verbose, std::monostate{}});
-    itens.push_back({isc_spb_options, unsigned(isc_spb_res_create)});
+    const unsigned opcoes = isc_spb_res_create | (PaginasCheias ? isc_spb_res_use_all_space : 0);
+    itens.push_back({isc_spb_options, opcoes});
     return BlocoServico(isc_action_svc_restore, itens);
 }
 } // namespace fb

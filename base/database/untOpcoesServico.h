@@ -35,6 +35,9 @@ struct OpcoesRestauracao {
     QString Arquivo;
     QString Banco;
     bool Detalhado = false;
+    // Data pages filled whole, without the room kept for later versions of their records: for a
+    // database only read and then dropped, it is less to write.
+    bool PaginasCheias = false;
 
     QByteArray Bloco() const;
 };

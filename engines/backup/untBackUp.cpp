@@ -440,9 +440,10 @@ TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
     const TCopiaConferida copia = copiaComSegundaTentativa(temporarioRede, copiaDestino);
     if (copia.resultado == TCopiaConferida::Resultado::Difere)
         resultado.Falhas << textoDiferenca(copia, nomeDestino, p_Caminhos.CaminhoRede);
-    if (sobreposto)
+    if (sobreposto) {
         resultado.Verificacao = sobreposto->Verificacao();
-    else if (verificacao)
+        GravaLog(QStringLiteral("VERIFICAÇÃO DO BACKUP: ") + sobreposto->Fases().Texto());
+    } else if (verificacao)
         resultado.Verificacao = verificacao->Resultado();
     const bool restauracaoFalhou = resultado.Verificacao && !resultado.Verificacao->Ok;
     if (restauracaoFalhou)

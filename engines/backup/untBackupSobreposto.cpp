@@ -6,6 +6,7 @@
 #include "base/platform/untDescritor.h"
 #include "engines/update/untResumoSha256.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr qsizetype kBloco = qsizetype(1) << 20;
@@ -40,7 +42,7 @@ class TBackupSobreposto::TFila {
 public:
     void Poe(const QByteArray& p_Bloco) {
         std::unique_lock trava(FTrava);
-        FAviso.wait(trava, [&] { return FDesistiu || FBlocos.size() < kBlocosEmEspera; });
+        espera(trava, FEsperaPoe, [&] { return FDesistiu || FBlocos.size() < kBlocosEmEspera; });
         if (FDesistiu)
             return;
         FBlocos.push_back(p_Bloco);
@@ -60,7 +62,7 @@ public:
     // The next block; none at the end of the stream.
     std::optional<QByteArray> Tira() {
         std::unique_lock trava(FTrava);
-        FAviso.wait(trava, [&] { return FFim || !FBlocos.empty(); });
+        espera(trava, FEsperaTira, [&] { return FFim || !FBlocos.empty(); });
         if (FBlocos.empty())
             return std::nullopt;
         QByteArray bloco = std::move(FBlocos.front());
@@ -68,13 +70,30 @@ public:
         FAviso.notify_all();
         return bloco;
     }
+    // How long Poe waited for room and Tira for a block, in milliseconds.
+    std::pair<qint64, qint64> Esperas() {
+        const std::lock_guard trava(FTrava);
+        return {FEsperaPoe, FEsperaTira};
+    }
 
 private:
+    template <typename Pronto>
+    void espera(std::unique_lock<std::mutex>& p_Trava, qint64& p_Total, Pronto p_Pronto) {
+        if (p_Pronto())
+            return;
+        QElapsedTimer tempo;
+        tempo.start();
+        FAviso.wait(p_Trava, p_Pronto);
+        p_Total += tempo.elapsed();
+    }
+
     std::mutex FTrava;
     std::condition_variable FAviso;
     std::deque<QByteArray> FBlocos;
     bool FFim = false;
     bool FDesistiu = false;
+    qint64 FEsperaPoe = 0;
+    qint64 FEsperaTira = 0;
 };
 
 struct TBackupSobreposto::TLido {
@@ -113,12 +132,21 @@ TBackupSobreposto::TBackupSobreposto(const QString& p_Arquivo, TRestauracaoTeste
                                      std::function<QByteArray(const QByteArray&, bool)> p_Gancho)
     : FArquivo(p_Arquivo), FGancho(std::move(p_Gancho)),
       FParaRestauracao(std::make_unique<TFila>()) {
+    FInicio.start();
     TFila* fila = FParaRestauracao.get();
-    p_Restauracao.Alimenta = [fila](fb::Servico& p_Servico,
-                                    const std::function<void(const QString&)>& p_Linha) {
+    p_Restauracao.Alimenta = [this, fila](fb::Servico& p_Servico,
+                                          const std::function<void(const QString&)>& p_Linha) {
         // A restore that stopped takes nothing more; the backup goes on to its end.
-        const auto desiste = qScopeGuard([fila] { fila->Desiste(); });
-        TEntradaRestauracao entrada([fila] { return fila->Tira(); });
+        const auto desiste = qScopeGuard([this, fila] {
+            fila->Desiste();
+            FFimRestauracao = decorrido();
+        });
+        TEntradaRestauracao entrada([this, fila] {
+            std::optional<QByteArray> bloco = fila->Tira();
+            if (!bloco)
+                FFimEntrada = decorrido();
+            return bloco;
+        });
         fb::AlimentaEntrada(
             p_Servico,
             [&](char* p_Destino, qsizetype p_Maximo) {
@@ -127,7 +155,11 @@ TBackupSobreposto::TBackupSobreposto(const QString& p_Arquivo, TRestauracaoTeste
             p_Linha);
     };
     FRestauracao = std::make_unique<Tarefa::TEmAndamento<TVerificacaoBackup>>(
-        [restauracao = std::move(p_Restauracao)] { return VerificaRestauracao(restauracao); });
+        [this, restauracao = std::move(p_Restauracao)] {
+            TVerificacaoBackup verificacao = VerificaRestauracao(restauracao);
+            FFimContagem = decorrido();
+            return verificacao;
+        });
 }
 
 TBackupSobreposto::~TBackupSobreposto() {
@@ -196,8 +228,10 @@ TFluxoBackup TBackupSobreposto::Executa(const std::function<void()>& p_Backup) {
         Tarefa::TEmAndamento<TLido> leitor([this] { return segueArquivo(); });
         const auto terminou = qScopeGuard([this] { FBackupTerminou = true; });
         p_Backup();
+        FFimBackup = decorrido();
         FBackupTerminou = true;
         lido = leitor.Resultado();
+        FFimLeitura = decorrido();
     }
     if (!lido.Erro.isEmpty())
         throw std::runtime_error(lido.Erro.toStdString());
@@ -206,4 +240,23 @@ TFluxoBackup TBackupSobreposto::Executa(const std::function<void()>& p_Backup) {
 
 TVerificacaoBackup TBackupSobreposto::Verificacao() {
     return FRestauracao->Resultado();
+}
+
+TFasesSobreposicao TBackupSobreposto::Fases() const {
+    const auto [leituraEsperou, restauracaoEsperou] = FParaRestauracao->Esperas();
+    return {FFimBackup,   FFimLeitura,    FFimEntrada,       FFimRestauracao,
+            FFimContagem, leituraEsperou, restauracaoEsperou};
+}
+
+QString TFasesSobreposicao::Texto() const {
+    return QStringLiteral("backup em %1 ms, arquivo lido em %2 ms, entrada da restauração até %3 "
+                          "ms, restauração até %4 ms, contagem até %5 ms; a leitura esperou a "
+                          "restauração %6 ms, a restauração esperou a leitura %7 ms")
+        .arg(Backup)
+        .arg(Leitura)
+        .arg(Entrada)
+        .arg(Restauracao)
+        .arg(Contagem)
+        .arg(LeituraEsperou)
+        .arg(RestauracaoEsperou);
 }

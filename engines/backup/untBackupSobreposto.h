@@ -4,6 +4,7 @@
 #include "engines/backup/untRestauracaoBackup.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -28,6 +29,20 @@ struct TFluxoBackup {
     QByteArray Sha256; // hexadecimal
 };
 
+// When each part of the run ended, in milliseconds from its start, and how long each side of the
+// restore's input waited for the other: where the time of a verified backup goes.
+struct TFasesSobreposicao {
+    qint64 Backup = 0;             // the service wrote the whole file
+    qint64 Leitura = 0;            // its last block was read
+    qint64 Entrada = 0;            // the restore took its last piece
+    qint64 Restauracao = 0;        // the restore ended (indexes, constraints, online)
+    qint64 Contagem = 0;           // its rows were counted and the scratch dropped
+    qint64 LeituraEsperou = 0;     // the reader, for a restore behind it
+    qint64 RestauracaoEsperou = 0; // the restore's feed, for a reader behind the server
+
+    QString Texto() const;
+};
+
 class TBackupSobreposto {
 public:
     // p_Arquivo: the server's file as this terminal reaches it, not there yet; p_Restauracao:
@@ -48,13 +63,22 @@ public:
     TFluxoBackup Executa(const std::function<void()>& p_Backup);
     // The restore's outcome, once it and its count have ended.
     TVerificacaoBackup Verificacao();
+    // Complete once Verificacao() has answered.
+    TFasesSobreposicao Fases() const;
 
 private:
     class TFila;
     struct TLido;
     TLido segueArquivo();
     void distribui(const QByteArray& p_Bloco, TFluxoBackup& p_Fluxo, TResumoSha256& p_Resumo);
+    qint64 decorrido() const { return FInicio.elapsed(); }
 
+    QElapsedTimer FInicio;
+    std::atomic<qint64> FFimBackup{0};
+    std::atomic<qint64> FFimLeitura{0};
+    std::atomic<qint64> FFimEntrada{0};
+    std::atomic<qint64> FFimRestauracao{0};
+    std::atomic<qint64> FFimContagem{0};
     QString FArquivo;
     std::function<QByteArray(const QByteArray&, bool)> FGancho;
     std::atomic<bool> FBackupTerminou{false};

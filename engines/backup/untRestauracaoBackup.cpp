@@ -48,7 +48,10 @@ void restaura(const TRestauracaoTeste& p_Restauracao) {
         fb::Servico servico(p_Restauracao.Host, QStringLiteral("SYSDBA"), p_Restauracao.Senha);
         const QString arquivo =
             p_Restauracao.Alimenta ? fb::kEntradaServico : p_Restauracao.ArquivoServidor;
-        servico.inicia(fb::OpcoesRestauracao{arquivo, p_Restauracao.BancoServidor}.Bloco());
+        // The scratch is only counted and dropped.
+        servico.inicia(fb::OpcoesRestauracao{
+            .Arquivo = arquivo, .Banco = p_Restauracao.BancoServidor, .PaginasCheias = true}
+                           .Bloco());
         if (p_Restauracao.Alimenta) {
             p_Restauracao.Alimenta(servico, anota);
         } else {
