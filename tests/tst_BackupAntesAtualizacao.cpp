@@ -115,7 +115,7 @@ private slots:
         GravadorMensagens gravador;
         TListaLogAtualizacao log;
 
-        const QString backup = BackupAntesDaAtualizacao(FAmbiente->motor(), versao, pasta, log);
+        const QString backup = BackupAntesDaAtualizacao(&FAmbiente->motor(), versao, pasta, log);
 
         QCOMPARE(backup.isEmpty(), falha);
         QCOMPARE(gravador.textos().join(u'|').contains(
@@ -165,7 +165,7 @@ private slots:
         GravadorMensagens gravador;
         TListaLogAtualizacao log;
 
-        QVERIFY(BackupAntesDaAtualizacao(FAmbiente->motor(), QStringLiteral("1.4.27"), pasta, log)
+        QVERIFY(BackupAntesDaAtualizacao(&FAmbiente->motor(), QStringLiteral("1.4.27"), pasta, log)
                     .isEmpty());
 
         const QString texto = gravador.textos().join(u'|');
@@ -174,6 +174,23 @@ private slots:
                  qPrintable(texto));
         QCOMPARE(QDir(pasta).entryList(QDir::Files), QStringList{nome("1_4_26")});
         QCOMPARE(QFileInfo(anterior).size(), qint64(1) << 30);
+    }
+
+    // Before the start-up has made the engine, the update is refused like a failed backup,
+    // with nothing written.
+    void semMotorNaoAtualiza() {
+        const QString pasta = FAmbiente->novoDestino() + QStringLiteral("/UPDATE");
+        GravadorMensagens gravador;
+        TListaLogAtualizacao log;
+
+        QVERIFY(BackupAntesDaAtualizacao(nullptr, QStringLiteral("1.4.27"), pasta, log).isEmpty());
+
+        QVERIFY2(gravador.textos().join(u'|').contains(
+                     QStringLiteral("O backup do banco de dados não foi concluído")),
+                 qPrintable(gravador.textos().join(u'|')));
+        QCOMPARE(log.Linhas().back().Texto,
+                 QStringLiteral("Backup do banco de dados não concluído"));
+        QVERIFY(QDir(pasta).entryList(QDir::Files).isEmpty());
     }
 };
 

@@ -96,16 +96,18 @@ QStringList BackupsAntesDaAtualizacaoExcedentes(const QString& p_Pasta, const QS
     return excedentes;
 }
 
-QString BackupAntesDaAtualizacao(TBackUp& p_Motor, const QString& p_VersaoAtual,
+QString BackupAntesDaAtualizacao(TBackUp* p_Motor, const QString& p_VersaoAtual,
                                  const QString& p_PastaUpdate, TListaLogAtualizacao& p_Log) {
     p_Log.Adiciona(QStringLiteral("Backup do banco de dados antes da atualização"));
+    if (!p_Motor)
+        return falha(p_Log, QString());
     TMemoLista relatorio;
     QString destino;
     try {
-        TPastasBackup pastas = TPastasBackup::Mapeia(p_PastaUpdate, p_Motor.PastaServidor);
+        TPastasBackup pastas = TPastasBackup::Mapeia(p_PastaUpdate, p_Motor->PastaServidor);
         // The folder's earlier ones tell the size to make room for where the history cannot.
         pastas.OutrosBackupsNoDestino = {kPrefixo + u'*' + kExtensao};
-        const TResultadoBackup backup = p_Motor.BackupBanco(
+        const TResultadoBackup backup = p_Motor->BackupBanco(
             QStringLiteral("MIRAX"), pastas, QStringLiteral("AVULSO"), &relatorio, false);
         if (!backup.Sucesso)
             return falha(p_Log, backup.Mensagem);
@@ -121,6 +123,6 @@ QString BackupAntesDaAtualizacao(TBackUp& p_Motor, const QString& p_VersaoAtual,
                             NomeBackupAntesDaAtualizacao(p_VersaoAtual));
     p_Log.DefineImagemUltima(TImagemLog::Concluido);
     GravaLog(QStringLiteral("Backup do banco de dados antes da atualização: ") + destino);
-    removeExcedentes(p_Motor, destino);
+    removeExcedentes(*p_Motor, destino);
     return destino;
 }

@@ -13,8 +13,9 @@ class TBackUp;
 // named after the version the update starts from: MIRAX_ANTES_ATUALIZACAO_1_4_27.FBK. The log list
 // and the log name it. Once it is verified by its restore, only the newest BackupsAntesAtualizacao
 // (a deployment setting) of these backups stay in the folder. Answers the file's path; empty when
-// no complete backup is there, after telling the user that the update was not started.
-QString BackupAntesDaAtualizacao(TBackUp& p_Motor, const QString& p_VersaoAtual,
+// no complete backup is there, after telling the user that the update was not started (also
+// when the start-up has made no engine yet: p_Motor null).
+QString BackupAntesDaAtualizacao(TBackUp* p_Motor, const QString& p_VersaoAtual,
                                  const QString& p_PastaUpdate, TListaLogAtualizacao& p_Log);
 
 // The name of that backup for the version p_VersaoAtual.

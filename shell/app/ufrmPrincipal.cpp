@@ -451,7 +451,7 @@ TFluxoAtualizacao* TFrmPrincipal::criaAtualizacoes() {
     ligacoes.RestauraTimerBackup = [this] { ligaTimer(TimerBackup, TerminalFazBackupCompleto()); };
     ligacoes.AbreHistorico = AbreSiteNovidades;
     ligacoes.IniciaMonitorConexoes = [this] { IniciaMonitorConexoes(); };
-    ligacoes.MotorBackup = [this]() -> TBackUp& { return FNucleo->MotorBackupIniciado(); };
+    ligacoes.MotorBackup = [this] { return FNucleo->MotorBackup(); };
     ligacoes.TimerUpdate = TimerUpdate;
     ligacoes.TimerBackup = TimerBackup;
     ligacoes.ControlesJanela = {BtBtnVoltar, BtBtnMinimizar};

@@ -40,7 +40,7 @@ struct TLigacoesAtualizacao {
     std::function<void()> AbreHistorico;
     // The full backup engine the scheduler uses, made by the start-up: the backup before a
     // database update is one of its backups, with its settings.
-    std::function<TBackUp&()> MotorBackup;
+    std::function<TBackUp*()> MotorBackup;
     QTimer* TimerUpdate = nullptr;
     QTimer* TimerBackup = nullptr;
     // "Voltar" and "Minimizar", held off while the page works.
