@@ -9,6 +9,11 @@ TBibliotecaSobDemanda::TBibliotecaSobDemanda(const char* p_Arquivo)
         throw std::runtime_error("Não foi possível carregar " + FArquivo + ": " + dlerror());
 }
 
+TBibliotecaSobDemanda::~TBibliotecaSobDemanda() {
+    if (!FMantida)
+        dlclose(FBiblioteca);
+}
+
 void* TBibliotecaSobDemanda::funcao(const char* p_Nome) const {
     void* funcao = dlsym(FBiblioteca, p_Nome);
     if (!funcao)

@@ -11,7 +11,7 @@ void* zerada(size_t p_Tamanho) {
 }
 
 TLibCurl carregaCurl() {
-    const TBibliotecaSobDemanda biblioteca("libcurl.so.4");
+    TBibliotecaSobDemanda biblioteca("libcurl.so.4");
     TLibCurl c{};
     biblioteca.Liga(c.global_init_mem, "curl_global_init_mem");
     biblioteca.Liga(c.version_info, "curl_version_info");
@@ -30,6 +30,7 @@ TLibCurl carregaCurl() {
     biblioteca.Liga(c.mime_type, "curl_mime_type");
     biblioteca.Liga(c.mime_encoder, "curl_mime_encoder");
     biblioteca.Liga(c.mime_free, "curl_mime_free");
+    biblioteca.Mantem();
     return c;
 }
 } // namespace

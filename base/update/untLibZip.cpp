@@ -4,7 +4,7 @@
 
 namespace {
 TLibZip carregaZip() {
-    const TBibliotecaSobDemanda biblioteca("libzip.so.4");
+    TBibliotecaSobDemanda biblioteca("libzip.so.4");
     TLibZip z{};
     biblioteca.Liga(z.open, "zip_open");
     biblioteca.Liga(z.discard, "zip_discard");
@@ -21,6 +21,7 @@ TLibZip carregaZip() {
     biblioteca.Liga(z.error_init_with_code, "zip_error_init_with_code");
     biblioteca.Liga(z.error_strerror, "zip_error_strerror");
     biblioteca.Liga(z.error_fini, "zip_error_fini");
+    biblioteca.Mantem();
     return z;
 }
 } // namespace

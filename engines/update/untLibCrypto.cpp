@@ -4,7 +4,7 @@
 
 namespace {
 TLibCrypto carregaCrypto() {
-    const TBibliotecaSobDemanda biblioteca("libcrypto.so.3");
+    TBibliotecaSobDemanda biblioteca("libcrypto.so.3");
     TLibCrypto c{};
     biblioteca.Liga(c.MD_CTX_new, "EVP_MD_CTX_new");
     biblioteca.Liga(c.MD_CTX_free, "EVP_MD_CTX_free");
@@ -25,6 +25,7 @@ TLibCrypto carregaCrypto() {
     biblioteca.Liga(c.DigestSign, "EVP_DigestSign");
     biblioteca.Liga(c.DigestVerifyInit, "EVP_DigestVerifyInit");
     biblioteca.Liga(c.DigestVerify, "EVP_DigestVerify");
+    biblioteca.Mantem();
     return c;
 }
 } // namespace
