@@ -7,7 +7,8 @@
 #include <memory>
 
 // What long work tells and asks of whoever follows it, from whichever thread it runs on: the
-// lines of its report, its error boxes and messages, its pauses and waits. An interactive run
+// lines of its report, its error boxes, its pauses and waits (the messages every run shows go
+// through the message seam, which takes them to the thread of the windows). An interactive run
 // is followed on the screen; a silent one (scheduled, without windows) leaves its outcome to
 // the log, the alert and the mail.
 class TContextoExecucao {
