@@ -76,7 +76,10 @@ AmbienteBackupTeste::AmbienteBackupTeste(const QString& p_Linha, bool p_ComBanco
         QStringLiteral(", '08:00:00', 'S', '', '00:00:00', 'N', '', '00:00:00', 'N', '', 'L')"));
 }
 
-AmbienteBackupTeste::~AmbienteBackupTeste() = default;
+// Logs written after the folder is gone would make it again, outside any temporary folder.
+AmbienteBackupTeste::~AmbienteBackupTeste() {
+    DefinePastaAplicacao(QString());
+}
 
 void AmbienteBackupTeste::agendaHorario1(const QString& p_Hora, const QString& p_Destino) const {
     const QString pasta = FSuite.pasta();
