@@ -1,5 +1,7 @@
 #include "shell/backup/ufrmRestauracao.h"
 
+#include "base/app/untErroNaoTratado.h"
+
 #include "base/app/untLib_Mensagem.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untArquivoSistema.h"
@@ -224,7 +226,17 @@ void TPaginaRestauracao::inicia(std::function<void()> p_Trabalho,
     habilita(false);
     FTrabalho = std::make_unique<Tarefa::TEmAndamento<void>>(
         std::move(p_Trabalho), this, [this, aoTerminar = std::move(p_AoTerminar)] {
-            FTrabalho.reset();
+            const std::unique_ptr<Tarefa::TEmAndamento<void>> trabalho = std::move(FTrabalho);
+            // An error the work did not expect reaches the standard error box, with the page
+            // given back.
+            if (!EntregaMostrandoErro([&] {
+                    trabalho->Resultado();
+                    return true;
+                })) {
+                progresso(0);
+                habilita(true);
+                return;
+            }
             aoTerminar();
         });
 }
