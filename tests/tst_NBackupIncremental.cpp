@@ -6,6 +6,7 @@
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untAgendaBackup.h"
 #include "engines/backup/untArquivosIncremental.h"
+#include "engines/backup/untBackUp.h"
 #include "engines/backup/untDiduvuEmail.h"
 #include "engines/backup/untEspacoBackup.h"
 #include "engines/backup/untExclusaoBackups.h"
@@ -803,6 +804,21 @@ private slots:
         QCOMPARE(motor.Estado().Habilitado, ativo);
         QCOMPARE(motor.TmrBackupIncremental().isActive(), ativo);
         QVERIFY(gravador.mensagens().empty());
+    }
+
+    // An engine made while a full backup runs (settings saved meanwhile) leaves that run's
+    // exclusion as it is, so no incremental run starts beside it.
+    void motorNovoDuranteBackupCompleto() {
+        AmbienteIncrementalTeste ambiente;
+        QVERIFY(ambiente.exclusao().IniciaFazendoBackup());
+        ambiente.exclusao().DefineBackupCompletoEmExecucao(true);
+        const TNBackUpIncremental motor(ambiente.config(kEmail), {.Habilitado = true},
+                                        ambiente.exclusao());
+        TBackUp completo(ambiente.exclusao());
+        QVERIFY(ambiente.exclusao().BackupCompletoEmExecucao());
+        QVERIFY(ambiente.exclusao().FazendoBackup());
+        ambiente.exclusao().DefineBackupCompletoEmExecucao(false);
+        ambiente.exclusao().DefineFazendoBackup(false);
     }
 
     void semArquivoDeConexao() {

@@ -779,7 +779,6 @@ void escreveRegistro(const TConfigBackup& p_Config, TRegistroUCBackup& p_Registr
 TBackUp::TBackUp(TExclusaoBackups& p_Exclusao)
     : Sistema(TipoSistemaDaPasta(PastaAplicacao())), ArquivoIni(TUC_BackupCTR::ArquivoIni()),
       FExclusao(p_Exclusao) {
-    FExclusao.DefineFazendoBackup(false);
     TemBancoUsuario = Sistema == QLatin1String("NORVEL") &&
                       QFileInfo::exists(PastaAplicacao() + QStringLiteral("dbxconnections.ini"));
 }

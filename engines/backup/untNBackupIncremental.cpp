@@ -430,8 +430,6 @@ TNBackUpIncremental::TNBackUpIncremental(TConfigIncremental p_Config, TEstadoInc
                                          TExclusaoBackups& p_Exclusao)
     : FConfig(std::move(p_Config)), FEstado(p_Estado), FExclusao(p_Exclusao),
       FTmrBackupIncremental(std::make_unique<QTimer>()) {
-    FExclusao.DefineBackupIncrementalEmExecucao(false);
-    FExclusao.DefineBackupCompletoEmExecucao(false);
     FEstado.Habilitado = FEstado.Habilitado && FConfig.Completa();
 
     QTimer& timer = *FTmrBackupIncremental;
