@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 void* zerada(size_t p_Tamanho) {
@@ -41,7 +42,15 @@ const TLibCurl& Curl() {
 }
 
 CURL* NovoCurl() {
-    const TLibCurl& curl = Curl();
+    // Without the library there is no handle: the transfer fails as one the client cannot
+    // start, which its callers report, instead of an error they do not expect.
+    const TLibCurl* carregada = nullptr;
+    try {
+        carregada = &Curl();
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+    const TLibCurl& curl = *carregada;
     static const CURLcode inicio = curl.global_init_mem(CURL_GLOBAL_ALL, &zerada, &std::free,
                                                         &std::realloc, &::strdup, &std::calloc);
     return inicio == CURLE_OK ? curl.easy_init() : nullptr;

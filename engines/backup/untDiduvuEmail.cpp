@@ -43,18 +43,18 @@ void EnviaEmailDiduvu(const QString& p_Destinatario, const QString& p_Assunto,
     if (p_Destinatario.trimmed().isEmpty())
         return;
     const TConfiguracaoImplantacao& conta = TConfiguracaoImplantacao::Atual();
-    TEnviaEmail email;
-    email.DefineContaEmail(conta.EmailSuporteSMTP, conta.EmailSuporteEndereco,
-                           conta.EmailSuporteEndereco, conta.EmailSuporteSenha,
-                           conta.EmailSuporteEndereco, conta.EmailSuportePorta,
-                           conta.EmailSuporteAutenticacao);
-    email.InicializaEmail();
-    email.setEmailDestinatario(p_Destinatario);
-    email.setNomeDestinatario(p_Destinatario);
-    email.setAssunto(p_Assunto);
-    email.setCorpo(MontaCorpoEmailDiduvu(p_Mensagem, RetornaIP(), RetornaMacAddress(),
-                                         RetornaNomeComputador()));
     try {
+        TEnviaEmail email;
+        email.DefineContaEmail(conta.EmailSuporteSMTP, conta.EmailSuporteEndereco,
+                               conta.EmailSuporteEndereco, conta.EmailSuporteSenha,
+                               conta.EmailSuporteEndereco, conta.EmailSuportePorta,
+                               conta.EmailSuporteAutenticacao);
+        email.InicializaEmail();
+        email.setEmailDestinatario(p_Destinatario);
+        email.setNomeDestinatario(p_Destinatario);
+        email.setAssunto(p_Assunto);
+        email.setCorpo(MontaCorpoEmailDiduvu(p_Mensagem, RetornaIP(), RetornaMacAddress(),
+                                             RetornaNomeComputador()));
         email.EnviarEmail(false);
     } catch (const ErroEnviaEmail& e) {
         avisaFalhaDoEnvio(e, p_Destinatario, p_Assunto);
