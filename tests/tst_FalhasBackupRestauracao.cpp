@@ -56,11 +56,10 @@ private slots:
         ambiente.preencheDados(800000);
         FSmtp->configura(ambiente.motor(), QStringLiteral("ti@cliente.com.br"));
         const QString destino = ambiente.novoDestino();
-        const QString noDestino = destino + u'/' + kArquivo;
-        const QString noServidor = ambiente.suite().pasta() + kArquivo;
-        escreve(noDestino, QByteArray(1 << 20, 'v'));
-        escreve(noServidor, QByteArray(1 << 20, 'v'));
-        const QByteArray semanaPassada = RestauracaoTeste::md5(noDestino);
+        const SemanaPassada anterior(destino, ambiente.suite().pasta(), kArquivo);
+        const QString& noDestino = anterior.NoDestino;
+        const QString& noServidor = anterior.NoServidor;
+        const QByteArray& semanaPassada = anterior.Md5;
         const pid_t pid = QuedaServidorTeste::processoFirebird();
         QVERIFY(pid > 0);
 

@@ -118,11 +118,10 @@ private slots:
         configuraEmail(ambiente.motor());
         const QString destino = ambiente.novoDestino();
         const QString pasta = ambiente.suite().pasta();
-        const QString noDestino = destino + QStringLiteral("/ZUQA_DOM.FBK");
-        const QString noServidor = pasta + QStringLiteral("ZUQA_DOM.FBK");
-        escreve(noDestino, QByteArray(1 << 20, 'v'));
-        escreve(noServidor, QByteArray(1 << 20, 'v'));
-        const QByteArray semanaPassada = RestauracaoTeste::md5(noDestino);
+        const SemanaPassada anterior(destino, pasta, QStringLiteral("ZUQA_DOM.FBK"));
+        const QString& noDestino = anterior.NoDestino;
+        const QString& noServidor = anterior.NoServidor;
+        const QByteArray& semanaPassada = anterior.Md5;
         const SeamBackup::Etapa etapa = dano == QLatin1String("copia")
                                             ? SeamBackup::Etapa::CopiaNoDestino
                                             : SeamBackup::Etapa::ArquivoDoServidor;
@@ -320,11 +319,10 @@ private slots:
         ambiente.preencheDados(20000);
         const QString destino = ambiente.novoDestino();
         const QString pasta = ambiente.suite().pasta();
-        const QString noDestino = destino + QStringLiteral("/ZUQA_DOM.FBK");
-        const QString noServidor = pasta + QStringLiteral("ZUQA_DOM.FBK");
-        escreve(noDestino, QByteArray(1 << 20, 'v'));
-        escreve(noServidor, QByteArray(1 << 20, 'v'));
-        const QByteArray semanaPassada = RestauracaoTeste::md5(noDestino);
+        const SemanaPassada anterior(destino, pasta, QStringLiteral("ZUQA_DOM.FBK"));
+        const QString& noDestino = anterior.NoDestino;
+        const QString& noServidor = anterior.NoServidor;
+        const QByteArray& semanaPassada = anterior.Md5;
         TBackUp& motor = ambiente.motor();
 
         const ProcessoFilhoTeste::Fim fim = ProcessoFilhoTeste::executa([&] {

@@ -6,6 +6,7 @@
 #include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untExclusaoBackups.h"
+#include "tests/support/untArquivoTeste.h"
 #include "tests/support/untPastaSuiteTeste.h"
 
 #include <QByteArray>
@@ -89,3 +90,17 @@ struct Contagem {
 };
 Contagem conta(const QString& p_Banco);
 } // namespace RestauracaoTeste
+
+// Last week's file of a weekday, 1 MiB, in the destination folder and in the suite folder: a run
+// that fails must leave both whole.
+struct SemanaPassada {
+    SemanaPassada(const QString& p_Destino, const QString& p_PastaSuite, const QString& p_Arquivo)
+        : NoDestino(p_Destino + u'/' + p_Arquivo), NoServidor(p_PastaSuite + p_Arquivo) {
+        escreve(NoDestino, QByteArray(1 << 20, 'v'));
+        escreve(NoServidor, QByteArray(1 << 20, 'v'));
+        Md5 = RestauracaoTeste::md5(NoDestino);
+    }
+    QString NoDestino;
+    QString NoServidor;
+    QByteArray Md5;
+};
