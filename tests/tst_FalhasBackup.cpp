@@ -5,6 +5,7 @@
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untExclusaoBackups.h"
 #include "tests/support/untAmbienteBackupTeste.h"
+#include "tests/support/untExecucaoBackupTeste.h"
 #include "tests/support/untGravadorMensagens.h"
 #include "tests/support/untMontagemTmpfs.h"
 #include "tests/support/untQuedaServidorTeste.h"
@@ -33,13 +34,9 @@ const QString kUsuarios =
                    "UCUSERNAME), 1000000007)) FROM UC_USUARIOS");
 constexpr int kRodadas = 5;
 
+using ExecucaoBackupTeste::temporariosEm;
 using QuedaServidorTeste::processoFirebird;
 using QuedaServidorTeste::servidorAtende;
-
-QStringList temporariosEm(const QString& p_Pasta) {
-    return QDir(p_Pasta).entryList({QStringLiteral(".mirax-*"), QStringLiteral("*.tmp")},
-                                   QDir::Files | QDir::Hidden);
-}
 } // namespace
 
 class TstFalhasBackup : public QObject {
@@ -53,18 +50,6 @@ class TstFalhasBackup : public QObject {
 
     static bool sucesso(const TResultadoBackup& p_Resultado) {
         return p_Resultado.Mensagem == QLatin1String("Backup finalizado com sucesso!");
-    }
-
-    static void restauraIgual(const QString& p_Arquivo, const QString& p_Original) {
-        QString restaurado;
-        try {
-            restaurado = RestauracaoTeste::restaura(p_Arquivo);
-        } catch (const std::exception& e) {
-            QFAIL(e.what());
-        }
-        const QByteArray obtido = RestauracaoTeste::resumoTabela(restaurado, kUsuarios);
-        RestauracaoTeste::removeRestaurado(restaurado);
-        QCOMPARE(obtido, RestauracaoTeste::resumoTabela(p_Original, kUsuarios));
     }
 
 private slots:
@@ -167,7 +152,7 @@ private slots:
                 ambiente.motor().ExecutarBackup(destino, true, QStringLiteral("1"), nullptr);
             QVERIFY2(sucesso(seguinte), qPrintable(ambiente.log().right(2000)));
             QCOMPARE(temporariosEm(ambiente.suite().pasta()), QStringList());
-            restauraIgual(noDestino, original);
+            ExecucaoBackupTeste::restauraIgual(noDestino, original, kUsuarios);
         }
     }
 

@@ -817,8 +817,6 @@ private slots:
         TBackUp completo(ambiente.exclusao());
         QVERIFY(ambiente.exclusao().BackupCompletoEmExecucao());
         QVERIFY(ambiente.exclusao().FazendoBackup());
-        ambiente.exclusao().DefineBackupCompletoEmExecucao(false);
-        ambiente.exclusao().DefineFazendoBackup(false);
     }
 
     void semArquivoDeConexao() {

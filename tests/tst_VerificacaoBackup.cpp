@@ -178,10 +178,6 @@ private slots:
                                         : alteraArquivo;
                 altera(p_Arquivo, danifica);
             };
-        const auto semGancho = qScopeGuard([&motor] {
-            motor.GanchoTeste = nullptr;
-            motor.GanchoFluxoTeste = nullptr;
-        });
         GravadorMensagens gravador;
         TMemoLista memo;
         const TResultadoBackup resultado =
@@ -288,7 +284,6 @@ private slots:
                  verifica ? QStringLiteral("N") : QStringLiteral("S"));
         ambiente.motor().CarregaConfigBackup(RetornaMacAddress(), RetornaNomeComputador());
         QCOMPARE(ambiente.motor().Configuracao.VerificarRestauracao, !verifica);
-        ambiente.motor().Configuracao.VerificarRestauracao = true;
     }
 
     // The stream through this terminal pays only where it is the server: the names of this

@@ -17,7 +17,6 @@ inline const QDate kDia(2026, 12, 21);
 QDateTime em(const QString& p_Hora, const QDate& p_Dia = kDia);
 // The file of p_Nivel on p_Dia.
 QString nome(int p_Nivel, const QDate& p_Dia = kDia);
-// Writes the file whole; a failure fails the test.
 QStringList arquivosEm(const QString& p_Pasta);
 QStringList pastasEm(const QString& p_Pasta);
 // Every file below p_Pasta as "path=contents", sorted: what a folder holds, to compare whole.
