@@ -19,7 +19,6 @@
 #include "base/app/untLib_Funcoes.h"
 #include "base/database/untDMLocal_Server.h"
 #include "base/platform/untArquivoSistema.h"
-#include "engines/app/untNucleoDiduvu.h"
 #include "engines/backup/untAgendaBackup.h"
 #include "engines/backup/untBackUp.h"
 #include "engines/backup/untConferenciaCopia.h"
@@ -135,7 +134,7 @@ int main(int argc, char** argv) {
     motor.Pausas = {0, 0, 0};
     if (args[0] == QLatin1String("agendado"))
         return lacunaDoAgendado(motor, args[2]);
-    if (args[0] == QLatin1String("backup-arquivo"))
-        return mede("programa_backup_arquivo", backupDoMotor, {args[2]});
-    return mede("programa_backup", backupDoMotor, {args[2]});
+    return mede(args[0] == QLatin1String("backup-arquivo") ? "programa_backup_arquivo"
+                                                           : "programa_backup",
+                backupDoMotor, {args[2]});
 }

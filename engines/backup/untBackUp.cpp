@@ -415,12 +415,12 @@ TBackupGerado TExecucaoCompleta::geraECopiaBackup(fb::Servico& p_Servico,
         FContexto.Relata(QStringLiteral("Restaurando o backup em um banco temporário, enquanto o "
                                         "servidor o grava, para verificá-lo..."));
         fluxo = sobreposto->Executa(backup);
-        chamaGancho(FPedido.Gancho, SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
     } else {
         backup();
-        chamaGancho(FPedido.Gancho, SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
-        verificacao = iniciaVerificacao(p_Banco, temporario, p_Pastas);
     }
+    chamaGancho(FPedido.Gancho, SeamBackup::Etapa::ArquivoDoServidor, temporarioRede);
+    if (!sobreposto)
+        verificacao = iniciaVerificacao(p_Banco, temporario, p_Pastas);
 
     const QString destino = p_Pastas.Destino.Local(p_NomeArquivo);
     const QString nomeDestino = nomeFinal(p_Pastas.Destino.Nome(), p_NomeArquivo);

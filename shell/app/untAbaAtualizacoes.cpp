@@ -11,10 +11,8 @@
 namespace {
 const QString kSemTerminal = QStringLiteral("< Nenhum Terminal de Atualizações definido >");
 
-// The terminal row 6 names; empty when none is, or before the data modules exist.
+// The terminal row 6 names; empty when none is.
 QString terminalGravado() {
-    if (!TDMLocal_Server::Instancia())
-        return QString();
     TSQLConnection& conexao = TDMLocal_Server::Instancia()->SQLCon_Local_Server;
     const TAberturaConexao aberta(conexao);
     return TerminalAtualizacao(conexao).value_or(QString());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engines/backup/untExclusaoBackups.h"
 #include "shell/backup/untMemoRelatorio.h"
 
 #include <QList>
@@ -17,6 +16,7 @@ class QTableView;
 class QToolButton;
 class TBackUp;
 class TDirEdit;
+class TExclusaoBackups;
 class TModeloBackups;
 
 // What the Backup page needs of the main window.
